@@ -1,0 +1,25 @@
+# Thin front over scripts/ and CMake. `make run` builds and starts Tovu on the
+# demo settings; `make test` builds everything and runs every test.
+BUILD ?= build
+
+.PHONY: all setup build run test bench clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	@scripts/build $(BUILD)
+
+run: build
+	@scripts/run $(BUILD)
+
+test: build
+	@scripts/test $(BUILD)
+
+bench: build
+	@scripts/bench $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

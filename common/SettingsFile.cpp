@@ -1,0 +1,87 @@
+#include "common/SettingsFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "settings/SettingsTree.h"
+
+QString regslashes(const QString &text) {
+  QString out = text;
+  out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  return out;
+}
+
+QString escapeSettingsText(const QString &text) {
+  QString out = regslashes(text);
+  out.replace(QLatin1Char('"'), QLatin1String("\\\""));
+  return out;
+}
+
+SettingsFileWriter::SettingsFileWriter() { lines_ << QStringLiteral("REGEDIT4") << QString(); }
+
+void SettingsFileWriter::emptyLine() { lines_ << QString(); }
+
+bool SettingsFileWriter::representable(const QString &text, const char *what) {
+  for (QChar c : text) {
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
+      if (error_.isEmpty())
+        error_ = QStringLiteral("The %1 \"%2\" holds a line break or NUL character, which a settings file cannot hold.")
+                     .arg(QLatin1String(what), QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                                   .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                                   .replace(QChar(0), QLatin1Char(' ')));
+      return false;
+    }
+  }
+  return true;
+}
+
+void SettingsFileWriter::keyHeader(const QString &treePath) {
+  representable(treePath, "key");
+  lines_ << QLatin1Char('[') + tree::kRootHeader + (treePath.isEmpty() ? QString() : QLatin1Char('\\') + treePath) +
+                QLatin1Char(']');
+}
+
+void SettingsFileWriter::valueLine(const QString &name, const QString &data) {
+  representable(name, "value name");
+  representable(data, "text of the value");
+  lines_ << QLatin1Char('"') + escapeSettingsText(name) + QStringLiteral("\"=\"") + escapeSettingsText(data) +
+                QLatin1Char('"');
+}
+
+QByteArray SettingsFileWriter::bytes() const {
+  QByteArray out;
+  for (const QString &line : lines_) {
+    out += line.toUtf8();
+    out += "\r\n";
+  }
+  return out;
+}
+
+WriteResult SettingsFileWriter::save(const QString &path) const {
+  WriteResult r;
+  const QString shown = QDir::toNativeSeparators(path);
+  if (!ok()) {
+    r.error = QStringLiteral("The settings file %1 was not written. %2").arg(shown, error_);
+    return r;
+  }
+  if (path.isEmpty() || QFileInfo(path).isDir()) {
+    r.error = QStringLiteral("The settings file \"%1\" is not a file name.").arg(shown);
+    return r;
+  }
+  QSaveFile file(path);
+  // Replace the target even where only the folder, not the file, is writable.
+  file.setDirectWriteFallback(false);
+  if (!file.open(QIODevice::WriteOnly)) {
+    r.error = QStringLiteral("The settings file %1 could not be created: %2.").arg(shown, file.errorString());
+    return r;
+  }
+  const QByteArray data = bytes();
+  if (file.write(data) != data.size() || !file.commit()) {
+    r.error = QStringLiteral("The settings file %1 could not be written: %2.").arg(shown, file.errorString());
+    file.cancelWriting();
+    return r;
+  }
+  r.ok = true;
+  return r;
+}

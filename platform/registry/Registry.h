@@ -1,0 +1,141 @@
+#pragma once
+// The settings store's low-level layer: a hierarchical registry of keys and
+// typed values, kept as one SQLite database per root in the folder that
+// TOVU_REGISTRY names (default ~/.local/share/tovu/registry).
+//
+// Semantics the whole system relies on:
+//  - key and value names compare without letter case and keep the case they
+//    were created with;
+//  - values enumerate in creation order; rewriting a value keeps its place, a
+//    value deleted and written again moves to the end; subkeys enumerate in
+//    creation order too;
+//  - a key that still has subkeys cannot be deleted;
+//  - every call is atomic on its own; a Batch groups many writes into one
+//    transaction.
+// Names are data only: they are bound as SQL parameters and never become part
+// of a file path or of SQL text.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace reg {
+
+// The roots. ClassesRoot is a view of LocalMachine\Software\Classes.
+enum class Root : uint32_t {
+  ClassesRoot = 0x80000000u,
+  CurrentUser = 0x80000001u,
+  LocalMachine = 0x80000002u,
+};
+
+// Value types, numbered as stored settings expect them.
+enum Type : uint32_t {
+  TypeNone = 0,
+  TypeSz = 1,
+  TypeExpandSz = 2,
+  TypeBinary = 3,
+  TypeDword = 4,
+  TypeDwordBigEndian = 5,
+  TypeLink = 6,
+  TypeMultiSz = 7,
+};
+
+// Results. Ok is 0 and MoreData 234, as callers of a size query expect.
+enum class Status : int {
+  Ok = 0,
+  NotFound = 2,
+  Failed = 31,       // the store could not be opened or written
+  BadArgument = 87,
+  MoreData = 234,
+  NoMoreItems = 259,
+  HasSubkeys = 1020, // a key with subkeys cannot be deleted
+};
+
+// An open key: the root it lies in and its identity in that root's store.
+// A default-constructed handle is closed.
+class Key {
+public:
+  Key() = default;
+  bool isOpen() const { return id_ != 0; }
+
+private:
+  friend struct Access;
+  Root root_ = Root::LocalMachine;
+  int64_t id_ = 0;
+  // Where the last enumeration stood, so that a walk over positions 0, 1, 2,
+  // ... costs one indexed step per position.
+  mutable int enumKind_ = 0;
+  mutable uint32_t enumPos_ = 0;
+  mutable int64_t enumLast_ = 0;
+};
+
+// Opens an existing key. The path is relative to the root, components joined
+// by single backslashes; the empty path is the root itself.
+Status openKey(Root root, const QString &path, Key &key);
+
+// Opens a key, creating it and every missing key above it.
+Status createKey(Root root, const QString &path, Key &key);
+
+// Releases a handle; it can be reused for another open.
+void closeKey(Key &key);
+
+// Type and size in bytes of a value. With data non-null and *size large enough,
+// the data is copied too. Returns MoreData when data is null or too small and
+// the value has data (its size is then in *size), Ok for an empty value or a
+// complete copy, NotFound for a missing value or key.
+Status queryValue(const Key &key, const QString &name, uint32_t *type, char *data, uint32_t *size);
+
+// Convenience read of a whole value.
+Status readValue(const Key &key, const QString &name, uint32_t &type, QByteArray &data);
+
+// Stores a value (replacing one of the same name in place).
+Status setValue(const Key &key, const QString &name, uint32_t type, const QByteArray &data);
+
+// Deletes one value.
+Status deleteValue(const Key &key, const QString &name);
+
+// Deletes a key that has no subkeys, with its values. The path is relative to
+// the root; the root itself cannot be deleted.
+Status deleteKey(Root root, const QString &path);
+
+// The name of the value or subkey at an enumeration position (0, 1, 2, ...);
+// NoMoreItems past the last one.
+Status enumValue(const Key &key, uint32_t index, QString &name);
+Status enumKey(const Key &key, uint32_t index, QString &name);
+
+// Length in characters of the key's longest value name.
+Status queryInfo(const Key &key, uint32_t &maxValueNameLength);
+
+// Replaces each %NAME% reference by the environment variable's text; a
+// reference to an unknown variable is left as it stands.
+QString expandEnvironment(const QString &text);
+
+// Groups writes to one root into a single transaction. Every registry call
+// made on this thread while the batch is open joins it; commit() makes them
+// durable together, and a batch destroyed without commit() undoes them all.
+// Batches nest: only the outermost one commits.
+class Batch {
+public:
+  explicit Batch(Root root);
+  ~Batch();
+  Batch(const Batch &) = delete;
+  Batch &operator=(const Batch &) = delete;
+
+  bool ok() const { return ok_; } // the transaction could be started
+  bool commit();                  // true when everything was stored
+
+private:
+  Root root_;
+  bool ok_ = false;
+  bool done_ = false;
+};
+
+// The folder that holds the stores (TOVU_REGISTRY or the default).
+QString storeDirectory();
+
+// Drops every cached connection, so that the next call opens the stores in
+// the folder TOVU_REGISTRY names at that moment.
+void resetConnections();
+
+} // namespace reg

@@ -1,0 +1,24 @@
+// tovu-regedit /s FILE: loads a settings file into the settings tree, at once
+// and without questions. Exit status 0 when everything was imported; 1 with a
+// message on standard error when nothing was; 2 for a wrong command line.
+#include "platform/registry/Import.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() != 2 || (args[0].compare(QLatin1String("/s"), Qt::CaseInsensitive) != 0 && args[0] != QLatin1String("-s"))) {
+    std::fputs("usage: tovu-regedit /s FILE\n", stderr);
+    return 2;
+  }
+  const reg::ImportResult r = reg::importSettingsFile(args[1]);
+  if (!r.ok) {
+    std::fprintf(stderr, "tovu-regedit: %s\n", r.error.toLocal8Bit().constData());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The settings procedures: the whole settings interface of the programs.
+//
+// The machine-wide procedures address HKEY_LOCAL_MACHINE\Software\<app>\<section>,
+// the per-user ones HKEY_CURRENT_USER\Software\<UserSettingsStore>\<app>\<section>.
+// None of them fails towards its caller: a missing key, value or empty value
+// reads as the default, and a write or delete that the store refuses has no
+// effect.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "platform/registry/Registry.h"
+
+// The name of the per-user settings area below HKEY_CURRENT_USER\Software,
+// where earlier versions kept their settings, one key per application name.
+inline const QString kUserSettingsStore = QStringLiteral("Program Settings");
+
+// Rows of (value name, data) in the key's enumeration order. An empty table
+// stands for "no rows" (the key is missing or holds no value that counts).
+using SettingsTable = QList<QPair<QString, QString>>;
+
+QString GetMachineSetting(const QString &app, const QString &section, const QString &name, const QString &defaultText);
+SettingsTable GetAllMachineSettings(const QString &app, const QString &section);
+void SaveMachineSetting(const QString &app, const QString &section, const QString &name, const QString &text);
+void DeleteMachineSetting(const QString &app, const QString &section, const QString &name);
+
+QString GetUserSetting(const QString &app, const QString &section, const QString &name, const QString &defaultText);
+SettingsTable GetAllUserSettings(const QString &app, const QString &section);
+void DeleteUserSetting(const QString &app, const QString &section, const QString &name);
+
+// Groups the machine-wide writes made while it lives into one transaction:
+// they are stored together by commit(), or not at all.
+class MachineSettingsBatch {
+public:
+  MachineSettingsBatch() : batch_(reg::Root::LocalMachine) {}
+  bool commit() { return batch_.commit(); }
+
+private:
+  reg::Batch batch_;
+};

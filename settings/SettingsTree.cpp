@@ -1,0 +1,117 @@
+#include "settings/SettingsTree.h"
+
+namespace tree {
+
+namespace {
+
+QStringList numbered(const QString &pattern, int count) {
+  QStringList out;
+  for (int n = 1; n <= count; ++n)
+    out << pattern.arg(n);
+  return out;
+}
+
+} // namespace
+
+QString userDefinedName(int n) { return QStringLiteral("UserDefined%1").arg(n); }
+QString userDefinedPath(int n) { return QStringLiteral("UserDefined%1Path").arg(n); }
+QString userDefinedPos(int n) { return QStringLiteral("UserDefined%1Pos").arg(n); }
+QString allowNoUserDefined(int n) { return QStringLiteral("AllowNoUserDefined%1").arg(n); }
+QString defaultUserDef(int n) { return QStringLiteral("DefaultUserDef%1").arg(n); }
+QString showUserDefined(int n) { return QStringLiteral("ShowUserDefined%1").arg(n); }
+QString coverPage(int n) { return QStringLiteral("CoverPage%1").arg(n); }
+QString coverPageName(int n) { return QStringLiteral("CoverPage%1Name").arg(n); }
+
+const QStringList &optionNames() {
+  static const QStringList names = [] {
+    QStringList n;
+    n << QStringLiteral("AllowChangeCourseName") << QStringLiteral("AllowNoConclusion")
+      << QStringLiteral("AllowNoContentSummary") << QStringLiteral("AllowNoCoverPage") << QStringLiteral("AllowNoTOC");
+    n << numbered(QStringLiteral("AllowNoUserDefined%1"), kUserDefinedCount);
+    n << QStringLiteral("AllowUseAlternateCoverPage") << QStringLiteral("ConclusionPath")
+      << QStringLiteral("ContentSummaryPath");
+    n << numbered(QStringLiteral("CoverPage%1"), kCoverPageCount);
+    n << numbered(QStringLiteral("CoverPage%1Name"), kCoverPageCount);
+    n << QStringLiteral("DefaultConclusion") << QStringLiteral("DefaultContentSummary")
+      << QStringLiteral("DefaultCourseName") << QStringLiteral("DefaultCover") << QStringLiteral("DefaultCoverPage")
+      << QStringLiteral("DefaultTOC");
+    n << numbered(QStringLiteral("DefaultUserDef%1"), kUserDefinedCount);
+    n << QStringLiteral("ShowConclusion") << QStringLiteral("ShowContentSummary") << QStringLiteral("ShowCourseName")
+      << QStringLiteral("ShowTOC");
+    n << numbered(QStringLiteral("ShowUserDefined%1"), kUserDefinedCount);
+    n << QStringLiteral("TOCPath");
+    n << numbered(QStringLiteral("UserDefined%1"), kUserDefinedCount);
+    n << numbered(QStringLiteral("UserDefined%1Path"), kUserDefinedCount);
+    n << numbered(QStringLiteral("UserDefined%1Pos"), kUserDefinedCount);
+    n << QStringLiteral("DefaultOutputFile") << QStringLiteral("TemplatePath") << QStringLiteral("DefaultSmartFields");
+    return n;
+  }();
+  return names;
+}
+
+const QStringList &pathOptionNames() {
+  static const QStringList names = [] {
+    QStringList n;
+    n << QStringLiteral("ConclusionPath") << QStringLiteral("ContentSummaryPath");
+    n << numbered(QStringLiteral("CoverPage%1"), kCoverPageCount);
+    n << QStringLiteral("TOCPath");
+    n << numbered(QStringLiteral("UserDefined%1Path"), kUserDefinedCount);
+    n << QStringLiteral("DefaultOutputFile") << QStringLiteral("TemplatePath");
+    return n;
+  }();
+  return names;
+}
+
+bool isPathOption(const QString &name) { return pathOptionNames().contains(name, Qt::CaseSensitive); }
+
+const QStringList &positionCaptions() {
+  static const QStringList captions{QStringLiteral("After Cover"), QStringLiteral("After Content Summary"),
+                                    QStringLiteral("Before Topics"), QStringLiteral("After Topics"),
+                                    QStringLiteral("After Conclusion")};
+  return captions;
+}
+
+QString productKeyPath(const QString &productKey, bool madeWithToolkit) {
+  return madeWithToolkit ? kToolkit + QLatin1Char('\\') + productKey : productKey;
+}
+
+QString smartFieldToken(const QString &text) { return QStringLiteral("<!") + text + QStringLiteral("!>"); }
+
+QString smartFieldValueName(int n) { return kSmartFieldPrefix + QString::number(n); }
+
+ProductKeyProblem checkProductKey(const QString &productKey) {
+  if (productKey.isEmpty())
+    return ProductKeyProblem::Empty;
+  for (QChar c : productKey) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('/'))
+      return ProductKeyProblem::Separator;
+    if (c.category() == QChar::Other_Control)
+      return ProductKeyProblem::ControlChar;
+  }
+  if (productKey == QLatin1String(".") || productKey == QLatin1String(".."))
+    return ProductKeyProblem::DotName;
+  for (const QString &reserved : {kProducts, kToolkit, kRegistration})
+    if (productKey.compare(reserved, Qt::CaseInsensitive) == 0)
+      return ProductKeyProblem::Reserved;
+  return ProductKeyProblem::None;
+}
+
+QString describeProductKeyProblem(ProductKeyProblem problem) {
+  switch (problem) {
+  case ProductKeyProblem::None:
+    return {};
+  case ProductKeyProblem::Empty:
+    return QStringLiteral("The product key must not be empty.");
+  case ProductKeyProblem::Separator:
+    return QStringLiteral("The product key must not contain a backslash or a slash.");
+  case ProductKeyProblem::ControlChar:
+    return QStringLiteral("The product key must not contain control characters.");
+  case ProductKeyProblem::DotName:
+    return QStringLiteral("The product key must not be \".\" or \"..\".");
+  case ProductKeyProblem::Reserved:
+    return QStringLiteral("The product key must not be Products, Toolkit or Registration.");
+  }
+  return {};
+}
+
+} // namespace tree

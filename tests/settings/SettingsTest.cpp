@@ -1,0 +1,152 @@
+#include "settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/cRegistry.h"
+#include "tests/support/TempRegistry.h"
+
+namespace {
+
+const QString kApp = QStringLiteral("Tovu");
+
+SettingsTable rows(std::initializer_list<std::pair<const char *, const char *>> list) {
+  SettingsTable t;
+  for (const auto &p : list)
+    t.append({QString::fromUtf8(p.first), QString::fromUtf8(p.second)});
+  return t;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+  TempRegistry store;
+
+  static void putDefault(uint32_t root, const QString &path, const QString &text) {
+    cRegistry r;
+    r.setClassKey(root);
+    r.setSectionKey(path);
+    r.setValueType(cRegistry::REG_SZ);
+    r.setValue(text);
+  }
+};
+
+TEST_F(SettingsTest, GetMachineSettingFallsBackToDefault) {
+  SaveMachineSetting(kApp, QStringLiteral("Demo\\Options"), QStringLiteral("ShowTOC"), QStringLiteral("1"));
+  SaveMachineSetting(kApp, QStringLiteral("Demo\\Options"), QStringLiteral("Empty"), QString());
+  cRegistry dw;
+  dw.setClassKey(cRegistry::HKEY_LOCAL_MACHINE);
+  dw.setSectionKey(QStringLiteral("Software\\Tovu\\Demo\\Options"));
+  dw.setValueKey(QStringLiteral("Number"));
+  dw.setValueType(cRegistry::REG_DWORD);
+  dw.setValue(int32_t(5));
+
+  const struct {
+    const char *section, *name, *expected;
+  } cases[] = {
+      {"Demo\\Options", "ShowTOC", "1"},
+      {"Demo\\Options", "showtoc", "1"},
+      {"Demo\\Options", "Empty", "dflt"},
+      {"Demo\\Options", "Missing", "dflt"},
+      {"Nowhere\\Options", "ShowTOC", "dflt"},
+      {"Demo\\Options", "Number", "5"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(GetMachineSetting(kApp, QString::fromUtf8(c.section), QString::fromUtf8(c.name), QStringLiteral("dflt")),
+              QString::fromUtf8(c.expected))
+        << c.section << " " << c.name;
+}
+
+TEST_F(SettingsTest, TablesKeepOrderAndPairNamesWithTheirData) {
+  SaveMachineSetting(kApp, QStringLiteral("Products"), QStringLiteral("A"), QStringLiteral("1"));
+  SaveMachineSetting(kApp, QStringLiteral("Products"), QStringLiteral("B"), QStringLiteral("2"));
+  EXPECT_EQ(GetAllMachineSettings(kApp, QStringLiteral("Products")), rows({{"A", "1"}, {"B", "2"}}));
+
+  // The unnamed value is left out of the machine-wide table, kept in the per-user one.
+  putDefault(cRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Tovu\\Mixed"), QStringLiteral("d"));
+  SaveMachineSetting(kApp, QStringLiteral("Mixed"), QStringLiteral("X"), QStringLiteral("x"));
+  EXPECT_EQ(GetAllMachineSettings(kApp, QStringLiteral("Mixed")), rows({{"X", "x"}}));
+  putDefault(cRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Tovu\\OnlyDefault"), QStringLiteral("d"));
+  EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("OnlyDefault")).isEmpty());
+
+  const QString user = QStringLiteral("Software\\") + kUserSettingsStore + QStringLiteral("\\Tovu\\Mixed");
+  putDefault(cRegistry::HKEY_CURRENT_USER, user, QStringLiteral("d"));
+  cRegistry x;
+  x.setClassKey(cRegistry::HKEY_CURRENT_USER);
+  x.setSectionKey(user);
+  x.setValueKey(QStringLiteral("X"));
+  x.setValueType(cRegistry::REG_SZ);
+  x.setValue(QStringLiteral("x"));
+  EXPECT_EQ(GetAllUserSettings(kApp, QStringLiteral("Mixed")), rows({{"", "d"}, {"X", "x"}}));
+  EXPECT_EQ(GetUserSetting(kApp, QStringLiteral("Mixed"), QStringLiteral("X"), QString()), QStringLiteral("x"));
+
+  // Missing keys and keys with only subkeys give no rows.
+  EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("Missing")).isEmpty());
+  SaveMachineSetting(kApp, QStringLiteral("Parent\\Child"), QStringLiteral("v"), QStringLiteral("1"));
+  EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("Parent")).isEmpty());
+}
+
+TEST_F(SettingsTest, SaveCreatesPathsAndDeleteRemovesOnlyLeaves) {
+  SaveMachineSetting(kApp, QStringLiteral("Demo\\Dependencies\\Matrix"), QStringLiteral("0"), QString());
+  EXPECT_EQ(GetAllMachineSettings(kApp, QStringLiteral("Demo\\Dependencies\\Matrix")), rows({{"0", ""}}));
+
+  // The key that still has a subkey stays.
+  DeleteMachineSetting(kApp, QStringLiteral("Demo\\Dependencies"), QString());
+  EXPECT_EQ(GetAllMachineSettings(kApp, QStringLiteral("Demo\\Dependencies\\Matrix")).size(), 1);
+
+  DeleteMachineSetting(kApp, QStringLiteral("Demo\\Dependencies\\Matrix"), QStringLiteral("0"));
+  EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("Demo\\Dependencies\\Matrix")).isEmpty());
+  DeleteMachineSetting(kApp, QStringLiteral("Demo\\Dependencies\\Matrix"), QString());
+  DeleteMachineSetting(kApp, QStringLiteral("Demo\\Dependencies"), QString());
+  cRegistry k;
+  k.setClassKey(cRegistry::HKEY_LOCAL_MACHINE);
+  k.setSectionKey(QStringLiteral("Software\\Tovu\\Demo\\Dependencies"));
+  EXPECT_FALSE(k.KeyExists());
+
+  // An empty section addresses Software\<app> itself.
+  SaveMachineSetting(QStringLiteral("Tovu\\Solo"), QStringLiteral("Sub"), QStringLiteral("v"), QStringLiteral("1"));
+  SaveMachineSetting(kApp, QStringLiteral("Solo"), QStringLiteral("w"), QStringLiteral("2"));
+  DeleteMachineSetting(QStringLiteral("Tovu\\Solo"), QString(), QStringLiteral("w"));
+  EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("Solo")).isEmpty());
+  DeleteMachineSetting(QString(), QString(), QString()); // nothing at all
+}
+
+TEST_F(SettingsTest, UserProceduresWorkBelowTheUserStore) {
+  const QString base = QStringLiteral("Software\\") + kUserSettingsStore + QStringLiteral("\\Gorvamet");
+  putDefault(cRegistry::HKEY_CURRENT_USER, base + QStringLiteral("\\Manuals"), QStringLiteral("x"));
+  cRegistry v;
+  v.setClassKey(cRegistry::HKEY_CURRENT_USER);
+  v.setSectionKey(base + QStringLiteral("\\Manuals"));
+  v.setValueKey(QStringLiteral("Old Manual"));
+  v.setValueType(cRegistry::REG_SZ);
+  v.setValue(QStringLiteral("Old"));
+
+  EXPECT_EQ(GetUserSetting(QStringLiteral("Gorvamet"), QStringLiteral("Manuals"), QStringLiteral("Old Manual"),
+                           QString()),
+            QStringLiteral("Old"));
+  // Nothing of it shows machine-wide.
+  EXPECT_TRUE(GetAllMachineSettings(QStringLiteral("Gorvamet"), QStringLiteral("Manuals")).isEmpty());
+
+  DeleteUserSetting(QStringLiteral("Gorvamet"), QStringLiteral("Manuals"), QStringLiteral("Old Manual"));
+  DeleteUserSetting(QStringLiteral("Gorvamet"), QStringLiteral("Manuals"), QString());
+  DeleteUserSetting(QStringLiteral("Gorvamet"), QString(), QString());
+  cRegistry k;
+  k.setClassKey(cRegistry::HKEY_CURRENT_USER);
+  k.setSectionKey(base);
+  EXPECT_FALSE(k.KeyExists());
+}
+
+TEST_F(SettingsTest, BatchOfSavesLandsTogether) {
+  {
+    MachineSettingsBatch batch;
+    SaveMachineSetting(kApp, QStringLiteral("Toolkit\\Products"), QStringLiteral("New"), QStringLiteral("New"));
+    SaveMachineSetting(kApp, QStringLiteral("Toolkit\\New"), QStringLiteral("CreationDate"), QStringLiteral("today"));
+  } // not committed
+  EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("Toolkit\\Products")).isEmpty());
+  {
+    MachineSettingsBatch batch;
+    SaveMachineSetting(kApp, QStringLiteral("Toolkit\\Products"), QStringLiteral("New"), QStringLiteral("New"));
+    EXPECT_TRUE(batch.commit());
+  }
+  EXPECT_EQ(GetAllMachineSettings(kApp, QStringLiteral("Toolkit\\Products")), rows({{"New", "New"}}));
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#include "main/backup/Backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/registry/Import.h"
+#include "settings/SettingsTree.h"
+#include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/TempRegistry.h"
+
+using namespace fixture;
+
+namespace {
+
+const QString kGolden = QStringLiteral(TOVU_SOURCE_DIR "/tests/main/backup/data/backup.gvs");
+
+WriteResult backup(const QString &file) {
+  return BackupSettings(file, kTovu, QStringLiteral("Products"), QStringLiteral("Topics"), QStringLiteral("Toolkit"));
+}
+
+// A tree with the cases a backup has to get right: escaping, an installed
+// Product with and without Toolkit topics, a Toolkit Product, a key listed
+// twice, a listed Product without a key, options holding only some of the
+// path values (one of them under a name in other letter case), an
+// expandable value, and keys that are not Products' at all.
+void buildFixtureTree() {
+  qputenv("TOVU_BACKUP_DOCS", "/srv/docs");
+
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Demo Manual"), QStringLiteral("DEMO"));
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Say \"Q\" & Co"), QStringLiteral("QUOTES"));
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Demo Again"), QStringLiteral("DEMO"));
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Ghost"), QStringLiteral("GHOST"));
+  saveMachine(QStringLiteral("Toolkit\\Products"), QStringLiteral("Custom Guide"), QStringLiteral("CUSTOM"));
+
+  saveMachine(QStringLiteral("DEMO"), QStringLiteral("CreationDate"), QStringLiteral("17/12/2026 10:00:00"));
+  saveMachine(QStringLiteral("DEMO\\Dependencies\\IndexTable"), QStringLiteral("Intro"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("DEMO\\Dependencies\\IndexTable"), QStringLiteral("Setup"), QStringLiteral("1"));
+  saveMachine(QStringLiteral("DEMO\\Dependencies\\Matrix"), QStringLiteral("1"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("DEMO\\Topics"), QStringLiteral("Intro"), QStringLiteral("C:\\Docs\\intro.doc"));
+  saveMachine(QStringLiteral("DEMO\\Topics"), QStringLiteral("Setup"), QStringLiteral("\\\\server\\share\\setup.doc"));
+  saveMachine(QStringLiteral("DEMO\\Toolkit\\Topics"), QStringLiteral("Extra"), QStringLiteral("C:\\Docs\\extra.doc"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("AllowNoTOC"), QStringLiteral("1"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("ConclusionPath"), QStringLiteral("C:\\Docs\\end.doc"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("DefaultTOC"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("TOCPath"), QStringLiteral("%TOVU_BACKUP_DOCS%/toc.doc"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("templatepath"), QStringLiteral("C:\\Templates\\m.dot"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("UserDefined1"), QStringLiteral("Appendix"));
+  saveMachine(QStringLiteral("DEMO\\SmartFields"), QStringLiteral("SmartField1"), QStringLiteral("<!Customer!>"));
+  saveMachine(QStringLiteral("DEMO\\SmartFields"), QStringLiteral("SmartField2"), QStringLiteral("<!Date!>"));
+
+  saveMachine(QStringLiteral("QUOTES"), QStringLiteral("CreationDate"), QStringLiteral("01/01/2027 09:30:00"));
+  saveMachine(QStringLiteral("QUOTES\\Topics"), QStringLiteral("Say \"hi\""), QStringLiteral("C:\\Docs\\a\\\"b\".doc"));
+  saveMachine(QStringLiteral("QUOTES\\Topics"), QStringLiteral("Empty"), QString());
+  createMachineKey(QStringLiteral("QUOTES\\SmartFields"));
+
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM"), QStringLiteral("CreationDate"), QStringLiteral("02/02/2027 08:00:00"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Dependencies\\IndexTable"), QStringLiteral("One"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Topics"), QStringLiteral("One"), QStringLiteral("/srv/one.doc"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Options"), QStringLiteral("CoverPage1"), QStringLiteral("/srv/c1.doc"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Options"), QStringLiteral("DefaultCover"), QStringLiteral("2"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\SmartFields"), QStringLiteral("SmartField1"), QStringLiteral("<!Name!>"));
+
+  // Not listed, or not a Product: never part of a backup.
+  saveMachine(QStringLiteral("UNLISTED"), QStringLiteral("CreationDate"), QStringLiteral("03/03/2027 07:00:00"));
+  saveMachine(QStringLiteral("Registration"), QStringLiteral("Path"), QStringLiteral("/usr/share/tovu/docs"));
+}
+
+QByteArray fileOf(const QStringList &lines) {
+  QByteArray out;
+  for (const QString &l : lines)
+    out += l.toUtf8() + "\r\n";
+  return out;
+}
+
+// The lines of a Product made with the Toolkit that has only a key with a
+// CreationDate.
+QStringList bareToolkitProduct(const QString &key, const QString &date) {
+  const QString h = QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Toolkit\\") + key;
+  QStringList l;
+  l << QString() << h + QLatin1Char(']') << QStringLiteral("\"CreationDate\"=\"%1\"").arg(date);
+  l << QString() << h + QStringLiteral("\\Dependencies]");
+  l << QString() << h + QStringLiteral("\\Dependencies\\IndexTable]");
+  l << QString() << h + QStringLiteral("\\Dependencies\\Matrix]");
+  l << QString() << h + QStringLiteral("\\Topics]");
+  l << QString() << h + QStringLiteral("\\Options]");
+  for (const QString &name : tree::pathOptionNames())
+    l << QStringLiteral("\"%1\"=\"\"").arg(name);
+  l << QString() << h + QStringLiteral("\\SmartFields]");
+  return l;
+}
+
+const QString kProductsHeader = QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]");
+const QStringList kEnd = {QString(), QString(), QString()};
+
+} // namespace
+
+TEST(BackupSettings, WritesTheFixtureTreeByteForByteAsTheGoldenFile) {
+  TempRegistry store;
+  buildFixtureTree();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("backup.gvs"));
+
+  const WriteResult r = backup(file);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  if (qEnvironmentVariableIsSet("TOVU_UPDATE_GOLDEN")) {
+    QFile g(kGolden);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(readAll(file));
+    GTEST_SKIP() << "golden file rewritten";
+  }
+  const QByteArray golden = readAll(kGolden);
+  ASSERT_FALSE(golden.isEmpty()) << "missing " << kGolden.toStdString();
+  EXPECT_EQ(readAll(file), golden);
+}
+
+TEST(BackupSettings, ListEdgeCases) {
+  struct Case {
+    const char *what;
+    std::function<void()> setup;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"no Products at all", [] {}, QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader} + kEnd},
+      {"both list keys without values",
+       [] {
+         createMachineKey(QStringLiteral("Products"));
+         createMachineKey(QStringLiteral("Toolkit\\Products"));
+       },
+       QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader} + kEnd},
+      {"only Products made with the Toolkit",
+       [] {
+         saveMachine(QStringLiteral("Toolkit\\Products"), QStringLiteral("Mine"), QStringLiteral("MINE"));
+         saveMachine(QStringLiteral("Toolkit\\MINE"), QStringLiteral("CreationDate"), QStringLiteral("d1"));
+       },
+       QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader, QString(),
+                   QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Toolkit\\Products]"),
+                   QStringLiteral("\"Mine\"=\"MINE\"")} +
+           bareToolkitProduct(QStringLiteral("MINE"), QStringLiteral("d1")) + kEnd},
+      // A row with an empty ProductKey names no key: its row is kept, no
+      // blocks follow, and the file still loads.
+      {"a list row with an empty ProductKey",
+       [] { saveMachine(QStringLiteral("Products"), QStringLiteral("Blank"), QString()); },
+       QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader, QStringLiteral("\"Blank\"=\"\"")} + kEnd},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRegistry store;
+    c.setup();
+    const SettingsFileWriter w = composeBackup(kTovu, QStringLiteral("Products"), QStringLiteral("Topics"),
+                                               QStringLiteral("Toolkit"));
+    EXPECT_EQ(w.bytes(), fileOf(c.expected));
+    EXPECT_TRUE(reg::importSettingsBytes(w.bytes()).ok);
+  }
+}
+
+TEST(BackupSettings, AFailedWriteReportsTheFileAndKeepsTheOldBackup) {
+  QTemporaryDir dir;
+  const QString existing = dir.filePath(QStringLiteral("old.gvs"));
+  const QByteArray oldBytes("REGEDIT4\r\n\r\nthe previous backup\r\n");
+  {
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(oldBytes);
+  }
+  struct Case {
+    const char *what;
+    QString file;
+    std::function<void()> setup;
+  };
+  const Case cases[] = {
+      {"a folder that does not exist", dir.filePath(QStringLiteral("missing/backup.gvs")), [] {}},
+      {"a text no settings file can hold", existing,
+       [] { saveMachine(QStringLiteral("Products"), QStringLiteral("Two\nLines"), QStringLiteral("TWO")); }},
+      {"a folder given as the file", dir.path(), [] {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRegistry store;
+    saveMachine(QStringLiteral("Products"), QStringLiteral("Demo"), QStringLiteral("DEMO"));
+    c.setup();
+    const WriteResult r = backup(c.file);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(c.file))) << r.error.toStdString();
+    EXPECT_EQ(readAll(existing), oldBytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("old.gvs")});
+  }
+}
+
+TEST(BackupSettings, ReplacesAnExistingFileWhole) {
+  TempRegistry store;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("backup.gvs"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100000, 'x'));
+  }
+  ASSERT_TRUE(backup(file).ok);
+  EXPECT_EQ(readAll(file), fileOf(QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader} + kEnd));
+}
+
+// What a backup holds comes back whole: backup, an empty store, import.
+TEST(BackupSettings, RoundTripThroughAnEmptyStoreGivesTheSameTree) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("round.gvs"));
+  QStringList before;
+  {
+    TempRegistry store;
+    MachineSettingsBatch batch;
+    for (int p = 0; p < 4; ++p) {
+      const bool toolkit = p >= 2;
+      const QString key = QStringLiteral("K%1 \"ü\"").arg(p);
+      const QString path = tree::productKeyPath(key, toolkit);
+      saveMachine(toolkit ? QStringLiteral("Toolkit\\Products") : QStringLiteral("Products"),
+                  QStringLiteral("Product \\%1\\ €").arg(p), key);
+      saveMachine(path, tree::kCreationDate, QStringLiteral("1%1/12/2026 10:00:00").arg(p));
+      for (int t = 0; t < 5; ++t) {
+        const QString topic = QStringLiteral("Topic \"%1\"").arg(4 - t);
+        saveMachine(path + QStringLiteral("\\Topics"), topic, QStringLiteral("\\\\srv\\docs\\p%1\\t%2.doc").arg(p).arg(t));
+        saveMachine(path + QStringLiteral("\\Dependencies\\IndexTable"), topic, QString::number(t));
+        if (t)
+          saveMachine(path + QStringLiteral("\\Dependencies\\Matrix"), QString::number(t), QStringLiteral("0"));
+      }
+      if (p == 1)
+        saveMachine(path + QStringLiteral("\\Toolkit\\Topics"), QStringLiteral("Added"), QStringLiteral("C:\\x\\"));
+      for (const QString &name : tree::optionNames())
+        saveMachine(path + QStringLiteral("\\Options"), name,
+                    tree::isPathOption(name) ? QStringLiteral("C:\\Docs\\%1.doc").arg(name) : QStringLiteral("1"));
+      saveMachine(path + QStringLiteral("\\SmartFields"), QStringLiteral("SmartField1"), QStringLiteral("<!a\\b!>"));
+    }
+    ASSERT_TRUE(batch.commit());
+    ASSERT_TRUE(backup(file).ok);
+    // The path options are written after the others, so only their order in
+    // Options may differ.
+    before = dump(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu"), tree::kOptions);
+    ASSERT_GT(before.size(), 4 * tree::optionNames().size());
+  }
+  TempRegistry empty;
+  const reg::ImportResult r = reg::importSettingsFile(file);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(dump(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu"), tree::kOptions), before);
+}

@@ -1,0 +1,116 @@
+#include "main/backup/Upgrade.h"
+
+#include "main/backup/Backup.h"
+#include "platform/registry/Import.h"
+#include "platform/registry/Registry.h"
+#include "settings/Settings.h"
+#include "settings/SettingsTree.h"
+
+namespace {
+
+QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
+
+// The ProductKeys of a list, each read by its display name as the list holds
+// it; keys that name no key are passed over.
+QStringList listedKeys(const QString &app, const QString &section, const SettingsTable &list) {
+  QStringList keys;
+  for (const auto &row : list) {
+    const QString key = GetUserSetting(app, section, row.first, QString());
+    if (productKeyNamesAKey(key))
+      keys << key;
+  }
+  return keys;
+}
+
+// Removes the old store's keys, every key after its subkeys, in one
+// transaction. A key the layout does not name stays, and with it every key
+// above it. The Toolkit's Products and list go only when the list was carried
+// over.
+bool removeOldStore(const OldSettingsStore &s) {
+  reg::Batch batch(reg::Root::CurrentUser);
+  if (!batch.ok())
+    return false;
+  const auto remove = [&s](const QString &section) { DeleteUserSetting(s.app, section, QString()); };
+
+  for (const QString &key : listedKeys(s.app, s.list, GetAllUserSettings(s.app, s.list))) {
+    remove(sub(key, tree::kOptions));
+    remove(sub(key, s.topics));
+    remove(sub(key, tree::kSmartFields));
+    remove(sub(key, tree::kIndexTable));
+    remove(sub(key, tree::kMatrix));
+    remove(sub(key, tree::kDependencies));
+    remove(sub(sub(key, s.toolkit), s.topics));
+    remove(sub(key, s.toolkit));
+    remove(key);
+  }
+
+  const QString toolkitListSection = sub(s.toolkit, s.list);
+  const SettingsTable toolkitList = GetAllUserSettings(s.app, toolkitListSection);
+  const bool toolkitCarried = toolkitListIsWritten(toolkitList);
+  if (toolkitCarried) {
+    for (const QString &key : listedKeys(s.app, toolkitListSection, toolkitList)) {
+      const QString base = sub(s.toolkit, key);
+      remove(sub(base, tree::kOptions));
+      remove(sub(base, s.topics));
+      remove(sub(base, tree::kSmartFields));
+      remove(sub(base, tree::kIndexTable));
+      remove(sub(base, tree::kMatrix));
+      remove(sub(base, tree::kDependencies));
+      remove(base);
+    }
+    remove(toolkitListSection);
+  }
+  remove(s.toolkit);
+  remove(s.list);
+  DeleteUserSetting(s.app, QString(), QString());
+  return batch.commit();
+}
+
+} // namespace
+
+const OldSettingsStore &ownOlderStore() {
+  static const OldSettingsStore s{tree::kApp, tree::kProducts, tree::kTopics, tree::kToolkit};
+  return s;
+}
+
+const OldSettingsStore &previousGenerationStore() {
+  static const OldSettingsStore s{QStringLiteral("Gorvamet"), QStringLiteral("Manuals"), QStringLiteral("Modules"),
+                                  QStringLiteral("Developer")};
+  return s;
+}
+
+bool oldSettingsExist(const OldSettingsStore &store) {
+  return !GetAllUserSettings(store.app, store.list).isEmpty() ||
+         toolkitListIsWritten(GetAllUserSettings(store.app, sub(store.toolkit, store.list)));
+}
+
+CarryOverResult carryOverUserSettings(const OldSettingsStore &store) {
+  CarryOverResult r;
+  const QString what = QStringLiteral("The settings of the earlier version (%1)").arg(store.app);
+
+  const SettingsFileWriter converted = composeConvertedSettings(store.app, store.list, store.topics, store.toolkit);
+  if (!converted.ok()) {
+    r.error = what + QStringLiteral(" were not carried over and stay in place. ") + converted.error();
+    return r;
+  }
+  const reg::ImportResult imported =
+      reg::importSettingsBytes(converted.bytes(), QStringLiteral("the converted settings of %1").arg(store.app));
+  if (!imported.ok) {
+    r.error = what + QStringLiteral(" were not carried over and stay in place: ") + imported.error;
+    return r;
+  }
+  r.imported = true;
+
+  if (!removeOldStore(store)) {
+    r.error = what + QStringLiteral(" were carried over but could not be removed from the per-user settings; they "
+                                    "will be carried over again at the next start.");
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+bool OwnOlderSettingsExist() { return oldSettingsExist(ownOlderStore()); }
+bool PreviousVersionSettingsExist() { return oldSettingsExist(previousGenerationStore()); }
+CarryOverResult MigrateUserSettings() { return carryOverUserSettings(ownOlderStore()); }
+CarryOverResult UpgradePreviousVersion() { return carryOverUserSettings(previousGenerationStore()); }

@@ -1,0 +1,202 @@
+#include "main/backup/Upgrade.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "settings/Settings.h"
+#include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/TempRegistry.h"
+
+using namespace fixture;
+
+namespace {
+
+QString sub(const QString &a, const QString &b) { return a + QLatin1Char('\\') + b; }
+
+SettingsTable rows(std::initializer_list<std::pair<const char *, const char *>> list) {
+  SettingsTable t;
+  for (const auto &p : list)
+    t.append({QString::fromUtf8(p.first), QString::fromUtf8(p.second)});
+  return t;
+}
+
+// An earlier version's settings under its own words: an installed Product
+// with topics added in the Toolkit, and a Product made with the Toolkit.
+void writeOldStore(const OldSettingsStore &s) {
+  const auto put = [&s](const QString &section, const char *name, const char *text) {
+    saveUser(s.app, section, QString::fromUtf8(name), QString::fromUtf8(text));
+  };
+  const QString tk = sub(s.toolkit, QStringLiteral("OLDTK"));
+  put(s.list, "Old Manual", "OLD");
+  put(sub(s.toolkit, s.list), "Old Custom", "OLDTK");
+  put(QStringLiteral("OLD"), "CreationDate", "01/01/2001 01:00:00");
+  put(QStringLiteral("OLD\\Dependencies\\IndexTable"), "A", "0");
+  put(QStringLiteral("OLD\\Dependencies\\Matrix"), "1", "0");
+  put(sub(QStringLiteral("OLD"), s.topics), "A", "C:\\Old\\a.doc");
+  put(sub(QStringLiteral("OLD"), s.topics), "B \"q\"", "C:\\Old\\b.doc");
+  put(sub(sub(QStringLiteral("OLD"), s.toolkit), s.topics), "Extra", "C:\\Old\\x.doc");
+  put(QStringLiteral("OLD\\Options"), "ShowTOC", "1");
+  put(QStringLiteral("OLD\\Options"), "TOCPath", "C:\\Old\\toc.doc");
+  put(QStringLiteral("OLD\\SmartFields"), "SmartField1", "<!Who!>");
+  put(tk, "CreationDate", "02/02/2002 02:00:00");
+  put(sub(tk, QStringLiteral("Dependencies\\IndexTable")), "T", "0");
+  put(sub(tk, s.topics), "T", "/old/t.doc");
+  put(sub(tk, QStringLiteral("Options")), "DefaultTOC", "0");
+  put(sub(tk, QStringLiteral("SmartFields")), "SmartField1", "<!Where!>");
+}
+
+SettingsTable tree(const char *section) { return GetAllMachineSettings(kTovu, QString::fromUtf8(section)); }
+
+struct Generation {
+  const char *what;
+  const OldSettingsStore &store;
+  std::function<bool()> exists;
+  std::function<CarryOverResult()> carryOver;
+};
+
+const Generation kGenerations[] = {
+    {"own older settings", ownOlderStore(), OwnOlderSettingsExist, MigrateUserSettings},
+    {"earlier generation", previousGenerationStore(), PreviousVersionSettingsExist, UpgradePreviousVersion},
+};
+
+const char *const kMissingUnderOldNames[] = {"Manuals", "Developer", "OLD\\Modules", "OLD\\Developer",
+                                             "Toolkit\\Manuals", "Toolkit\\OLDTK\\Modules"};
+
+} // namespace
+
+TEST(CarryOver, BothGenerationsArriveUnderTodaysNamesAndLeaveThePerUserArea) {
+  for (const Generation &g : kGenerations) {
+    SCOPED_TRACE(g.what);
+    TempRegistry store;
+    EXPECT_FALSE(g.exists());
+    writeOldStore(g.store);
+    ASSERT_TRUE(g.exists());
+
+    const CarryOverResult r = g.carryOver();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.imported);
+
+    EXPECT_EQ(tree("Products"), rows({{"Old Manual", "OLD"}}));
+    EXPECT_EQ(tree("Toolkit\\Products"), rows({{"Old Custom", "OLDTK"}}));
+    EXPECT_EQ(tree("OLD"), rows({{"CreationDate", "01/01/2001 01:00:00"}}));
+    EXPECT_EQ(tree("OLD\\Dependencies\\IndexTable"), rows({{"A", "0"}}));
+    EXPECT_EQ(tree("OLD\\Dependencies\\Matrix"), rows({{"1", "0"}}));
+    EXPECT_EQ(tree("OLD\\Topics"), rows({{"A", "C:\\Old\\a.doc"}, {"B \"q\"", "C:\\Old\\b.doc"}}));
+    EXPECT_EQ(tree("OLD\\Toolkit\\Topics"), rows({{"Extra", "C:\\Old\\x.doc"}}));
+    EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("OLD\\Options"), QStringLiteral("ShowTOC"), QString()),
+              QStringLiteral("1"));
+    EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("OLD\\Options"), QStringLiteral("TOCPath"), QString()),
+              QStringLiteral("C:\\Old\\toc.doc"));
+    EXPECT_EQ(tree("OLD\\SmartFields"), rows({{"SmartField1", "<!Who!>"}}));
+    EXPECT_EQ(tree("Toolkit\\OLDTK"), rows({{"CreationDate", "02/02/2002 02:00:00"}}));
+    EXPECT_EQ(tree("Toolkit\\OLDTK\\Dependencies\\IndexTable"), rows({{"T", "0"}}));
+    EXPECT_EQ(tree("Toolkit\\OLDTK\\Topics"), rows({{"T", "/old/t.doc"}}));
+    EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("Toolkit\\OLDTK\\Options"), QStringLiteral("DefaultTOC"),
+                                QString()),
+              QStringLiteral("0"));
+    EXPECT_EQ(tree("Toolkit\\OLDTK\\SmartFields"), rows({{"SmartField1", "<!Where!>"}}));
+    for (const char *old : kMissingUnderOldNames)
+      EXPECT_FALSE(keyExists(reg::Root::LocalMachine, sub(QStringLiteral("Software\\Tovu"), QString::fromUtf8(old))))
+          << old;
+
+    EXPECT_FALSE(keyExists(reg::Root::CurrentUser, userPath(g.store.app)));
+    EXPECT_FALSE(g.exists());
+  }
+}
+
+TEST(CarryOver, OneGenerationLeavesTheOtherAlone) {
+  TempRegistry store;
+  writeOldStore(ownOlderStore());
+  writeOldStore(previousGenerationStore());
+  const QStringList earlier = dump(reg::Root::CurrentUser, userPath(QStringLiteral("Gorvamet")));
+
+  ASSERT_TRUE(MigrateUserSettings().ok);
+  EXPECT_FALSE(OwnOlderSettingsExist());
+  EXPECT_TRUE(PreviousVersionSettingsExist());
+  EXPECT_EQ(dump(reg::Root::CurrentUser, userPath(QStringLiteral("Gorvamet"))), earlier);
+}
+
+// The store's own keys go; a key it does not know stays with the keys above
+// it, and does not bring the carry-over back.
+TEST(CarryOver, AnUnknownKeyStaysWithItsParents) {
+  TempRegistry store;
+  const OldSettingsStore &s = previousGenerationStore();
+  writeOldStore(s);
+  saveUser(s.app, QStringLiteral("OLD\\Notes"), QStringLiteral("Kept"), QStringLiteral("yes"));
+
+  ASSERT_TRUE(UpgradePreviousVersion().ok);
+  EXPECT_EQ(GetUserSetting(s.app, QStringLiteral("OLD\\Notes"), QStringLiteral("Kept"), QString()),
+            QStringLiteral("yes"));
+  EXPECT_FALSE(keyExists(reg::Root::CurrentUser, sub(userPath(s.app), QStringLiteral("OLD\\Modules"))));
+  EXPECT_FALSE(keyExists(reg::Root::CurrentUser, sub(userPath(s.app), QStringLiteral("Developer"))));
+  EXPECT_FALSE(PreviousVersionSettingsExist());
+}
+
+// A Toolkit list whose first row has no name is not carried (the converted
+// file leaves it out), so its Products are not removed either.
+TEST(CarryOver, AToolkitListThatIsNotCarriedIsNotRemoved) {
+  TempRegistry store;
+  const OldSettingsStore &s = previousGenerationStore();
+  writeOldStore(s);
+  DeleteUserSetting(s.app, QStringLiteral("Developer\\Manuals"), QStringLiteral("Old Custom"));
+  saveUser(s.app, QStringLiteral("Developer\\Manuals"), QString(), QStringLiteral("OLDTK"));
+
+  ASSERT_TRUE(UpgradePreviousVersion().ok);
+  EXPECT_EQ(tree("Products"), rows({{"Old Manual", "OLD"}}));
+  EXPECT_FALSE(keyExists(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\Toolkit")));
+  EXPECT_EQ(GetAllUserSettings(s.app, QStringLiteral("Developer\\OLDTK\\Modules")), rows({{"T", "/old/t.doc"}}));
+  EXPECT_EQ(GetAllUserSettings(s.app, QStringLiteral("Developer\\Manuals")), rows({{"", "OLDTK"}}));
+  EXPECT_FALSE(keyExists(reg::Root::CurrentUser, sub(userPath(s.app), QStringLiteral("OLD"))));
+}
+
+// When the old settings cannot be converted or imported, nothing of them
+// arrives and nothing of them is removed.
+TEST(CarryOver, AFailureKeepsTheOldSettingsAndImportsNothing) {
+  struct Case {
+    const char *what;
+    std::function<void(const TempRegistry &)> fault;
+  };
+  const Case cases[] = {
+      {"a text no settings file can hold",
+       [](const TempRegistry &) {
+         saveUser(QStringLiteral("Gorvamet"), QStringLiteral("OLD\\Modules"), QStringLiteral("Two\r\nLines"),
+                  QStringLiteral("x"));
+       }},
+      // The store refuses a value written late in the file, after many others
+      // of the same import were stored.
+      {"the settings store refuses a write",
+       [](const TempRegistry &store) {
+         saveUser(QStringLiteral("Gorvamet"), QStringLiteral("Developer\\OLDTK\\SmartFields"), QStringLiteral("Poison"),
+                  QStringLiteral("x"));
+         reg::resetConnections();
+         sqlite3 *db = nullptr;
+         ASSERT_EQ(sqlite3_open((store.path() + QStringLiteral("/machine.db")).toUtf8().constData(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db,
+                                "CREATE TRIGGER poison BEFORE INSERT ON vals WHEN NEW.name = 'Poison' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRegistry store;
+    saveMachine(QStringLiteral("Products"), QStringLiteral("Current"), QStringLiteral("CUR"));
+    saveMachine(QStringLiteral("OLD\\Topics"), QStringLiteral("A"), QStringLiteral("today's a.doc"));
+    writeOldStore(previousGenerationStore());
+    c.fault(store);
+    const QStringList userBefore = dump(reg::Root::CurrentUser, QStringLiteral("Software"));
+    const QStringList machineBefore = dump(reg::Root::LocalMachine, QStringLiteral("Software"));
+
+    const CarryOverResult r = UpgradePreviousVersion();
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.imported);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Gorvamet"))) << r.error.toStdString();
+    EXPECT_EQ(dump(reg::Root::CurrentUser, QStringLiteral("Software")), userBefore);
+    EXPECT_EQ(dump(reg::Root::LocalMachine, QStringLiteral("Software")), machineBefore);
+    EXPECT_TRUE(PreviousVersionSettingsExist());
+  }
+}

@@ -30,6 +30,8 @@ QString getSetting(uint32_t root, const QString &path, const QString &name, cons
 }
 
 SettingsTable getAll(uint32_t root, const QString &path, bool keepUnnamed) {
+  // One snapshot for the names and their data.
+  reg::ReadScope snapshot(static_cast<reg::Root>(root));
   cRegistry r;
   r.setClassKey(root);
   r.setSectionKey(path);

@@ -52,6 +52,9 @@ bool cRegistry::DeleteValue() {
 }
 
 cRegistry::Value cRegistry::value() {
+  if (!validRoot(classKey_))
+    return default_;
+  reg::ReadScope snapshot(static_cast<reg::Root>(classKey_));
   KeyGuard g;
   if (!openExisting(classKey_, sectionKey_, g.key))
     return default_;

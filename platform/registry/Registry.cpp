@@ -34,6 +34,7 @@ const char *const kSchema =
     "  type INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
     "  UNIQUE(key, fold));"
+    "CREATE INDEX IF NOT EXISTS vals_by_key ON vals(key, id);"
     "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, '', '');";
 
 constexpr int64_t kRootId = 1;
@@ -87,19 +88,20 @@ QString columnText(sqlite3_stmt *s, int i) {
 struct Db {
   sqlite3 *db = nullptr;
   int depth = 0;        // open batches on this connection
+  int readDepth = 0;    // open read scopes
   bool batchFailed = false;
 
   Stmt findKey, keyExists, insertKey, childCount, subkeyAt, subkeyAfter;
   Stmt findValue, upsertValue, deleteValue, valueAt, valueAfter, longestName;
   Stmt deleteKeyValues, deleteKeyRow;
-  Stmt begin, commit, rollback;
+  Stmt begin, commit, rollback, beginRead;
 
   bool open(const QString &file) {
     QByteArray f = QFile::encodeName(file);
     if (sqlite3_open_v2(f.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return false;
     sqlite3_busy_timeout(db, 15000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK) {
       int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
       sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -121,7 +123,7 @@ struct Db {
            longestName.prepare(db, "SELECT max(length(name)) FROM vals WHERE key = ?1") &&
            deleteKeyValues.prepare(db, "DELETE FROM vals WHERE key = ?1") &&
            deleteKeyRow.prepare(db, "DELETE FROM keys WHERE id = ?1") &&
-           begin.prepare(db, "BEGIN IMMEDIATE") && commit.prepare(db, "COMMIT") && rollback.prepare(db, "ROLLBACK");
+           begin.prepare(db, "BEGIN IMMEDIATE") && beginRead.prepare(db, "BEGIN") && commit.prepare(db, "COMMIT") && rollback.prepare(db, "ROLLBACK");
   }
 };
 
@@ -138,6 +140,8 @@ struct DbHolder {
 };
 
 struct Connections {
+  QByteArray env; // TOVU_REGISTRY as last seen, to notice a change cheaply
+  bool envSet = false;
   QString dir;
   std::map<int, DbHolder> byRoot; // 0 machine, 1 user
 };
@@ -161,11 +165,15 @@ QString mapPath(Root root, const QString &path) {
 }
 
 Db *database(Root root) {
-  QString dir = folderFromEnvironment();
-  if (dir != tConnections.dir) {
+  const char *env = std::getenv("TOVU_REGISTRY");
+  const bool envSet = env && *env;
+  if (tConnections.dir.isEmpty() || envSet != tConnections.envSet || (envSet && tConnections.env != env)) {
     tConnections.byRoot.clear();
-    tConnections.dir = dir;
+    tConnections.env = envSet ? QByteArray(env) : QByteArray();
+    tConnections.envSet = envSet;
+    tConnections.dir = folderFromEnvironment();
   }
+  const QString &dir = tConnections.dir;
   int idx = storeIndex(root);
   auto it = tConnections.byRoot.find(idx);
   if (it != tConnections.byRoot.end())
@@ -284,6 +292,7 @@ QString storeDirectory() { return folderFromEnvironment(); }
 void resetConnections() {
   tConnections.byRoot.clear();
   tConnections.dir.clear();
+  tConnections.env.clear();
 }
 
 Status openKey(Root root, const QString &path, Key &key) {
@@ -526,6 +535,26 @@ QString expandEnvironment(const QString &text) {
     }
   }
   return out;
+}
+
+// ---------------------------------------------------------------------------
+
+ReadScope::ReadScope(Root root) : root_(root) {
+  Db *db = database(root_);
+  if (!db || db->depth > 0)
+    return;
+  if (db->readDepth == 0 && Use(db->beginRead).step() != SQLITE_DONE)
+    return;
+  ++db->readDepth;
+  began_ = true;
+}
+
+ReadScope::~ReadScope() {
+  if (!began_)
+    return;
+  Db *db = database(root_);
+  if (db && db->readDepth > 0 && --db->readDepth == 0)
+    Use(db->commit).step();
 }
 
 // ---------------------------------------------------------------------------

@@ -131,6 +131,22 @@ private:
   bool done_ = false;
 };
 
+// Lets a group of reads share one snapshot of a root's store, so that a
+// settings call that reads several things sees one state and takes the
+// store's lock once. Nests freely, and inside a Batch it does nothing. Only
+// reads belong in it.
+class ReadScope {
+public:
+  explicit ReadScope(Root root);
+  ~ReadScope();
+  ReadScope(const ReadScope &) = delete;
+  ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+  Root root_;
+  bool began_ = false;
+};
+
 // The folder that holds the stores (TOVU_REGISTRY or the default).
 QString storeDirectory();
 

@@ -1,0 +1,107 @@
+// Settings store timings over a tree of 500 Products (88 options and 100
+// topics each): a single value read, a whole 100-value key read, and the
+// import of the whole tree from one settings file.
+// Goals: under 20 us per single read; the whole import under 2 s.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "common/SettingsFile.h"
+#include "platform/registry/Import.h"
+#include "settings/Settings.h"
+#include "settings/SettingsTree.h"
+
+namespace {
+
+constexpr int kProducts = 500;
+constexpr int kTopics = 100;
+
+QByteArray buildTree() {
+  SettingsFileWriter w;
+  w.keyHeader(tree::kProducts);
+  for (int p = 0; p < kProducts; ++p)
+    w.valueLine(QStringLiteral("Product %1").arg(p), QStringLiteral("P%1").arg(p));
+  for (int p = 0; p < kProducts; ++p) {
+    const QString key = QStringLiteral("P%1").arg(p);
+    w.emptyLine();
+    w.keyHeader(key);
+    w.valueLine(tree::kCreationDate, QStringLiteral("17/12/2026 10:00:00"));
+    w.emptyLine();
+    w.keyHeader(key + QStringLiteral("\\Topics"));
+    for (int t = 0; t < kTopics; ++t)
+      w.valueLine(QStringLiteral("Topic %1").arg(t), QStringLiteral("/srv/docs/p%1/topic%2.doc").arg(p).arg(t));
+    w.emptyLine();
+    w.keyHeader(key + QStringLiteral("\\Options"));
+    for (const QString &name : tree::optionNames())
+      w.valueLine(name, tree::isPathOption(name) ? QStringLiteral("/srv/docs/%1.doc").arg(name) : QStringLiteral("1"));
+  }
+  return w.bytes();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir dir;
+  qputenv("TOVU_REGISTRY", dir.path().toLocal8Bit());
+
+  const QByteArray file = buildTree();
+  std::printf("settings file: %.1f MB, %d Products x (88 options + %d topics)\n", file.size() / 1e6, kProducts, kTopics);
+
+  std::vector<double> imports;
+  for (int run = 0; run < 3; ++run) {
+    QTemporaryDir runDir;
+    qputenv("TOVU_REGISTRY", runDir.path().toLocal8Bit());
+    QElapsedTimer t;
+    t.start();
+    const reg::ImportResult r = reg::importSettingsBytes(file);
+    imports.push_back(t.nsecsElapsed() / 1e6);
+    if (!r.ok) {
+      std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
+      return 1;
+    }
+  }
+  qputenv("TOVU_REGISTRY", dir.path().toLocal8Bit());
+  if (!reg::importSettingsBytes(file).ok)
+    return 1;
+
+  std::vector<double> singles;
+  for (int i = 0; i < 20000; ++i) {
+    const QString section = QStringLiteral("P%1\\Options").arg(i % kProducts);
+    const QString &name = tree::optionNames()[i % 88];
+    QElapsedTimer t;
+    t.start();
+    const QString v = GetMachineSetting(tree::kApp, section, name, QString());
+    singles.push_back(t.nsecsElapsed() / 1e3);
+    if (v.isEmpty())
+      return 1;
+  }
+
+  std::vector<double> tables;
+  for (int i = 0; i < 500; ++i) {
+    const QString section = QStringLiteral("P%1\\Topics").arg(i % kProducts);
+    QElapsedTimer t;
+    t.start();
+    const SettingsTable rows = GetAllMachineSettings(tree::kApp, section);
+    tables.push_back(t.nsecsElapsed() / 1e3);
+    if (rows.size() != kTopics)
+      return 1;
+  }
+
+  const double single = median(singles), table = median(tables), import = median(imports);
+  std::printf("GetMachineSetting:                 median %8.2f us   (goal < 20 us)   %s\n", single,
+              single < 20 ? "ok" : "SLOW");
+  std::printf("GetAllMachineSettings, 100 values: median %8.2f us\n", table);
+  std::printf("import of the whole tree:          median %8.1f ms   (goal < 2000 ms) %s\n", import,
+              import < 2000 ? "ok" : "SLOW");
+  return 0;
+}

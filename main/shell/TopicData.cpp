@@ -1,0 +1,10 @@
+#include "main/shell/TopicData.h"
+
+namespace MainWindowViewModule {
+
+TopicTable TopicData;
+int TopicDataCount = 0;
+
+void CountTopics() { TopicDataCount += TopicData.size(); }
+
+} // namespace MainWindowViewModule

@@ -1,0 +1,267 @@
+#include "platform/dialogs/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace dialogs {
+namespace {
+
+struct State {
+  bool scriptAlive = false;
+  QList<Answer> answers;
+  QList<std::optional<QString>> files;
+  QList<Shown> record;
+};
+
+State &state() {
+  static State s;
+  return s;
+}
+
+Answer defaultAnswer(Buttons buttons) {
+  switch (buttons) {
+  case Buttons::OkCancel:
+    return Answer::Cancel;
+  case Buttons::YesNo:
+    return Answer::No;
+  case Buttons::Ok:
+  default:
+    return Answer::Ok;
+  }
+}
+
+bool offers(Buttons buttons, Answer answer) {
+  switch (buttons) {
+  case Buttons::Ok:
+    return answer == Answer::Ok;
+  case Buttons::OkCancel:
+    return answer == Answer::Ok || answer == Answer::Cancel;
+  case Buttons::YesNo:
+    return answer == Answer::Yes || answer == Answer::No;
+  }
+  return false;
+}
+
+Answer showMessageBox(const QString &title, const QString &text, Buttons buttons, QWidget *parent) {
+  QMessageBox box(parent);
+  box.setWindowTitle(title);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+  box.setIcon(QMessageBox::NoIcon);
+  QAbstractButton *escape = nullptr;
+  switch (buttons) {
+  case Buttons::Ok:
+    escape = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    break;
+  case Buttons::OkCancel:
+    box.addButton(QMessageBox::Ok);
+    escape = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    break;
+  case Buttons::YesNo:
+    box.addButton(QMessageBox::Yes);
+    escape = box.addButton(QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    break;
+  }
+  box.setEscapeButton(escape);
+  box.exec();
+  QAbstractButton *clicked = box.clickedButton();
+  if (!clicked)
+    return defaultAnswer(buttons);
+  switch (box.standardButton(clicked)) {
+  case QMessageBox::Ok:
+    return Answer::Ok;
+  case QMessageBox::Yes:
+    return Answer::Yes;
+  case QMessageBox::No:
+    return Answer::No;
+  case QMessageBox::Cancel:
+  default:
+    return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+  }
+}
+
+std::optional<QString> showFileDialog(Mode mode, const QString &title, const QString &filter, const QString &ext,
+                                      const QString &proposed, const QString &folder, bool mustExist,
+                                      QWidget *parent) {
+  QFileDialog dlg(parent, title);
+  dlg.setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(mode == Mode::Open && mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QString filters = toNameFilters(filter);
+  if (!filters.isEmpty())
+    dlg.setNameFilters(filters.split(QStringLiteral(";;")));
+  QString suffix = ext;
+  if (suffix.startsWith(QLatin1Char('.')))
+    suffix.remove(0, 1);
+  dlg.setDefaultSuffix(suffix);
+  const QFileInfo proposedInfo(proposed);
+  if (!proposed.isEmpty() && proposedInfo.isAbsolute()) {
+    dlg.setDirectory(proposedInfo.absolutePath());
+    dlg.selectFile(proposedInfo.fileName());
+  } else {
+    if (!folder.isEmpty() && QDir(folder).exists())
+      dlg.setDirectory(folder);
+    if (!proposed.isEmpty())
+      dlg.selectFile(proposed);
+  }
+  if (dlg.exec() != QDialog::Accepted)
+    return std::nullopt;
+  const QStringList files = dlg.selectedFiles();
+  if (files.isEmpty())
+    return std::nullopt;
+  return withDefaultExtension(files.first(), ext);
+}
+
+std::optional<QString> runFileDialog(Mode mode, const QString &title, const QString &filter, const QString &ext,
+                                     const QString &proposed, const QString &folder, bool mustExist,
+                                     QWidget *parent) {
+  Shown s;
+  s.kind = mode == Mode::Open ? Kind::OpenFile : Kind::SaveFile;
+  s.title = title;
+  s.filter = filter;
+  s.defaultExtension = ext;
+  s.proposedName = proposed;
+  s.initialFolder = folder;
+  if (scripted()) {
+    State &st = state();
+    if (st.files.isEmpty()) {
+      s.scripted = false;
+    } else {
+      const std::optional<QString> next = st.files.takeFirst();
+      if (next)
+        s.file = withDefaultExtension(*next, ext);
+    }
+  } else {
+    s.file = showFileDialog(mode, title, filter, ext, proposed, folder, mustExist, parent);
+  }
+  state().record << s;
+  return s.file;
+}
+
+} // namespace
+
+bool scripted() {
+  if (state().scriptAlive || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    return true;
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+Answer message(const QString &title, const QString &text, Buttons buttons, QWidget *parent) {
+  Shown s;
+  s.kind = Kind::Message;
+  s.title = title;
+  s.text = text;
+  s.buttons = buttons;
+  if (scripted()) {
+    State &st = state();
+    if (!st.answers.isEmpty() && offers(buttons, st.answers.first())) {
+      s.answer = st.answers.takeFirst();
+    } else {
+      if (!st.answers.isEmpty())
+        st.answers.removeFirst(); // an answer this box does not offer
+      s.answer = defaultAnswer(buttons);
+      s.scripted = false;
+    }
+  } else {
+    s.answer = showMessageBox(title, text, buttons, parent);
+  }
+  state().record << s;
+  return s.answer;
+}
+
+FileDialog::FileDialog(QObject *parent) : QObject(parent) {}
+
+std::optional<QString> FileDialog::show(Mode mode, QWidget *parent) {
+  const std::optional<QString> file =
+      runFileDialog(mode, title_, filter_, defaultExt_, fileName_, initialFolder_, mustExist_, parent);
+  if (file)
+    fileName_ = *file;
+  return file;
+}
+
+std::optional<QString> FileDialog::showOpen(QWidget *parent) { return show(Mode::Open, parent); }
+std::optional<QString> FileDialog::showSave(QWidget *parent) { return show(Mode::Save, parent); }
+
+std::optional<QString> openFile(const FileDialogOptions &o, QWidget *parent) {
+  return runFileDialog(Mode::Open, o.title, o.filter, o.defaultExtension, o.fileName, o.initialFolder,
+                       o.fileMustExist, parent);
+}
+
+std::optional<QString> saveFile(const FileDialogOptions &o, QWidget *parent) {
+  return runFileDialog(Mode::Save, o.title, o.filter, o.defaultExtension, o.fileName, o.initialFolder, false,
+                       parent);
+}
+
+QString toNameFilters(const QString &filter) {
+  if (filter.trimmed().isEmpty())
+    return QString();
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList out;
+  for (int i = 0; i < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    QString patterns = i + 1 < parts.size() ? parts[i + 1].trimmed() : description;
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (patterns.isEmpty())
+      patterns = QStringLiteral("*");
+    const QString bracketed = QLatin1Char('(') + patterns + QLatin1Char(')');
+    if (description.isEmpty())
+      out << bracketed;
+    else if (description.endsWith(bracketed))
+      out << description;
+    else
+      out << description + QLatin1Char(' ') + bracketed;
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+QString withDefaultExtension(const QString &name, const QString &defaultExt) {
+  QString ext = defaultExt.trimmed();
+  if (ext.startsWith(QLatin1Char('.')))
+    ext.remove(0, 1);
+  if (name.isEmpty() || ext.isEmpty())
+    return name;
+  const QString base = QFileInfo(name).fileName();
+  if (base.isEmpty())
+    return name; // a folder, not a file name
+  if (base.endsWith(QLatin1Char('.')))
+    return name + ext;
+  if (!base.contains(QLatin1Char('.')))
+    return name + QLatin1Char('.') + ext;
+  return name;
+}
+
+QList<Shown> shown() { return state().record; }
+
+void clearShown() { state().record.clear(); }
+
+Script::Script() {
+  State &st = state();
+  st.scriptAlive = true;
+  st.answers.clear();
+  st.files.clear();
+  st.record.clear();
+}
+
+Script::~Script() {
+  State &st = state();
+  st.scriptAlive = false;
+  st.answers.clear();
+  st.files.clear();
+  st.record.clear();
+}
+
+void Script::answer(Answer answer) { state().answers << answer; }
+void Script::chooseFile(const QString &path) { state().files << std::optional<QString>(path); }
+void Script::cancelFile() { state().files << std::optional<QString>(); }
+int Script::pendingAnswers() const { return int(state().answers.size()); }
+int Script::pendingFiles() const { return int(state().files.size()); }
+
+} // namespace dialogs

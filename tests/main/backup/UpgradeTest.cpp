@@ -1,10 +1,13 @@
 #include "main/backup/Upgrade.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <functional>
 
+#include "main/backup/Backup.h"
 #include "settings/Settings.h"
 #include "tests/main/backup/BackupFixtures.h"
 #include "tests/support/TempRegistry.h"
@@ -22,11 +25,13 @@ SettingsTable rows(std::initializer_list<std::pair<const char *, const char *>> 
   return t;
 }
 
-// An earlier version's settings under its own words: an installed Product
-// with topics added in the Toolkit, and a Product made with the Toolkit.
-void writeOldStore(const OldSettingsStore &s) {
-  const auto put = [&s](const QString &section, const char *name, const char *text) {
-    saveUser(s.app, section, QString::fromUtf8(name), QString::fromUtf8(text));
+using Put = std::function<void(const QString &section, const QString &name, const QString &text)>;
+
+// A store under the given words: an installed Product with topics added in
+// the Toolkit, and a Product made with the Toolkit.
+void writeStore(const OldSettingsStore &s, const Put &store) {
+  const auto put = [&store](const QString &section, const char *name, const char *text) {
+    store(section, QString::fromUtf8(name), QString::fromUtf8(text));
   };
   const QString tk = sub(s.toolkit, QStringLiteral("OLDTK"));
   put(s.list, "Old Manual", "OLD");
@@ -45,6 +50,12 @@ void writeOldStore(const OldSettingsStore &s) {
   put(sub(tk, s.topics), "T", "/old/t.doc");
   put(sub(tk, QStringLiteral("Options")), "DefaultTOC", "0");
   put(sub(tk, QStringLiteral("SmartFields")), "SmartField1", "<!Where!>");
+}
+
+void writeOldStore(const OldSettingsStore &s) {
+  writeStore(s, [&s](const QString &section, const QString &name, const QString &text) {
+    saveUser(s.app, section, name, text);
+  });
 }
 
 SettingsTable tree(const char *section) { return GetAllMachineSettings(kTovu, QString::fromUtf8(section)); }
@@ -199,4 +210,22 @@ TEST(CarryOver, AFailureKeepsTheOldSettingsAndImportsNothing) {
     EXPECT_EQ(dump(reg::Root::LocalMachine, QStringLiteral("Software")), machineBefore);
     EXPECT_TRUE(PreviousVersionSettingsExist());
   }
+}
+
+// The converted file of an old store is the backup of the same settings kept
+// under today's names, line for line.
+TEST(CarryOver, TheConvertedFileIsTheBackupOfTheSameSettings) {
+  TempRegistry store;
+  const OldSettingsStore &old = previousGenerationStore();
+  writeOldStore(old);
+  writeStore(ownOlderStore(), saveMachine);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("converted.gvs"));
+
+  const WriteResult r = WriteConvertedSettings(file, old.app, old.list, old.topics, old.toolkit);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  const QByteArray backup =
+      composeBackup(kTovu, QStringLiteral("Products"), QStringLiteral("Topics"), QStringLiteral("Toolkit")).bytes();
+  EXPECT_TRUE(backup.contains("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\OLD\\Toolkit\\Topics]"));
+  EXPECT_EQ(readAll(file), backup);
 }

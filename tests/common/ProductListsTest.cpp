@@ -1,0 +1,52 @@
+#include "common/ProductLists.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/Settings.h"
+#include "tests/support/TempRegistry.h"
+
+namespace {
+
+void list(const QString &section, std::initializer_list<std::pair<const char *, const char *>> rows) {
+  for (const auto &r : rows)
+    SaveMachineSetting(QStringLiteral("Tovu"), section, QString::fromUtf8(r.first), QString::fromUtf8(r.second));
+}
+
+TEST(ProductLists, InstalledFirstThenToolkitAndTheDesignationRule) {
+  const struct {
+    std::initializer_list<std::pair<const char *, const char *>> installed, toolkit;
+    QStringList names, paths;
+    int toolkitCount;
+  } cases[] = {
+      {{}, {}, {}, {}, 0},
+      {{{"A", "KA"}, {"B", "KB"}}, {}, {"A", "B"}, {"KA", "KB"}, 0},
+      {{}, {{"T1", "K1"}, {"T2", "K2"}}, {"T1", "T2"}, {"Toolkit\\K1", "Toolkit\\K2"}, 2},
+      {{{"A", "KA"}, {"B", "KB"}}, {{"T", "KT"}}, {"A", "B", "T"}, {"KA", "KB", "Toolkit\\KT"}, 1},
+      // A row without a key names no Product: it is not offered and hides no other.
+      {{{"A", "KA"}, {"Broken", ""}, {"C", "KC"}}, {}, {"A", "C"}, {"KA", "KC"}, 0},
+      {{{"Broken", ""}}, {{"T", ""}, {"U", "KU"}}, {"U"}, {"Toolkit\\KU"}, 1},
+      // Display names are never compared: two entries.
+      {{{"Same", "K1"}, {"Same ", "K2"}}, {{"Same", "K3"}}, {"Same", "Same ", "Same"}, {"K1", "K2", "Toolkit\\K3"}, 1},
+  };
+  for (const auto &c : cases) {
+    TempRegistry store;
+    list(QStringLiteral("Products"), c.installed);
+    list(QStringLiteral("Toolkit\\Products"), c.toolkit);
+    const ProductLists l = ReadProductLists();
+    EXPECT_EQ(l.displayNames(), c.names);
+    EXPECT_EQ(l.ProductCount, c.names.size());
+    EXPECT_EQ(l.ToolkitProductCount, c.toolkitCount);
+    EXPECT_EQ(l.ToolkitProductsExist, c.toolkitCount > 0);
+    QStringList paths;
+    for (int i = 0; i < l.ProductCount; ++i) {
+      paths << l.productKeyPath(i);
+      EXPECT_EQ(l.isToolkit(i), i >= l.ProductCount - c.toolkitCount);
+      EXPECT_EQ(l.positionOf(l.productKeyPath(i)), paths.indexOf(l.productKeyPath(i)));
+    }
+    EXPECT_EQ(paths, c.paths);
+    EXPECT_EQ(l.productKeyPath(l.ProductCount), QString());
+    EXPECT_EQ(l.productKeyPath(-1), QString());
+  }
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Our reader of rich-text (.rtf) documents into Qt's rich text.
+//
+// It shows: text in groups with their own formatting, paragraphs (\par, also
+// \sect, \page, \row), line breaks (\line), tabs (\tab, also \cell), bold,
+// italic, underline, strike-through, super- and subscript, hidden text left
+// out, font sizes (\fs), colours from the colour table (\cf), paragraph
+// alignment and indents, \'hh in Windows-1252, \uN with its fallback (\ucN),
+// and the named special characters (dashes, quotes, bullets, spaces). It
+// skips what a viewer does not show: the font and style tables, document
+// information, pictures, objects, field instructions (a field's result is
+// shown), headers, footers, footnotes, and every group marked \*.
+//
+// Bad input never crashes or hangs the reader: a file that does not begin as
+// a rich-text document is refused, and a damaged one (unbalanced braces, cut
+// off, binary content, nesting beyond any sense) yields what could be read
+// together with a sentence that says what was wrong.
+
+#include <QString>
+
+class QByteArray;
+class QTextDocument;
+
+namespace richtext {
+
+enum class RtfStatus {
+  Ok,      // the whole document was read
+  Damaged, // the document was read in part; message() says why
+  NotRtf,  // the data is no rich-text document; nothing was written
+};
+
+struct RtfResult {
+  RtfStatus status = RtfStatus::Ok;
+  QString message; // empty when Ok
+  bool usable() const { return status != RtfStatus::NotRtf; }
+};
+
+// Reads `rtf` and appends its text to `into` (normally a new, empty document).
+// With NotRtf the document is left untouched.
+RtfResult readRtf(const QByteArray &rtf, QTextDocument *into);
+
+// The character of a byte in Windows-1252 (0 for the five unassigned bytes).
+char16_t windows1252(unsigned char byte);
+
+} // namespace richtext

@@ -1,0 +1,82 @@
+#include "platform/richtext/RichTextViewer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+const QString kWait = QStringLiteral("Please Wait: Loading...");
+const QString kFixture = QStringLiteral(TOVU_SOURCE_DIR "/tests/platform/richtext/fixtures/sample.rtf");
+
+void write(const QString &path, const QByteArray &data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+} // namespace
+
+TEST(RichTextViewer, LoadsADocumentReadOnly) {
+  RichTextViewer viewer;
+  EXPECT_TRUE(viewer.isReadOnly());
+  viewer.showText(kWait);
+  EXPECT_EQ(viewer.toPlainText(), kWait);
+  const LoadResult r = viewer.loadFile(kFixture);
+  EXPECT_EQ(r.status, LoadStatus::Loaded) << r.message.toStdString();
+  EXPECT_TRUE(r.shown());
+  EXPECT_TRUE(viewer.toPlainText().startsWith(QStringLiteral("User Guide\nPlain text, bold,")));
+
+  // Loading again replaces the document; a plain text replaces it too.
+  EXPECT_EQ(viewer.loadFile(kFixture).status, LoadStatus::Loaded);
+  EXPECT_TRUE(viewer.toPlainText().startsWith(QStringLiteral("User Guide\n")));
+  viewer.clearText();
+  EXPECT_TRUE(viewer.toPlainText().isEmpty());
+}
+
+TEST(RichTextViewer, AFailedLoadLeavesTheViewerAsItWasAndSaysWhy) {
+  QTemporaryDir dir;
+  const QString notRtf = dir.filePath(QStringLiteral("notes.rtf"));
+  write(notRtf, "just some text");
+  const QString huge = dir.filePath(QStringLiteral("huge.rtf"));
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1 ");
+    ASSERT_TRUE(f.resize(RichTextViewer::kMaxFileBytes + 1)); // sparse: no real data
+  }
+  const struct {
+    QString path;
+    LoadStatus status;
+  } cases[] = {
+      {dir.filePath(QStringLiteral("missing.rtf")), LoadStatus::Unreadable},
+      {QStringLiteral("/UserGuide.rtf"), LoadStatus::Unreadable}, // an empty documents folder
+      {QString(), LoadStatus::Unreadable},
+      {dir.path(), LoadStatus::Unreadable},
+      {notRtf, LoadStatus::NotRtf},
+      {huge, LoadStatus::TooLarge},
+  };
+  for (const auto &c : cases) {
+    RichTextViewer viewer;
+    viewer.showText(kWait);
+    const LoadResult r = viewer.loadFile(c.path);
+    EXPECT_EQ(r.status, c.status) << c.path.toStdString();
+    EXPECT_FALSE(r.shown());
+    EXPECT_TRUE(r.message.contains(c.path)) << r.message.toStdString();
+    EXPECT_EQ(viewer.toPlainText(), kWait) << c.path.toStdString();
+  }
+}
+
+TEST(RichTextViewer, ADamagedDocumentShowsWhatCouldBeRead) {
+  QTemporaryDir dir;
+  const QString cut = dir.filePath(QStringLiteral("cut.rtf"));
+  write(cut, "{\\rtf1\\ansi {\\b Title}\\par The text goes o");
+  RichTextViewer viewer;
+  viewer.showText(kWait);
+  const LoadResult r = viewer.loadFile(cut);
+  EXPECT_EQ(r.status, LoadStatus::Damaged);
+  EXPECT_TRUE(r.shown());
+  EXPECT_FALSE(r.message.isEmpty());
+  EXPECT_EQ(viewer.toPlainText(), QStringLiteral("Title\nThe text goes o"));
+}

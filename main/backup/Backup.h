@@ -39,8 +39,8 @@ WriteResult WriteConvertedSettings(const QString &file, const QString &app, cons
                                    const QString &topicsWord, const QString &toolkitWord);
 
 // True when a ProductKey can name a key of the settings tree: not empty and
-// without an empty component. Products listed under any other key are left
-// out of the files (their list rows are kept), since no key can hold them and
+// without an empty component. A Product listed with any other key is left
+// out of the files (its list row is kept), since no key can hold it and
 // a file naming such a key would not load.
 bool productKeyNamesAKey(const QString &productKey);
 

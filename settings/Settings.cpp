@@ -30,20 +30,24 @@ QString getSetting(uint32_t root, const QString &path, const QString &name, cons
 }
 
 SettingsTable getAll(uint32_t root, const QString &path, bool keepUnnamed) {
-  // One snapshot for the names and their data.
+  // Names and data of one snapshot, in enumeration order, each value
+  // converted to text as a single read converts it.
   reg::ReadScope snapshot(static_cast<reg::Root>(root));
-  cRegistry r;
-  r.setClassKey(root);
-  r.setSectionKey(path);
-  QStringList names;
-  int32_t count = 0;
-  r.EnumerateValues(names, count);
+  reg::Key key;
+  QList<reg::ValueEntry> values;
+  if (reg::openKey(static_cast<reg::Root>(root), path, key) != reg::Status::Ok ||
+      reg::readAllValues(key, values) != reg::Status::Ok)
+    return {};
+  reg::closeKey(key);
   SettingsTable table;
-  for (const QString &name : names) {
-    if (name.isEmpty() && !keepUnnamed)
+  table.reserve(values.size());
+  for (const reg::ValueEntry &v : values) {
+    if (v.name.isEmpty() && !keepUnnamed)
       continue;
-    r.setValueKey(name);
-    table.append({name, readText(r)});
+    QString text;
+    if (!cRegistry::asText(cRegistry::convert(v.type, v.data), text))
+      text.clear();
+    table.append({v.name, text});
   }
   return table;
 }

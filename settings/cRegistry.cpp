@@ -63,6 +63,10 @@ cRegistry::Value cRegistry::value() {
   if (reg::readValue(g.key, valueKey_, type, data) != reg::Status::Ok)
     return default_;
   valueType_ = type;
+  return convert(type, data);
+}
+
+cRegistry::Value cRegistry::convert(uint32_t type, const QByteArray &data) {
   switch (type) {
   case REG_SZ:
   case REG_EXPAND_SZ:

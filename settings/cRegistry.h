@@ -79,6 +79,9 @@ public:
   Value Default() const { return default_; }
   void setDefault(const Value &vDefault) { default_ = vDefault; }
 
+  // A stored value converted as a read converts it (see value()).
+  static Value convert(uint32_t type, const QByteArray &data);
+
   // The stored type a text is written with: REG_EXPAND_SZ when it holds a "%"
   // and another "%" at least two places after it, else REG_SZ.
   static uint32_t textType(const QString &text);

@@ -92,7 +92,7 @@ struct Db {
   bool batchFailed = false;
 
   Stmt findKey, keyExists, insertKey, childCount, subkeyAt, subkeyAfter;
-  Stmt findValue, upsertValue, deleteValue, valueAt, valueAfter, longestName;
+  Stmt findValue, upsertValue, deleteValue, valueAt, valueAfter, longestName, allValues;
   Stmt deleteKeyValues, deleteKeyRow;
   Stmt begin, commit, rollback, beginRead;
 
@@ -120,6 +120,7 @@ struct Db {
            deleteValue.prepare(db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2") &&
            valueAt.prepare(db, "SELECT id, name FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2") &&
            valueAfter.prepare(db, "SELECT id, name FROM vals WHERE key = ?1 AND id > ?2 ORDER BY id LIMIT 1") &&
+           allValues.prepare(db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id") &&
            longestName.prepare(db, "SELECT max(length(name)) FROM vals WHERE key = ?1") &&
            deleteKeyValues.prepare(db, "DELETE FROM vals WHERE key = ?1") &&
            deleteKeyRow.prepare(db, "DELETE FROM keys WHERE id = ?1") &&
@@ -489,6 +490,28 @@ Status enumValue(const Key &key, uint32_t index, QString &name) {
 
 Status enumKey(const Key &key, uint32_t index, QString &name) {
   return enumerate(key, index, name, 2, &Db::subkeyAt, &Db::subkeyAfter);
+}
+
+Status readAllValues(const Key &key, QList<ValueEntry> &values) {
+  values.clear();
+  if (!key.isOpen())
+    return Status::BadArgument;
+  Db *db = database(Access::root(key));
+  if (!db)
+    return Status::Failed;
+  if (!keyAlive(*db, Access::id(key)))
+    return Status::NotFound;
+  Use q(db->allValues);
+  q.int64(1, Access::id(key));
+  int rc;
+  while ((rc = q.step()) == SQLITE_ROW) {
+    ValueEntry e;
+    e.name = columnText(q.get(), 0);
+    e.type = static_cast<uint32_t>(sqlite3_column_int64(q.get(), 1));
+    e.data = QByteArray(static_cast<const char *>(sqlite3_column_blob(q.get(), 2)), sqlite3_column_bytes(q.get(), 2));
+    values.append(std::move(e));
+  }
+  return rc == SQLITE_DONE ? Status::Ok : Status::Failed;
 }
 
 Status queryInfo(const Key &key, uint32_t &maxValueNameLength) {

@@ -16,6 +16,7 @@
 // of a file path or of SQL text.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -103,6 +104,15 @@ Status deleteKey(Root root, const QString &path);
 // NoMoreItems past the last one.
 Status enumValue(const Key &key, uint32_t index, QString &name);
 Status enumKey(const Key &key, uint32_t index, QString &name);
+
+// Every value of a key with its type and data, in enumeration order: the
+// same as enumerating the names and reading each, in one step.
+struct ValueEntry {
+  QString name;
+  uint32_t type = TypeNone;
+  QByteArray data;
+};
+Status readAllValues(const Key &key, QList<ValueEntry> &values);
 
 // Length in characters of the key's longest value name.
 Status queryInfo(const Key &key, uint32_t &maxValueNameLength);

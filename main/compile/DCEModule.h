@@ -1,0 +1,75 @@
+#pragma once
+// The compilation engine: builds one manual in the word processor from the
+// loaded Product and the choices of the main window, and saves it.
+//
+// The engine works through a ManualDriver, the word processor as the engine
+// sees it. The program's driver runs on the office layer (platform/word);
+// tests may put a driver of their own in its place (setDriverFactory).
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// The word processor, as the engine uses it. Every operation throws
+// std::exception (word::Error from the office layer) when it fails.
+class ManualDriver {
+public:
+  virtual ~ManualDriver() = default;
+
+  // Attaches to the program's own running office, or starts one; true when
+  // it was started here.
+  virtual bool attachOrStart() = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual QString version() = 0;
+
+  // The manual: a new document made from the template; every call below acts
+  // on it, never on another document.
+  virtual void createFromTemplate(const QString &templatePath) = 0;
+  virtual void insertFile(const QString &path) = 0;
+  virtual void collapseToEnd() = 0;
+  virtual void goToPlace(const QString &name) = 0;
+  virtual void insertBreak(int type) = 0; // 2 next page, 5 odd page
+  virtual void centreSectionVertically() = 0;
+  virtual void insertAfter(const QString &text) = 0;
+  // Literal replace of every occurrence in every story, headers and footers
+  // included.
+  virtual void replaceEverywhere(const QString &token, const QString &replacement) = 0;
+  virtual void updateFirstTableOfContents() = 0;
+  virtual void goToStart() = 0;
+  // Closes the other documents of the program's office whose full name is
+  // `fullName` (an earlier manual left open), never the manual.
+  virtual void closeOtherDocumentsNamed(const QString &fullName) = 0;
+  virtual void saveAs(const QString &path) = 0;
+
+  // After the compile: leave the manual open and show the office; close the
+  // manual; end the office.
+  virtual void closeManual() = 0;
+  virtual void quit() = 0;
+};
+
+namespace DCEModule {
+
+// Makes the driver of each compile. By default the office layer's.
+using DriverFactory = std::function<std::unique_ptr<ManualDriver>()>;
+void setDriverFactory(DriverFactory factory);
+
+// The driver of the last compile, held until View, Return or Exit releases it.
+extern std::unique_ptr<ManualDriver> WordApp;
+extern bool WordStartedHere;
+
+// How the last compile ended.
+struct Outcome {
+  bool saved = false;     // the manual was written under the output name
+  QString error;          // why the manual was not written (empty when saved)
+  QStringList leftOut;    // parts, places and SmartFields that could not be included
+};
+extern Outcome LastOutcome;
+
+// Builds and saves the manual: `files` are the chosen topics' documents in
+// compile order, `outputName` the output document.
+void Compile(const QStringList &files, const QString &outputName);
+void InsertUserDefined(int position);
+void ReplaceEverywhere(const QString &token, const QString &replacement);
+
+} // namespace DCEModule

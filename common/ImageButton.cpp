@@ -367,3 +367,29 @@ void resetButtons(const QList<ImageButton *> &buttons) {
     if (b)
       b->reset();
 }
+
+namespace {
+
+class MoveReset : public QObject {
+public:
+  MoveReset(QWidget *area, std::function<void()> routine) : QObject(area), routine_(std::move(routine)) {}
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::MouseMove && routine_)
+      routine_();
+    return false;
+  }
+
+private:
+  std::function<void()> routine_;
+};
+
+} // namespace
+
+void resetOnMouseMove(QWidget *area, std::function<void()> routine) {
+  if (!area)
+    return;
+  area->setMouseTracking(true);
+  area->installEventFilter(new MoveReset(area, std::move(routine)));
+}

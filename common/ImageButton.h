@@ -158,3 +158,8 @@ private:
 // Applies reset() to each button; the body of a window's reset routine.
 void resetButtons(std::initializer_list<ImageButton *> buttons);
 void resetButtons(const QList<ImageButton *> &buttons);
+
+// Runs `routine` (the window's reset routine) on every mouse move over
+// `area`: a window's background, a frame or a descriptive label. Moves that
+// a child passes on (a button's edge beyond its pictures) count as well.
+void resetOnMouseMove(QWidget *area, std::function<void()> routine);

@@ -1,6 +1,7 @@
 #include "common/SplashWindow.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "common/CentreOnScreen.h"
@@ -71,7 +72,8 @@ QLabel *SplashWindow::addLabel(const char *name, const QString &text, int top, i
   return label;
 }
 
-void SplashWindow::setNextWindow(QWidget *next) {
+void SplashWindow::setNextWindow(QWidget *window) {
+  QPointer<QWidget> next(window);
   next_ = [next] {
     if (next) {
       next->show();

@@ -306,6 +306,44 @@ TEST(ImageButton, HoverStaysOnPlainButtonsButAGuardedButtonResetsItsWindow) {
   }
 }
 
+TEST(ImageButton, MovesOverTheWindowsBackgroundAndFramesRunItsReset) {
+  QWidget window;
+  window.resize(400, 200);
+  auto *frame = new QWidget(&window);
+  frame->setGeometry(0, 100, 400, 100);
+  auto *caption = new QLabel(QStringLiteral("Choose the output document"), frame);
+  caption->setGeometry(10, 10, 200, 20);
+  auto *a = new ImageButton(ImageButton::Variant::Plain, QStringLiteral("Import"), &window);
+  auto *b = new ImageButton(ImageButton::Variant::Plain, QStringLiteral("Backup"), frame);
+  a->setTwipsGeometry(120, 120, 1725, 345);
+  b->setTwipsGeometry(120, 900, 1725, 345);
+  int resets = 0;
+  const auto reset = [&] {
+    ++resets;
+    resetButtons({a, b});
+  };
+  for (QWidget *area : {&window, frame, static_cast<QWidget *>(caption)})
+    resetOnMouseMove(area, reset);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const struct {
+    QWidget *over;
+    QPoint at;
+  } moves[] = {{&window, QPoint(300, 20)}, {frame, QPoint(300, 80)}, {caption, QPoint(5, 5)}};
+  for (const auto &m : moves) {
+    Mouse::move(a, QPoint(3, 1));
+    Mouse::move(b, QPoint(3, 1));
+    ASSERT_EQ(a->visiblePictures(), QList<int>({1}));
+    ASSERT_EQ(b->visiblePictures(), QList<int>({1}));
+    resets = 0;
+    Mouse::move(m.over, m.at);
+    EXPECT_GT(resets, 0) << m.over->metaObject()->className();
+    EXPECT_EQ(a->visiblePictures(), QList<int>({0}));
+    EXPECT_EQ(b->visiblePictures(), QList<int>({0}));
+  }
+}
+
 TEST(ImageButton, NamesAndNoKeyboardFocus) {
   QWidget window;
   ImageButton next(ImageButton::Variant::Guarded, QStringLiteral("Next"), &window);

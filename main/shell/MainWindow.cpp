@@ -381,7 +381,7 @@ bool MainWindow::Load() {
                                     "Please ensure that you have either installed a Product, or created a\r\n"
                                     "custom Product with the Administrative Toolkit before running the Tovu engine."),
                      dialogs::Buttons::Ok, this);
-    endProgram();
+    EndProgram();
     return false;
   }
   ProductList->setCurrentIndex(0);
@@ -400,8 +400,9 @@ bool MainWindow::Load() {
   return true;
 }
 
-void MainWindow::endProgram() {
-  hide();
+void MainWindow::EndProgram() {
+  if (gInstance)
+    gInstance->hide();
   if (gEnder)
     gEnder();
   else
@@ -414,7 +415,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     return;
   }
   event->accept();
-  endProgram();
+  EndProgram();
 }
 
 // ---------------------------------------------------------------------------

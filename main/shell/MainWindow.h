@@ -54,6 +54,8 @@ public:
   // How the program ends (closing the window, "No Products Found!"). By
   // default the application quits; tests put their own step here.
   static void setProgramEnder(std::function<void()> ender);
+  // Ends the program at once.
+  static void EndProgram();
 
   // --- public variables -------------------------------------------------
   int CurrentTab = 1;
@@ -149,7 +151,6 @@ private:
   void loadHelpDocument(richtext::RichTextViewer *viewer, const QString &fileName);
   void importSettingsFile(const QString &file, const QString &title);
   void setTopicRow(int row, bool checked);
-  void endProgram();
 
   TabStrip tabs_;
   int topicPageCount_ = 0;

@@ -1,0 +1,321 @@
+#include "main/compile/DCEModule.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "main/compile/DCEWindow.h"
+#include "main/compile/OfficeDriver.h"
+#include "main/compile/SmartFieldModule.h"
+#include "main/shell/MainWindow.h"
+#include "main/shell/TopicData.h"
+
+namespace DCEModule {
+
+std::unique_ptr<ManualDriver> WordApp;
+bool WordStartedHere = false;
+Outcome LastOutcome;
+
+namespace {
+
+DriverFactory &gFactoryHolder() {
+  static DriverFactory factory;
+  return factory;
+}
+
+// Floor division: the progress arithmetic rounds towards minus infinity.
+int floorDiv(int a, int b) { return int(std::floor(double(a) / double(b))); }
+
+QString why(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+void yield() { QCoreApplication::processEvents(); }
+
+DCEWindow &window() { return DCEWindow::instance(); }
+MainWindow &mainWindow() { return *MainWindow::instance(); }
+
+void status(const QString &text) { window().Label1->setText(text); }
+void fileLabel(const QString &text) { window().Label2->setText(text); }
+int bar() { return window().ProgressBar1->value(); }
+void setBar(int value) { window().ProgressBar1->setValue(std::clamp(value, 0, 100)); }
+void advance(int step) { setBar(bar() + step); }
+
+// Runs one step of the compile. A failure is noted under `what` (when one is
+// given) and the compile goes on.
+template <typename F> bool attempt(const QString &what, F &&f) {
+  if (!WordApp)
+    return false;
+  try {
+    f();
+    return true;
+  } catch (const std::exception &e) {
+    if (!what.isEmpty())
+      LastOutcome.leftOut << QStringLiteral("%1: %2").arg(what, why(e));
+    return false;
+  } catch (...) {
+    if (!what.isEmpty())
+      LastOutcome.leftOut << what;
+    return false;
+  }
+}
+
+// A missing place is noted once; the text meant for it goes where the
+// selection stands.
+void goToPlace(const QString &name) {
+  if (!WordApp)
+    return;
+  try {
+    WordApp->goToPlace(name);
+  } catch (...) {
+    const QString note = QStringLiteral("The place \"%1\" is missing from the template or the inserted documents, so "
+                                        "what belongs there was written where the previous part ended.")
+                             .arg(name);
+    if (!LastOutcome.leftOut.contains(note))
+      LastOutcome.leftOut << note;
+  }
+}
+
+// Inserts a part at the selection, moves behind it to its end and adds the
+// section break.
+void insertPart(const QString &path, const QString &what, int breakType) {
+  attempt(QStringLiteral("%1 (%2) was left out").arg(what, path), [&] { WordApp->insertFile(path); });
+  attempt(QString(), [] { WordApp->collapseToEnd(); });
+  goToPlace(QStringLiteral("End"));
+  attempt(QString(), [&] { WordApp->insertBreak(breakType); });
+}
+
+// The chosen topics' names, one per line, in topic order.
+void writeChosenTopics() {
+  using MainWindowViewModule::TopicData;
+  const int total = int(TopicData.ticked.count(1));
+  int written = 0;
+  for (int k = 0; k < TopicData.size() && k < TopicData.ticked.size(); ++k) {
+    if (TopicData.ticked[k] != 1)
+      continue;
+    attempt(QString(), [&] { WordApp->insertAfter(TopicData.names[k]); });
+    if (written < total - 1)
+      attempt(QString(), [] { WordApp->insertAfter(QStringLiteral("\r\n")); });
+    attempt(QString(), [] { WordApp->collapseToEnd(); });
+    ++written;
+  }
+}
+
+QString normalised(const QString &path) {
+  if (path.isEmpty())
+    return {};
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The documents the manual is made from; the output must be none of them.
+QStringList sourceDocuments(const QStringList &files) {
+  const ProductOptions &o = RegistryModule::Options;
+  QStringList docs = files;
+  docs << o.ProductTemplatePath << o.ProductTOCPath << o.ProductContentSummaryPath << o.ProductConclusionPath;
+  for (const QString &c : o.CoverPaths)
+    docs << c;
+  for (int n = 1; n <= 10; ++n)
+    docs << o.UserDefinedPaths[n];
+  docs.removeAll(QString());
+  return docs;
+}
+
+void fail(const QString &error) {
+  LastOutcome.saved = false;
+  LastOutcome.error = error;
+  status(QStringLiteral("Failed"));
+}
+
+} // namespace
+
+void setDriverFactory(DriverFactory factory) {
+  WordApp.reset();
+  gFactoryHolder() = std::move(factory);
+}
+
+void InsertUserDefined(int position) {
+  MainWindow &w = mainWindow();
+  const ProductOptions &o = RegistryModule::Options;
+  for (int k = 1; k <= 10; ++k) {
+    if (!w.UserDef[k]->isChecked() || o.UserDefinedPositions[k] != position)
+      continue;
+    // A section that cannot be inserted is noted; the later ones still come.
+    if (position == 4)
+      attempt(QString(), [] { WordApp->insertBreak(5); });
+    attempt(QStringLiteral("The section \"%1\" (%2) was left out").arg(w.UserDef[k]->text(), o.UserDefinedPaths[k]),
+            [&] { WordApp->insertFile(o.UserDefinedPaths[k]); });
+    attempt(QString(), [] { WordApp->collapseToEnd(); });
+    attempt(QString(), [&] { WordApp->insertBreak(position == 2 || position == 3 ? 2 : 5); });
+  }
+}
+
+void ReplaceEverywhere(const QString &token, const QString &replacement) {
+  attempt(QStringLiteral("The SmartField %1 could not be replaced").arg(token),
+          [&] { WordApp->replaceEverywhere(token, replacement); });
+}
+
+void Compile(const QStringList &files, const QString &outputName) {
+  MainWindow &w = mainWindow();
+  const ProductOptions &o = RegistryModule::Options;
+  LastOutcome = Outcome();
+  status(QStringLiteral("Working..."));
+  WordStartedHere = false;
+
+  // Refuse an output name that would overwrite one of the Product's own
+  // documents, before anything is written.
+  if (outputName.trimmed().isEmpty()) {
+    fail(QStringLiteral("No output document is named, so the manual was not built. Choose an output document on "
+                        "the Options tab."));
+    return;
+  }
+  const QString target = normalised(outputName);
+  for (const QString &doc : sourceDocuments(files)) {
+    if (normalised(doc) == target) {
+      fail(QStringLiteral("The output document %1 is one of the documents the manual is made from, so the manual "
+                          "was not built. Choose another output document.")
+               .arg(QDir::toNativeSeparators(outputName)));
+      return;
+    }
+  }
+
+  // The word processor: our own running office, else a new one.
+  WordApp.reset();
+  try {
+    auto &factory = gFactoryHolder();
+    WordApp = factory ? factory() : std::make_unique<OfficeDriver>();
+    WordStartedHere = WordApp->attachOrStart();
+  } catch (const std::exception &e) {
+    WordApp.reset();
+    WordStartedHere = true;
+    fail(QStringLiteral("The word processor could not be started, so the manual was not built: %1").arg(why(e)));
+    return;
+  }
+  attempt(QString(), [] { WordApp->setVisible(false); });
+  try {
+    WordApp->createFromTemplate(o.ProductTemplatePath);
+  } catch (const std::exception &e) {
+    fail(QStringLiteral("The manual could not be created from the template %1: %2")
+             .arg(QDir::toNativeSeparators(o.ProductTemplatePath), why(e)));
+    return;
+  }
+
+  const int n = window().selectedCount;
+  int step = n > 0 ? 80 / n : 0;
+  status(QStringLiteral("Creating Product..."));
+
+  if (w.CoverPage->isChecked()) {
+    const int index = w.CoverPageList->currentIndex();
+    if (index >= 0 && index < 3)
+      insertPart(o.CoverPaths[index], QStringLiteral("The cover page"), 5);
+    else {
+      LastOutcome.leftOut << QStringLiteral("The cover page was left out: no cover page is selected.");
+      attempt(QString(), [] { WordApp->insertBreak(5); });
+    }
+  }
+  InsertUserDefined(0);
+  yield();
+  if (w.CourseBrief->isChecked())
+    insertPart(o.ProductContentSummaryPath, QStringLiteral("The content summary"), 5);
+  InsertUserDefined(1);
+  yield();
+  if (w.TOC->isChecked())
+    insertPart(o.ProductTOCPath, QStringLiteral("The table of contents"), 5);
+  InsertUserDefined(2);
+  yield();
+
+  setBar(5);
+  for (const QString &f : files) {
+    fileLabel(f);
+    insertPart(f, QStringLiteral("The topic"), 2);
+    advance(step);
+    yield();
+  }
+  InsertUserDefined(3);
+
+  step = floorDiv(80 - bar(), 3);
+  if (w.Conclusion->isChecked()) {
+    attempt(QStringLiteral("The conclusion (%1) was left out").arg(o.ProductConclusionPath),
+            [&] { WordApp->insertFile(o.ProductConclusionPath); });
+    attempt(QString(), [] { WordApp->collapseToEnd(); });
+    goToPlace(QStringLiteral("End"));
+  }
+  InsertUserDefined(4);
+  advance(step);
+  yield();
+  fileLabel(QString());
+
+  if (w.CoverPage->isChecked()) {
+    status(QStringLiteral("Building Cover Page..."));
+    goToPlace(QStringLiteral("Cover1"));
+    attempt(QString(), [] { WordApp->centreSectionVertically(); });
+    const QString productName = w.ProductList->currentText();
+    attempt(QString(), [&] { WordApp->insertAfter(productName); });
+    goToPlace(QStringLiteral("Cover2"));
+    const QString title = w.CourseNameTxt->text();
+    attempt(QString(), [&] { WordApp->insertAfter(title); });
+  }
+  advance(step);
+  yield();
+
+  if (w.CourseBrief->isChecked()) {
+    status(QStringLiteral("Building Content Summary"));
+    goToPlace(QStringLiteral("Summary"));
+    writeChosenTopics();
+  }
+  advance(step);
+  yield();
+
+  if (w.Conclusion->isChecked()) {
+    status(QStringLiteral("Building Conclusion"));
+    goToPlace(QStringLiteral("Conclusion"));
+    writeChosenTopics();
+  }
+  yield();
+  setBar(80);
+
+  if (w.SmartFieldChk->isChecked()) {
+    status(QStringLiteral("Generating SmartFields..."));
+    attempt(QString(), [] { WordApp->collapseToEnd(); });
+    for (const SmartFieldModule::SmartField &field : SmartFieldModule::Fields) {
+      ReplaceEverywhere(field.token, field.text);
+      yield();
+    }
+    attempt(QString(), [] { WordApp->collapseToEnd(); });
+    yield();
+  }
+  setBar(90);
+
+  if (w.TOC->isChecked()) {
+    status(QStringLiteral("Adding Table of Contents..."));
+    goToPlace(QStringLiteral("TOC"));
+    attempt(QStringLiteral("The table of contents could not be updated"),
+            [] { WordApp->updateFirstTableOfContents(); });
+  }
+  attempt(QString(), [] { WordApp->goToStart(); });
+  attempt(QString(), [] { WordApp->collapseToEnd(); });
+  yield();
+
+  setBar(95);
+  status(QStringLiteral("Saving..."));
+  attempt(QString(), [&] { WordApp->closeOtherDocumentsNamed(outputName); });
+  try {
+    WordApp->saveAs(outputName);
+  } catch (const std::exception &e) {
+    fail(QStringLiteral("The manual could not be saved as %1: %2").arg(QDir::toNativeSeparators(outputName), why(e)));
+    return;
+  }
+  LastOutcome.saved = true;
+  setBar(100);
+  status(QStringLiteral("Completed"));
+}
+
+} // namespace DCEModule

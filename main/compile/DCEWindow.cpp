@@ -1,0 +1,183 @@
+#include "main/compile/DCEWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+
+#include "common/CentreOnScreen.h"
+#include "common/ImageButton.h"
+#include "common/Twips.h"
+#include "main/compile/DCEModule.h"
+#include "main/compile/ReturnToMainWindow.h"
+#include "main/shell/MainWindow.h"
+#include "main/shell/TopicData.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace {
+
+DCEWindow *gWindow = nullptr;
+
+void releaseWindow() {
+  delete gWindow;
+  gWindow = nullptr;
+}
+
+// Runs a step of the office; a failure (the office gone, the manual already
+// closed) is passed over.
+template <typename F> void quietly(F &&f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+} // namespace
+
+DCEWindow &DCEWindow::instance() {
+  if (!gWindow) {
+    gWindow = new DCEWindow;
+    qAddPostRoutine(releaseWindow);
+  }
+  return *gWindow;
+}
+
+DCEWindow::DCEWindow(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DCEWindow"));
+  setWindowTitle(QStringLiteral("Compiling Product"));
+  setFixedSize(twipsToPixels(QSize(6480, 2520)));
+  setMouseTracking(true);
+
+  Label3 = new QLabel(QStringLiteral("Status:"), this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label3->setGeometry(twipsRect(240, 240, 900, 285));
+  Label1 = new QLabel(this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setGeometry(twipsRect(1200, 240, 5040, 285));
+  Label2 = new QLabel(this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setTextFormat(Qt::PlainText);
+  Label2->setGeometry(twipsRect(240, 600, 6000, 285));
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setGeometry(twipsRect(240, 1080, 6000, 360));
+
+  auto makeButton = [this](const QString &name, const QString &caption, int left) {
+    auto *b = new ImageButton(ImageButton::Variant::Plain, name, this);
+    b->setCaption(caption);
+    b->setTwipsGeometry(left, 1680, 1920, 480);
+    return b;
+  };
+  ViewBtn = makeButton(QStringLiteral("View"), QStringLiteral("View Product"), 240);
+  ReturnBtn = makeButton(QStringLiteral("Return"), QStringLiteral("Return To Tovu"), 2280);
+  ExitBtn = makeButton(QStringLiteral("Exit"), QStringLiteral("Exit"), 4320);
+  connect(ViewBtn, &ImageButton::activated, this, &DCEWindow::ViewProduct);
+  connect(ReturnBtn, &ImageButton::activated, this, &DCEWindow::CloseAndReturn);
+  connect(ExitBtn, &ImageButton::activated, this, &DCEWindow::ExitProgram);
+  showButtons(false);
+}
+
+void DCEWindow::showEvent(QShowEvent *event) {
+  if (!loaded_) {
+    loaded_ = true;
+    CentreOnScreen(this);
+    ProgressBar1->setValue(0);
+  }
+  QWidget::showEvent(event);
+}
+
+void DCEWindow::showButtons(bool shown) {
+  for (ImageButton *b : {ViewBtn, ReturnBtn, ExitBtn}) {
+    b->reset();
+    b->setVisible(shown);
+    b->captionLabel()->setVisible(shown);
+  }
+}
+
+void DCEWindow::initDCEModule() {
+  using MainWindowViewModule::TopicData;
+  // The buttons come only once the compile has returned.
+  showButtons(false);
+  ProgressBar1->show();
+  Label2->setText(QString());
+  selectedCount = int(TopicData.ticked.count(1));
+  QStringList files;
+  for (int k = 0; k < TopicData.size() && k < TopicData.ticked.size(); ++k)
+    if (TopicData.ticked[k] == 1)
+      files << TopicData.paths.value(k);
+
+  compiling_ = true;
+  DCEModule::Compile(files, MainWindow::instance()->OutputDocument->text());
+  compiling_ = false;
+
+  ProgressBar1->hide();
+  showButtons(true);
+
+  const DCEModule::Outcome &o = DCEModule::LastOutcome;
+  if (!o.saved) {
+    dialogs::message(windowTitle(), o.error, dialogs::Buttons::Ok, this);
+  } else if (!o.leftOut.isEmpty()) {
+    dialogs::message(windowTitle(),
+                     QStringLiteral("The manual was saved, but not everything could be included:\r\n\r\n") +
+                         o.leftOut.join(QStringLiteral("\r\n")),
+                     dialogs::Buttons::Ok, this);
+  }
+}
+
+void DCEWindow::ViewProduct() {
+  if (DCEModule::WordApp)
+    quietly([] { DCEModule::WordApp->setVisible(true); });
+  DCEModule::WordApp.reset(); // the office keeps running with the manual
+  ProgressBar1->show();
+  showButtons(false);
+  ReturnToMainWindow(this);
+}
+
+void DCEWindow::CloseAndReturn() {
+  if (DCEModule::WordApp) {
+    if (!DCEModule::WordStartedHere) {
+      quietly([] { DCEModule::WordApp->closeManual(); });
+      quietly([] { DCEModule::WordApp->setVisible(true); });
+    } else {
+      quietly([] { DCEModule::WordApp->quit(); });
+    }
+  }
+  DCEModule::WordApp.reset();
+  ProgressBar1->show();
+  showButtons(false);
+  ReturnToMainWindow(this);
+}
+
+void DCEWindow::ExitProgram() {
+  if (DCEModule::WordApp) {
+    if (DCEModule::WordStartedHere) {
+      quietly([] { DCEModule::WordApp->quit(); });
+    } else {
+      quietly([] { DCEModule::WordApp->closeManual(); });
+      quietly([] { DCEModule::WordApp->setVisible(true); });
+    }
+  }
+  DCEModule::WordApp.reset();
+  MainWindow::EndProgram();
+}
+
+void DCEWindow::closeEvent(QCloseEvent *event) {
+  // Closing from the title bar: nothing while the compile runs, Return To
+  // Tovu afterwards.
+  event->ignore();
+  if (!compiling_)
+    CloseAndReturn();
+}
+
+void DCEWindow::mouseMoveEvent(QMouseEvent *event) {
+  // Back to the normal look; buttons that are hidden stay hidden, so none
+  // can appear during a compile.
+  for (ImageButton *b : {ViewBtn, ReturnBtn, ExitBtn})
+    if (b->isVisible())
+      b->reset();
+  QWidget::mouseMoveEvent(event);
+}

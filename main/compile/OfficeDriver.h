@@ -1,0 +1,44 @@
+#pragma once
+// The compile's word processor: the office layer (platform/word). It keeps
+// the one document it made, the manual, and does every edit, the update and
+// the save through it; it never touches another document except to close an
+// earlier manual of the same name.
+
+#include <memory>
+
+#include "main/compile/DCEModule.h"
+
+namespace word {
+class Application;
+class Document;
+} // namespace word
+
+class OfficeDriver : public ManualDriver {
+public:
+  OfficeDriver();
+  ~OfficeDriver() override; // lets go of the office, which keeps running
+
+  bool attachOrStart() override;
+  void setVisible(bool visible) override;
+  QString version() override;
+  void createFromTemplate(const QString &templatePath) override;
+  void insertFile(const QString &path) override;
+  void collapseToEnd() override;
+  void goToPlace(const QString &name) override;
+  void insertBreak(int type) override;
+  void centreSectionVertically() override;
+  void insertAfter(const QString &text) override;
+  void replaceEverywhere(const QString &token, const QString &replacement) override;
+  void updateFirstTableOfContents() override;
+  void goToStart() override;
+  void closeOtherDocumentsNamed(const QString &fullName) override;
+  void saveAs(const QString &path) override;
+  void closeManual() override;
+  void quit() override;
+
+private:
+  word::Document &manual();
+
+  std::unique_ptr<word::Application> app_;
+  std::shared_ptr<word::Document> manual_;
+};

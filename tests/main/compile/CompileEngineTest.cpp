@@ -1,0 +1,319 @@
+// The compilation engine against a recording word processor: the order of
+// the parts, the progress arithmetic, and what a failed step leads to.
+#include "main/compile/DCEModule.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include "common/ImageButton.h"
+#include "main/compile/DCEWindow.h"
+#include "main/compile/SmartFieldModule.h"
+#include "main/shell/MainWindow.h"
+#include "main/shell/TopicData.h"
+#include "platform/dialogs/Dialogs.h"
+#include "settings/Settings.h"
+#include "tests/support/TempRegistry.h"
+
+namespace {
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Records every call as one line; fails where told.
+class RecordingDriver : public ManualDriver {
+public:
+  QStringList *log;
+  QSet<QString> failingFiles, missingPlaces;
+  bool failCreate = false, failSave = false, startedHere = true;
+  std::function<void()> duringInsert;
+
+  explicit RecordingDriver(QStringList *l) : log(l) {}
+  void note(const QString &s) { log->append(s); }
+
+  bool attachOrStart() override { note("start"); return startedHere; }
+  void setVisible(bool v) override { note(v ? "show" : "hide"); }
+  QString version() override { return "7.4"; }
+  void createFromTemplate(const QString &t) override {
+    note("new " + t);
+    if (failCreate)
+      throw Failure("no such template");
+  }
+  void insertFile(const QString &p) override {
+    note("insert " + p);
+    if (duringInsert)
+      duringInsert();
+    if (failingFiles.contains(p))
+      throw Failure("cannot read it");
+  }
+  void collapseToEnd() override { note("collapse"); }
+  void goToPlace(const QString &n) override {
+    note("goto " + n);
+    if (missingPlaces.contains(n))
+      throw Failure("no such place");
+  }
+  void insertBreak(int t) override { note(QStringLiteral("break %1").arg(t)); }
+  void centreSectionVertically() override { note("centre"); }
+  void insertAfter(const QString &t) override { note("text " + QString(t).replace("\r\n", "<CRLF>")); }
+  void replaceEverywhere(const QString &a, const QString &b) override { note("replace " + a + " -> " + b); }
+  void updateFirstTableOfContents() override { note("toc update"); }
+  void goToStart() override { note("start of document"); }
+  void closeOtherDocumentsNamed(const QString &n) override { note("close others " + n); }
+  void saveAs(const QString &p) override {
+    note("save " + p);
+    if (failSave)
+      throw Failure("the folder does not exist");
+  }
+  void closeManual() override { note("close manual"); }
+  void quit() override { note("quit"); }
+};
+
+const QString kApp = QStringLiteral("Tovu");
+
+class CompileEngineTest : public ::testing::Test {
+protected:
+  TempRegistry store;
+  dialogs::Script script;
+  QStringList log;
+  RecordingDriver *driver = nullptr;
+  std::function<void(RecordingDriver &)> configure;
+  int factoryCalls = 0;
+  std::unique_ptr<MainWindow> window;
+
+  void SetUp() override {
+    MainWindow::setProgramEnder([] {});
+    DCEModule::setDriverFactory([this] {
+      ++factoryCalls;
+      auto d = std::make_unique<RecordingDriver>(&log);
+      driver = d.get();
+      if (configure)
+        configure(*d);
+      return std::unique_ptr<ManualDriver>(std::move(d));
+    });
+  }
+  void TearDown() override {
+    DCEModule::setDriverFactory(nullptr);
+    DCEWindow::instance().hide();
+    MainWindow::setProgramEnder(nullptr);
+  }
+
+  // A Product with `topics` topics and every optional part.
+  void install(int topics) {
+    SaveMachineSetting(kApp, "Products", "Demo Manual", "D");
+    for (int i = 1; i <= topics; ++i)
+      SaveMachineSetting(kApp, "D\\Topics", QStringLiteral("Topic %1").arg(i), QStringLiteral("/t/%1.doc").arg(i));
+    const std::pair<const char *, const char *> options[] = {
+        {"TemplatePath", "/p/manual.dot"}, {"CoverPage1", "/p/cover1.doc"}, {"CoverPage2", "/p/cover2.doc"},
+        {"ContentSummaryPath", "/p/summary.doc"}, {"TOCPath", "/p/toc.doc"}, {"ConclusionPath", "/p/end.doc"},
+        {"DefaultCover", "1"}, {"DefaultContentSummary", "1"}, {"DefaultConclusion", "1"},
+        {"DefaultCourseName", "Operator Training"}, {"DefaultOutputFile", "/out/manual.doc"},
+        {"UserDefined1", "Before"}, {"UserDefined1Path", "/u/1.doc"}, {"UserDefined1Pos", "2"},
+        {"UserDefined2", "Warranty"}, {"UserDefined2Path", "/u/2.doc"}, {"UserDefined2Pos", "4"},
+        {"UserDefined3", "Card"}, {"UserDefined3Path", "/u/3.doc"}, {"UserDefined3Pos", "4"},
+        {"DefaultUserDef1", "1"}, {"DefaultUserDef2", "1"}, {"DefaultUserDef3", "1"},
+    };
+    for (const auto &o : options)
+      SaveMachineSetting(kApp, "D\\Options", o.first, o.second);
+    SaveMachineSetting(kApp, "D\\SmartFields", "SmartField1", "<!Client!>");
+    window = std::make_unique<MainWindow>();
+    ASSERT_TRUE(window->Load());
+  }
+  void tick(std::initializer_list<int> topics) {
+    for (int t : topics)
+      MainWindowViewModule::TopicData.ticked[t] = 1;
+  }
+  void compile() {
+    DCEWindow &w = DCEWindow::instance();
+    w.show();
+    w.initDCEModule();
+  }
+  QStringList parts() const {
+    QStringList out;
+    for (const QString &l : log)
+      if (l.startsWith("insert ") || l.startsWith("break ") || l.startsWith("text ") || l.startsWith("replace ") ||
+          l.startsWith("goto C") || l.startsWith("goto S") || l.startsWith("goto T") || l == "centre" ||
+          l == "toc update" || l.startsWith("save "))
+        out << l;
+    return out;
+  }
+};
+
+TEST_F(CompileEngineTest, PartsComeInTheirOrder) {
+  install(4);
+  tick({2, 0});
+  SmartFieldModule::Fields = {{"<!Client!>", "ACME"}};
+  window->SmartFieldChk->setChecked(true);
+  compile();
+  EXPECT_EQ(parts(), (QStringList{
+                         "insert /p/cover1.doc", "break 5",
+                         "insert /p/summary.doc", "break 5",
+                         "insert /p/toc.doc", "break 5",
+                         "insert /u/1.doc", "break 2", // before the topics
+                         "insert /t/1.doc", "break 2",
+                         "insert /t/3.doc", "break 2",
+                         "insert /p/end.doc",           // the conclusion: no break
+                         "break 5", "insert /u/2.doc", "break 5",
+                         "break 5", "insert /u/3.doc", "break 5",
+                         "goto Cover1", "centre", "text Demo Manual", "goto Cover2", "text Operator Training",
+                         "goto Summary", "text Topic 1", "text <CRLF>", "text Topic 3",
+                         "goto Conclusion", "text Topic 1", "text <CRLF>", "text Topic 3",
+                         "replace <!Client!> -> ACME",
+                         "goto TOC", "toc update",
+                         "save /out/manual.doc",
+                     }));
+  EXPECT_EQ(log.first(), QStringLiteral("start"));
+  EXPECT_TRUE(log.contains("hide"));
+  EXPECT_TRUE(log.contains("new /p/manual.dot"));
+  EXPECT_TRUE(log.contains("close others /out/manual.doc"));
+  EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
+  EXPECT_TRUE(DCEModule::LastOutcome.saved);
+  EXPECT_TRUE(script.shown().isEmpty());
+  EXPECT_TRUE(DCEWindow::instance().ViewBtn->isVisible());
+  EXPECT_FALSE(DCEWindow::instance().ProgressBar1->isVisible());
+}
+
+TEST_F(CompileEngineTest, ProgressArithmetic) {
+  const struct {
+    int topics;
+    QList<int> values;
+  } cases[] = {
+      {1, {5, 85, 83, 81, 79, 80, 90, 95, 100}},
+      {3, {5, 31, 57, 83, 82, 81, 80, 90, 95, 100}},
+      {9, {5, 13, 21, 29, 37, 45, 53, 61, 69, 77, 78, 79, 80, 90, 95, 100}},
+      {81, {5, 30, 55, 80, 90, 95, 100}},
+  };
+  install(81);
+  QProgressBar *bar = DCEWindow::instance().ProgressBar1;
+  for (const auto &c : cases) {
+    MainWindowViewModule::TopicData.ticked.fill(0);
+    for (int t = 0; t < c.topics; ++t)
+      MainWindowViewModule::TopicData.ticked[t] = 1;
+    bar->setValue(0);
+    QList<int> seen;
+    auto conn = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { seen << v; });
+    compile();
+    QObject::disconnect(conn);
+    EXPECT_EQ(seen, c.values) << c.topics << " topics";
+    EXPECT_EQ(DCEWindow::instance().selectedCount, c.topics);
+  }
+}
+
+TEST_F(CompileEngineTest, LeftOutPartsAreListedAndTheManualStillSaved) {
+  configure = [](RecordingDriver &d) {
+    d.failingFiles = {"/t/2.doc", "/u/2.doc"};
+    d.missingPlaces = {"Summary"};
+  };
+  install(3);
+  tick({0, 1, 2});
+  compile();
+  // The failed section at position 4 does not stop the one after it.
+  EXPECT_TRUE(parts().contains("insert /u/3.doc"));
+  EXPECT_TRUE(parts().contains("insert /t/3.doc"));
+  EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
+  ASSERT_EQ(script.shown().size(), 1);
+  const QString text = script.shown().first().text;
+  EXPECT_TRUE(text.contains("/t/2.doc")) << text.toStdString();
+  EXPECT_TRUE(text.contains("/u/2.doc"));
+  EXPECT_TRUE(text.contains("\"Summary\""));
+  EXPECT_FALSE(text.contains("/t/3.doc"));
+}
+
+TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
+  for (bool create : {true, false}) {
+    configure = [create](RecordingDriver &d) { (create ? d.failCreate : d.failSave) = true; };
+    log.clear();
+    script.shown();
+    dialogs::clearShown();
+    install(2);
+    tick({0});
+    compile();
+    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
+    EXPECT_FALSE(DCEModule::LastOutcome.saved);
+    ASSERT_EQ(script.shown().size(), 1);
+    const QString text = script.shown().first().text;
+    EXPECT_TRUE(text.contains(create ? "/p/manual.dot" : "/out/manual.doc")) << text.toStdString();
+    EXPECT_TRUE(text.contains(create ? "no such template" : "the folder does not exist")) << text.toStdString();
+    if (create)
+      EXPECT_FALSE(log.contains("insert /t/1.doc"));
+    EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
+  }
+}
+
+TEST_F(CompileEngineTest, AnOutputThatIsOneOfTheSourcesIsRefusedFirst) {
+  install(2);
+  tick({0, 1});
+  for (const char *output : {"/p/manual.dot", "/t/2.doc", "/u/3.doc", "/p/../p/toc.doc", ""}) {
+    window->OutputDocument->setText(QString::fromUtf8(output));
+    compile();
+    EXPECT_EQ(factoryCalls, 0) << output; // nothing was started, nothing written
+    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
+    EXPECT_FALSE(script.shown().last().text.isEmpty());
+  }
+}
+
+TEST_F(CompileEngineTest, ButtonsStayHiddenWhileCompiling) {
+  install(2);
+  tick({0, 1});
+  DCEWindow &w = DCEWindow::instance();
+  int checks = 0;
+  configure = [&](RecordingDriver &d) {
+    d.duringInsert = [&] {
+      QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&w, &move);
+      w.close(); // closing during the compile is ignored
+      EXPECT_FALSE(w.ViewBtn->isVisible());
+      EXPECT_FALSE(w.ExitBtn->isVisible());
+      EXPECT_TRUE(w.isVisible());
+      ++checks;
+    };
+  };
+  compile();
+  EXPECT_GT(checks, 0);
+  EXPECT_TRUE(w.ViewBtn->isVisible());
+}
+
+TEST_F(CompileEngineTest, ViewReturnAndExitHandleTheOfficeAsItWasFound) {
+  const struct {
+    bool startedHere;
+    void (DCEWindow::*action)();
+    QStringList after;
+    bool backToMain;
+  } cases[] = {
+      {true, &DCEWindow::ViewProduct, {"show"}, true},
+      {false, &DCEWindow::ViewProduct, {"show"}, true},
+      {true, &DCEWindow::CloseAndReturn, {"quit"}, true},
+      {false, &DCEWindow::CloseAndReturn, {"close manual", "show"}, true},
+      {true, &DCEWindow::ExitProgram, {"quit"}, false},
+      {false, &DCEWindow::ExitProgram, {"close manual", "show"}, false},
+  };
+  install(2);
+  int ended = 0;
+  MainWindow::setProgramEnder([&] { ++ended; });
+  for (const auto &c : cases) {
+    configure = [&c](RecordingDriver &d) { d.startedHere = c.startedHere; };
+    tick({0});
+    window->hide();
+    compile();
+    log.clear();
+    const int endedBefore = ended;
+    (DCEWindow::instance().*c.action)();
+    EXPECT_EQ(log, c.after);
+    EXPECT_FALSE(DCEModule::WordApp);
+    EXPECT_EQ(ended - endedBefore, c.backToMain ? 0 : 1);
+    if (c.backToMain) {
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_FALSE(DCEWindow::instance().isVisible());
+      EXPECT_EQ(MainWindowViewModule::TopicData.ticked.count(1), 0);
+      EXPECT_FALSE(DCEWindow::instance().ViewBtn->isVisible());
+    }
+  }
+}
+
+} // namespace

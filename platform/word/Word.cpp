@@ -1,0 +1,766 @@
+// The application, its documents, stories and tables of contents.
+#include "platform/word/WordPrivate.h"
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XFramesSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/XStyle.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XDocumentIndex.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XEndnotesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XRefreshable.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace word {
+namespace detail {
+
+// ---------------------------------------------------------------- session
+
+void Session::ensureConnected() const {
+  if (!connected)
+    throw Error(QStringLiteral("There is no connection to the office on the pipe %1").arg(pipe));
+}
+
+void Session::dropReferences() {
+  for (auto &d : documents) {
+    d->d_->model.clear();
+    d->d_->textDoc.clear();
+    d->d_->cursor.clear();
+  }
+  for (auto &w : stories)
+    if (auto st = w.lock()) {
+      st->model.clear();
+      st->texts.clear();
+    }
+  for (auto &w : tocs)
+    if (auto t = w.lock()) {
+      t->model.clear();
+      t->index.clear();
+    }
+  stories.clear();
+  tocs.clear();
+}
+
+void Session::markAllClosed() {
+  dropReferences();
+  for (auto &d : documents)
+    d->d_->closed = true;
+  documents.clear();
+  active.reset();
+}
+
+std::vector<Reference<frame::XModel>> Session::openModels() {
+  std::vector<Reference<frame::XModel>> models;
+  Reference<frame::XFramesSupplier> fs(desktop, UNO_QUERY_THROW);
+  Reference<container::XIndexAccess> frames(fs->getFrames(), UNO_QUERY_THROW);
+  const sal_Int32 n = frames->getCount();
+  for (sal_Int32 i = n - 1; i >= 0; --i) {
+    Reference<frame::XFrame> frame(frames->getByIndex(i), UNO_QUERY);
+    if (!frame.is())
+      continue;
+    Reference<frame::XController> controller = frame->getController();
+    if (!controller.is())
+      continue;
+    Reference<frame::XModel> model = controller->getModel();
+    if (model.is() && Reference<text::XTextDocument>(model, UNO_QUERY).is())
+      models.push_back(model);
+  }
+  return models;
+}
+
+std::shared_ptr<Document> Session::documentFor(const Reference<frame::XModel> &model) {
+  std::erase_if(documents, [](const std::shared_ptr<Document> &d) { return d->d_->closed; });
+  for (auto &d : documents)
+    if (d->d_->model == model)
+      return d;
+  auto data = std::make_unique<DocumentData>();
+  data->sessionRef = weak_from_this();
+  data->model = model;
+  data->textDoc.set(model, UNO_QUERY_THROW);
+  data->cursor = data->textDoc->getText()->createTextCursor();
+  data->cursor->gotoStart(false);
+  std::shared_ptr<Document> doc(new Document(std::move(data)));
+  documents.push_back(doc);
+  doc->d_->lastName = doc->fullName();
+  return doc;
+}
+
+void Session::applyVisibility(const Reference<frame::XModel> &model, bool show) {
+  Reference<frame::XController> controller = model->getCurrentController();
+  if (!controller.is())
+    return;
+  Reference<frame::XFrame> frame = controller->getFrame();
+  if (!frame.is())
+    return;
+  Reference<awt::XWindow> window = frame->getContainerWindow();
+  if (window.is())
+    window->setVisible(show);
+}
+
+std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bool readOnly,
+                                        const QString &what) {
+  ensureConnected();
+  rtl::OUString url = "private:factory/swriter";
+  if (!path.isEmpty()) {
+    QFileInfo fi(path);
+    if (!fi.exists())
+      throw Error(QStringLiteral("%1: the file %2 does not exist").arg(what, path));
+    if (!fi.isFile() || !fi.isReadable())
+      throw Error(QStringLiteral("%1: the file %2 cannot be read").arg(what, path));
+    url = fileUrl(path);
+  }
+  std::shared_ptr<Document> doc;
+  guarded(this, what, [&] {
+    std::vector<beans::PropertyValue> args = {
+        prop("Hidden", Any(true)),
+        prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE)),
+        prop("UpdateDocMode", Any(document::UpdateDocMode::NO_UPDATE)),
+    };
+    if (asTemplate && !path.isEmpty())
+      args.push_back(prop("AsTemplate", Any(true)));
+    if (readOnly)
+      args.push_back(prop("ReadOnly", Any(true)));
+    Reference<lang::XComponent> component = desktop->loadComponentFromURL(
+        url, "_blank", 0, uno::Sequence<beans::PropertyValue>(args.data(), static_cast<sal_Int32>(args.size())));
+    if (!component.is())
+      throw Error(QStringLiteral("%1: the office could not open %2").arg(what, path));
+    Reference<frame::XModel> model(component, UNO_QUERY);
+    if (!model.is() || !Reference<text::XTextDocument>(component, UNO_QUERY).is()) {
+      Reference<util::XCloseable> c(component, UNO_QUERY);
+      if (c.is())
+        c->close(true);
+      throw Error(QStringLiteral("%1: %2 is not a text document").arg(what, path));
+    }
+    // Nothing here is ever undone; keeping no undo history saves time and
+    // memory on long manuals.
+    Reference<document::XUndoManagerSupplier> undo(model, UNO_QUERY);
+    if (undo.is())
+      undo->getUndoManager()->lock();
+    if (visible)
+      applyVisibility(model, true);
+    doc = documentFor(model);
+  });
+  active = doc;
+  return doc;
+}
+
+// ---------------------------------------------------------------- document data
+
+Session *DocumentData::live() const {
+  auto s = sessionRef.lock();
+  if (!s || !s->connected)
+    throw Error(QStringLiteral("There is no connection to the office for %1").arg(describe()));
+  if (closed)
+    throw Error(QStringLiteral("The document %1 is closed").arg(describe()));
+  return s.get();
+}
+
+Reference<container::XNameContainer> DocumentData::pageStyles() const {
+  Reference<style::XStyleFamiliesSupplier> sfs(model, UNO_QUERY_THROW);
+  return Reference<container::XNameContainer>(sfs->getStyleFamilies()->getByName("PageStyles"),
+                                               UNO_QUERY_THROW);
+}
+
+QString DocumentData::describe() const { return lastName.isEmpty() ? QStringLiteral("(untitled)") : lastName; }
+
+static Reference<container::XNameAccess> bookmarksOf(const Reference<frame::XModel> &model) {
+  Reference<text::XBookmarksSupplier> bs(model, UNO_QUERY_THROW);
+  return bs->getBookmarks();
+}
+
+static Session *liveSession(const std::weak_ptr<Session> &ref) {
+  auto s = ref.lock();
+  if (!s || !s->connected)
+    throw Error(QStringLiteral("There is no connection to the office"));
+  return s.get();
+}
+
+// Forces the whole layout and returns the page count.
+static int layoutPages(const Reference<frame::XModel> &model) {
+  Reference<beans::XPropertySet> view(model->getCurrentController(), UNO_QUERY_THROW);
+  sal_Int32 pages = 0;
+  view->getPropertyValue("PageCount") >>= pages;
+  return pages;
+}
+
+// A search descriptor for literal find and replace.
+static Reference<util::XReplaceDescriptor> literalSearch(const Reference<frame::XModel> &model,
+                                                         const QString &findText, const QString &replacement,
+                                                         MatchCase matchCase) {
+  Reference<util::XReplaceable> r(model, UNO_QUERY_THROW);
+  Reference<util::XReplaceDescriptor> d = r->createReplaceDescriptor();
+  d->setSearchString(ou(findText));
+  d->setReplaceString(ou(replacement));
+  Reference<beans::XPropertySet> p(d, UNO_QUERY_THROW);
+  const std::pair<const char *, bool> options[] = {
+      {"SearchCaseSensitive", matchCase == MatchCase::Exact},
+      {"SearchRegularExpression", false},
+      {"SearchWildcard", false},
+      {"SearchSimilarity", false},
+      {"SearchWords", false},
+      {"SearchStyles", false},
+      {"SearchBackwards", false},
+  };
+  Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+  for (const auto &[name, value] : options) {
+    const rtl::OUString n = rtl::OUString::createFromAscii(name);
+    if (!info.is() || info->hasPropertyByName(n))
+      p->setPropertyValue(n, Any(value));
+  }
+  return d;
+}
+
+static void checkFindText(const QString &findText) {
+  if (findText.isEmpty())
+    throw Error(QStringLiteral("Nothing to find: the search text is empty"));
+}
+
+} // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------- Application
+
+Application::Application(std::shared_ptr<Session> s) : s_(std::move(s)), documents_(s_) {}
+
+Application::~Application() {
+  if (s_)
+    releaseSession(*s_);
+}
+
+std::unique_ptr<Application> Application::attachOrStart(const OfficeOptions &options) {
+  return std::unique_ptr<Application>(new Application(openSession(options, true)));
+}
+
+std::unique_ptr<Application> Application::attach(const OfficeOptions &options) {
+  return std::unique_ptr<Application>(new Application(openSession(options, false)));
+}
+
+bool Application::startedHere() const { return s_->startedHere; }
+bool Application::isVisible() const { return s_->visible; }
+QString Application::pipeName() const { return s_->pipe; }
+qint64 Application::processId() const { return s_->pid; }
+bool Application::isConnected() const { return s_->connected; }
+Documents &Application::documents() { return documents_; }
+
+void Application::setVisible(bool visible) {
+  s_->ensureConnected();
+  guarded(s_.get(), visible ? QStringLiteral("Could not show the office") : QStringLiteral("Could not hide the office"),
+          [&] {
+            for (const auto &model : s_->openModels())
+              s_->applyVisibility(model, visible);
+          });
+  s_->visible = visible;
+}
+
+std::shared_ptr<Document> Application::activeDocument() const {
+  s_->ensureConnected();
+  if (auto d = s_->active.lock(); d && d->isOpen())
+    return d;
+  return guardedValue<std::shared_ptr<Document>>(s_.get(), QStringLiteral("Could not list the documents"),
+                                                 [&]() -> std::shared_ptr<Document> {
+                                                   auto models = s_->openModels();
+                                                   return models.empty() ? nullptr : s_->documentFor(models.front());
+                                                 });
+}
+
+void Application::activate(const std::shared_ptr<Document> &document) {
+  if (document && document->isOpen())
+    s_->active = document;
+}
+
+QString Application::version() const {
+  s_->ensureConnected();
+  return guardedValue<QString>(s_.get(), QStringLiteral("Could not read the office's version"), [&] {
+    Reference<lang::XMultiServiceFactory> provider = configuration::theDefaultProvider::get(s_->context);
+    beans::NamedValue path;
+    path.Name = "nodepath";
+    path.Value <<= rtl::OUString("/org.openoffice.Setup/Product");
+    uno::Sequence<Any> args(1);
+    args.getArray()[0] <<= path;
+    Reference<container::XNameAccess> product(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess", args),
+        UNO_QUERY_THROW);
+    rtl::OUString v;
+    product->getByName("ooSetupVersion") >>= v;
+    Reference<lang::XComponent>(product, UNO_QUERY_THROW)->dispose();
+    return qs(v);
+  });
+}
+
+void Application::quit() {
+  s_->ensureConnected();
+  quitSession(*s_);
+}
+
+// ---------------------------------------------------------------- Documents
+
+std::shared_ptr<Document> Documents::add(const QString &templatePath) {
+  return s_->load(templatePath, true, false,
+                  templatePath.isEmpty()
+                      ? QStringLiteral("Could not make a new document")
+                      : QStringLiteral("Could not make a new document from the template %1").arg(templatePath));
+}
+
+std::shared_ptr<Document> Documents::open(const QString &path, bool readOnly) {
+  if (path.isEmpty())
+    throw Error(QStringLiteral("Could not open a document: no file name given"));
+  return s_->load(path, false, readOnly, QStringLiteral("Could not open %1").arg(path));
+}
+
+std::vector<std::shared_ptr<Document>> Documents::all() const {
+  s_->ensureConnected();
+  return guardedValue<std::vector<std::shared_ptr<Document>>>(
+      s_.get(), QStringLiteral("Could not list the documents"), [&] {
+        std::vector<std::shared_ptr<Document>> docs;
+        for (const auto &model : s_->openModels())
+          docs.push_back(s_->documentFor(model));
+        return docs;
+      });
+}
+
+int Documents::count() const { return static_cast<int>(all().size()); }
+
+std::shared_ptr<Document> Documents::item(int index) const {
+  auto docs = all();
+  if (index < 1 || index > static_cast<int>(docs.size()))
+    throw Error(QStringLiteral("There is no document %1: %2 are open").arg(index).arg(docs.size()));
+  return docs[index - 1];
+}
+
+// ---------------------------------------------------------------- Document
+
+Document::Document(std::unique_ptr<DocumentData> d) : d_(std::move(d)), selection_(new Selection(d_.get())) {}
+
+Document::~Document() = default;
+
+bool Document::isOpen() const {
+  auto s = d_->sessionRef.lock();
+  return !d_->closed && s && s->connected;
+}
+
+Selection &Document::selection() { return *selection_; }
+
+QString Document::fullName() const {
+  if (!d_->savedAs.isEmpty())
+    return d_->savedAs;
+  Session *s = d_->live();
+  return guardedValue<QString>(s, QStringLiteral("Could not read a document's name"), [&] {
+    const QString path = localPath(d_->model->getURL());
+    if (!path.isEmpty())
+      return path;
+    Reference<frame::XTitle> title(d_->model, UNO_QUERY);
+    return title.is() ? qs(title->getTitle()) : QString();
+  });
+}
+
+QString Document::name() const {
+  const QString full = fullName();
+  const int slash = full.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? full : full.mid(slash + 1);
+}
+
+void Document::close() {
+  if (d_->closed)
+    return;
+  Session *s = d_->live();
+  guarded(s, QStringLiteral("Could not close %1").arg(d_->describe()), [&] {
+    Reference<util::XCloseable> c(d_->model, UNO_QUERY_THROW);
+    c->close(true);
+  });
+  d_->closed = true;
+  d_->cursor.clear();
+}
+
+// The office's filter for a file name's extension.
+static rtl::OUString filterFor(const QString &path) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  static const std::pair<const char *, const char *> filters[] = {
+      {"doc", "MS Word 97"},
+      {"dot", "MS Word 97 Vorlage"},
+      {"docx", "MS Word 2007 XML"},
+      {"dotx", "MS Word 2007 XML Template"},
+      {"rtf", "Rich Text Format"},
+      {"odt", "writer8"},
+      {"ott", "writer8_template"},
+      {"fodt", "OpenDocument Text Flat XML"},
+  };
+  for (const auto &[e, f] : filters)
+    if (ext == QLatin1String(e))
+      return rtl::OUString::createFromAscii(f);
+  return "MS Word 97";
+}
+
+void Document::saveAs(const QString &path) {
+  Session *s = d_->live();
+  if (path.isEmpty())
+    throw Error(QStringLiteral("Could not save %1: no file name given").arg(d_->describe()));
+  const QFileInfo target(path);
+  const QString abs = target.absoluteFilePath();
+  const QString what = QStringLiteral("Could not save %1").arg(abs);
+  if (!QFileInfo(target.absolutePath()).isDir())
+    throw Error(QStringLiteral("%1: the folder %2 does not exist").arg(what, target.absolutePath()));
+  if (target.isDir())
+    throw Error(QStringLiteral("%1: it is a folder").arg(what));
+
+  // Written completely to a new file beside the target, then put in its
+  // place in one step.
+  QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+  if (!temp.open())
+    throw Error(QStringLiteral("%1: %2").arg(what, temp.errorString()));
+  const QString tempPath = temp.fileName();
+  temp.close();
+  guarded(s, what, [&] {
+    Reference<frame::XStorable> storable(d_->model, UNO_QUERY_THROW);
+    storable->storeToURL(fileUrl(tempPath), props({prop("FilterName", Any(filterFor(abs))), prop("Overwrite", Any(true))}));
+  });
+  if (QFileInfo(tempPath).size() == 0)
+    throw Error(QStringLiteral("%1: the office wrote nothing").arg(what));
+  // The new file gets the old one's permissions, or the usual ones.
+  mode_t mode = 0;
+  struct stat st {};
+  if (::stat(QFile::encodeName(abs).constData(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::chmod(QFile::encodeName(tempPath).constData(), mode);
+  if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(abs).constData()) != 0)
+    throw Error(QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+  temp.setAutoRemove(false);
+  d_->savedAs = abs;
+  d_->lastName = abs;
+}
+
+QStringList Document::bookmarkNames() const {
+  Session *s = d_->live();
+  return guardedValue<QStringList>(s, QStringLiteral("Could not list the places of %1").arg(d_->describe()), [&] {
+    QStringList names;
+    for (const auto &n : bookmarksOf(d_->model)->getElementNames())
+      names << qs(n);
+    return names;
+  });
+}
+
+bool Document::hasBookmark(const QString &name) const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look up a place in %1").arg(d_->describe()),
+                            [&] { return bool(bookmarksOf(d_->model)->hasByName(ou(name))); });
+}
+
+QString Document::bookmarkText(const QString &name) const {
+  Session *s = d_->live();
+  return guardedValue<QString>(s, QStringLiteral("Could not read the place %1").arg(name), [&] {
+    auto marks = bookmarksOf(d_->model);
+    if (!marks->hasByName(ou(name)))
+      throw Error(QStringLiteral("There is no place named \"%1\" in %2").arg(name, d_->describe()));
+    Reference<text::XTextContent> mark(marks->getByName(ou(name)), UNO_QUERY_THROW);
+    return qs(mark->getAnchor()->getString());
+  });
+}
+
+QString Document::text() const {
+  Session *s = d_->live();
+  return guardedValue<QString>(s, QStringLiteral("Could not read %1").arg(d_->describe()),
+                               [&] { return qs(d_->body()->getString()); });
+}
+
+int Document::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
+  checkFindText(findText);
+  Session *s = d_->live();
+  return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\" in %2").arg(findText, d_->describe()), [&] {
+    Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
+    Reference<util::XReplaceDescriptor> d = literalSearch(d_->model, findText, replacement, matchCase);
+    return int(r->replaceAll(Reference<util::XSearchDescriptor>(d.get())));
+  });
+}
+
+int Document::pageCount() const {
+  Session *s = d_->live();
+  return guardedValue<int>(s, QStringLiteral("Could not lay out %1").arg(d_->describe()),
+                           [&] { return layoutPages(d_->model); });
+}
+
+// -- stories
+
+namespace {
+
+struct HeaderFooterKind {
+  StoryType type;
+  const char *on;     // switched on
+  const char *text;   // its text
+  const char *shared; // when this is true the kind does not exist apart
+};
+
+const HeaderFooterKind headerFooterKinds[] = {
+    {StoryType::PrimaryHeader, "HeaderIsOn", "HeaderText", nullptr},
+    {StoryType::EvenPagesHeader, "HeaderIsOn", "HeaderTextLeft", "HeaderIsShared"},
+    {StoryType::FirstPageHeader, "HeaderIsOn", "HeaderTextFirst", "FirstIsShared"},
+    {StoryType::PrimaryFooter, "FooterIsOn", "FooterText", nullptr},
+    {StoryType::EvenPagesFooter, "FooterIsOn", "FooterTextLeft", "FooterIsShared"},
+    {StoryType::FirstPageFooter, "FooterIsOn", "FooterTextFirst", "FirstIsShared"},
+};
+
+bool boolProperty(const Reference<beans::XPropertySet> &p, const char *name, bool fallback) {
+  const rtl::OUString n = rtl::OUString::createFromAscii(name);
+  if (!p->getPropertySetInfo()->hasPropertyByName(n))
+    return fallback;
+  bool v = fallback;
+  p->getPropertyValue(n) >>= v;
+  return v;
+}
+
+} // namespace
+
+std::vector<Story> Document::stories() const {
+  Session *s = d_->live();
+  return guardedValue<std::vector<Story>>(s, QStringLiteral("Could not list the stories of %1").arg(d_->describe()), [&] {
+    std::vector<Story> result;
+    auto add = [&](StoryType type, std::vector<Reference<text::XText>> texts) {
+      if (texts.empty())
+        return;
+      Story story;
+      story.d_->sessionRef = d_->sessionRef;
+      story.d_->model = d_->model;
+      story.d_->type = type;
+      story.d_->texts = std::move(texts);
+      std::erase_if(s->stories, [](const std::weak_ptr<StoryData> &w) { return w.expired(); });
+      s->stories.push_back(story.d_);
+      result.push_back(story);
+    };
+    add(StoryType::MainText, {d_->body()});
+
+    auto notes = [](const Reference<container::XIndexAccess> &list) {
+      std::vector<Reference<text::XText>> texts;
+      for (sal_Int32 i = 0, n = list.is() ? list->getCount() : 0; i < n; ++i) {
+        Reference<text::XText> t(list->getByIndex(i), UNO_QUERY);
+        if (t.is())
+          texts.push_back(t);
+      }
+      return texts;
+    };
+    if (Reference<text::XFootnotesSupplier> fs(d_->model, UNO_QUERY); fs.is())
+      add(StoryType::Footnotes, notes(fs->getFootnotes()));
+    if (Reference<text::XEndnotesSupplier> es(d_->model, UNO_QUERY); es.is())
+      add(StoryType::Endnotes, notes(es->getEndnotes()));
+
+    if (Reference<text::XTextFramesSupplier> tfs(d_->model, UNO_QUERY); tfs.is()) {
+      std::vector<Reference<text::XText>> texts;
+      Reference<container::XNameAccess> frames = tfs->getTextFrames();
+      for (const auto &name : frames->getElementNames()) {
+        Reference<text::XTextFrame> f(frames->getByName(name), UNO_QUERY);
+        if (f.is())
+          texts.push_back(f->getText());
+      }
+      add(StoryType::TextFrame, texts);
+    }
+
+    // Headers and footers of every page style in use.
+    std::vector<Reference<text::XText>> kinds[std::size(headerFooterKinds)];
+    Reference<container::XNameContainer> styles = d_->pageStyles();
+    for (const auto &name : styles->getElementNames()) {
+      Reference<style::XStyle> st(styles->getByName(name), UNO_QUERY);
+      if (!st.is() || !st->isInUse())
+        continue;
+      Reference<beans::XPropertySet> p(st, UNO_QUERY_THROW);
+      Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+      for (size_t k = 0; k < std::size(headerFooterKinds); ++k) {
+        const auto &kind = headerFooterKinds[k];
+        if (!boolProperty(p, kind.on, false))
+          continue;
+        if (kind.shared && boolProperty(p, kind.shared, true))
+          continue;
+        const rtl::OUString textName = rtl::OUString::createFromAscii(kind.text);
+        if (!info->hasPropertyByName(textName))
+          continue;
+        Reference<text::XText> t(p->getPropertyValue(textName), UNO_QUERY);
+        if (t.is())
+          kinds[k].push_back(t);
+      }
+    }
+    for (size_t k = 0; k < std::size(headerFooterKinds); ++k)
+      add(headerFooterKinds[k].type, kinds[k]);
+    return result;
+  });
+}
+
+// -- tables of contents
+
+static std::vector<Reference<text::XDocumentIndex>> contentIndexes(const DocumentData &d) {
+  std::vector<Reference<text::XDocumentIndex>> list;
+  Reference<text::XDocumentIndexesSupplier> dis(d.model, UNO_QUERY_THROW);
+  Reference<container::XIndexAccess> all = dis->getDocumentIndexes();
+  for (sal_Int32 i = 0, n = all->getCount(); i < n; ++i) {
+    Reference<lang::XServiceInfo> info(all->getByIndex(i), UNO_QUERY);
+    if (info.is() && info->supportsService("com.sun.star.text.ContentIndex"))
+      list.push_back(Reference<text::XDocumentIndex>(info, UNO_QUERY));
+  }
+  // Into document order (the office lists them in the order they were made).
+  Reference<text::XTextRangeCompare> cmp(d.body(), UNO_QUERY);
+  auto before = [&](const Reference<text::XDocumentIndex> &a, const Reference<text::XDocumentIndex> &b) {
+    try {
+      return cmp->compareRegionStarts(a->getAnchor(), b->getAnchor()) > 0;
+    } catch (const uno::Exception &) {
+      return false; // not both in the main text: keep their order
+    }
+  };
+  for (size_t i = 1; i < list.size(); ++i)
+    for (size_t j = i; j > 0 && before(list[j], list[j - 1]); --j)
+      std::swap(list[j], list[j - 1]);
+  return list;
+}
+
+int Document::tablesOfContentsCount() const {
+  Session *s = d_->live();
+  return guardedValue<int>(s, QStringLiteral("Could not list the tables of contents of %1").arg(d_->describe()),
+                           [&] { return int(contentIndexes(*d_).size()); });
+}
+
+TableOfContents Document::tableOfContents(int index) const {
+  Session *s = d_->live();
+  TableOfContents toc;
+  guarded(s, QStringLiteral("Could not find the tables of contents of %1").arg(d_->describe()), [&] {
+    auto list = contentIndexes(*d_);
+    if (index < 1 || index > static_cast<int>(list.size()))
+      throw Error(list.empty() ? QStringLiteral("There is no table of contents in %1").arg(d_->describe())
+                               : QStringLiteral("There is no table of contents %1 in %2: it has %3")
+                                     .arg(index)
+                                     .arg(d_->describe())
+                                     .arg(list.size()));
+    toc.d_->sessionRef = d_->sessionRef;
+    toc.d_->model = d_->model;
+    toc.d_->index = list[index - 1];
+    std::erase_if(s->tocs, [](const std::weak_ptr<TocData> &w) { return w.expired(); });
+    s->tocs.push_back(toc.d_);
+  });
+  return toc;
+}
+
+// ---------------------------------------------------------------- Story
+
+Story::Story() : d_(std::make_shared<StoryData>()) {}
+Story::~Story() = default;
+Story::Story(const Story &) = default;
+Story &Story::operator=(const Story &) = default;
+
+StoryType Story::type() const { return d_->type; }
+
+QString Story::text() const {
+  Session *s = liveSession(d_->sessionRef);
+  return guardedValue<QString>(s, QStringLiteral("Could not read a story"), [&] {
+    QStringList parts;
+    for (const auto &t : d_->texts)
+      parts << qs(t->getString());
+    return parts.join(QLatin1Char('\n'));
+  });
+}
+
+int Story::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
+  checkFindText(findText);
+  Session *s = liveSession(d_->sessionRef);
+  return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\"").arg(findText), [&] {
+    Reference<util::XSearchable> searchable(d_->model, UNO_QUERY_THROW);
+    Reference<util::XReplaceDescriptor> rd = literalSearch(d_->model, findText, replacement, matchCase);
+    Reference<util::XSearchDescriptor> d(rd.get());
+    Reference<container::XIndexAccess> found = searchable->findAll(d);
+    std::vector<Reference<uno::XInterface>> mine;
+    for (const auto &t : d_->texts)
+      mine.emplace_back(t, UNO_QUERY);
+    const rtl::OUString with = ou(replacement);
+    int count = 0;
+    for (sal_Int32 i = 0, n = found->getCount(); i < n; ++i) {
+      Reference<text::XTextRange> r(found->getByIndex(i), UNO_QUERY);
+      if (!r.is())
+        continue;
+      Reference<uno::XInterface> owner(r->getText(), UNO_QUERY);
+      if (std::find(mine.begin(), mine.end(), owner) == mine.end())
+        continue;
+      r->setString(with);
+      ++count;
+    }
+    return count;
+  });
+}
+
+// ---------------------------------------------------------------- TableOfContents
+
+TableOfContents::TableOfContents() : d_(std::make_shared<TocData>()) {}
+TableOfContents::~TableOfContents() = default;
+TableOfContents::TableOfContents(const TableOfContents &) = default;
+TableOfContents &TableOfContents::operator=(const TableOfContents &) = default;
+
+void TableOfContents::update() {
+  if (!d_->index.is())
+    throw Error(QStringLiteral("Could not update a table of contents: there is none"));
+  Session *s = liveSession(d_->sessionRef);
+  guarded(s, QStringLiteral("Could not update the table of contents"), [&] {
+    Reference<text::XDocumentIndex> index(d_->index, UNO_QUERY_THROW);
+    Reference<util::XRefreshable> refreshable(d_->index, UNO_QUERY_THROW);
+    // Page numbers come from the finished layout; the table's own new length
+    // moves the pages after it, so it is laid out and numbered again until
+    // nothing moves (twice in practice).
+    layoutPages(d_->model);
+    rtl::OUString previous;
+    for (int pass = 0; pass < 4; ++pass) {
+      refreshable->refresh();
+      layoutPages(d_->model);
+      const rtl::OUString now = index->getAnchor()->getString();
+      if (pass > 0 && now == previous)
+        break;
+      previous = now;
+    }
+  });
+}
+
+QString TableOfContents::text() const {
+  if (!d_->index.is())
+    throw Error(QStringLiteral("Could not read a table of contents: there is none"));
+  Session *s = liveSession(d_->sessionRef);
+  return guardedValue<QString>(s, QStringLiteral("Could not read the table of contents"), [&] {
+    Reference<text::XDocumentIndex> index(d_->index, UNO_QUERY_THROW);
+    return qs(index->getAnchor()->getString());
+  });
+}
+
+} // namespace word

@@ -1,0 +1,350 @@
+#pragma once
+// The word-processor layer: the small automation model the manual compiler
+// drives, running on a LibreOffice office process reached through UNO.
+//
+// The model, top down:
+//   Application     one connection to an office: visibility, the open
+//                   documents, the active document, the version, quit.
+//   Documents       the open text documents: add from a template, open, count,
+//                   item (1 = the newest).
+//   Document        one document: full name, close without saving, save as,
+//                   its selection, places (bookmarks), stories with literal
+//                   find and replace, tables of contents, page count.
+//   Selection       the insertion point of one document: insert a file,
+//                   collapse, go to a place or to the first section, section
+//                   breaks, vertical alignment of the section, insert text.
+//   Story           one kind of text (main text, text frames, footnotes,
+//                   headers and footers of each kind).
+//   TableOfContents one table of contents: update, text.
+//
+// Every operation either does what it says or throws word::Error with a
+// sentence that names what failed (and the file, where there is one); the
+// model is never left half-changed by a failed call except where noted.
+//
+// The office. Application::attachOrStart() first attaches to an office that
+// listens on our own named pipe (OfficeOptions::pipeName, by default one per
+// user id). Only when none listens does it start one: the `soffice` program
+// with its own user profile folder (OfficeOptions::profileDir, by default
+// under the user's cache folder), listening on that pipe, with --invisible
+// where a display exists (DISPLAY or WAYLAND_DISPLAY set) and --headless
+// where none does, and --norestore --nologo --nodefault. startedHere() tells
+// which of the two happened. An office the user runs for other work listens
+// on no such pipe and uses another profile, so it is never attached to.
+// Destroying the Application lets go of the office and leaves it running
+// (a later attachOrStart() attaches to it again); quit() closes every
+// document without saving and ends the office, waiting for a process started
+// by this program to exit.
+//
+// Places. A place is a bookmark. A part document inserted with
+// Selection::insertFile() brings its own places ("End", "Cover1", "Cover2",
+// "Summary", "Conclusion", "TOC", or any other); a place inserted with a part
+// takes over its name: the bookmark of that name that was there before is
+// removed, so "End" always means the end of the part inserted last. (The
+// office itself would keep the old bookmark and give the new one a changed
+// name; insertFile() undoes that.)
+//
+// Sections. A section is a run of paragraphs that share one page style;
+// a section starts at a paragraph that names its page style. A section break
+// (Selection::insertBreak) starts a new paragraph on a new page:
+//  - SectionNextPage: the new section keeps the page style of the section it
+//    is split from, so it looks the same and has the same headers and footers;
+//  - SectionOddPage: the new section uses a pair of copies of that page style,
+//    one for right-hand (odd) pages that follows into one for left-hand (even)
+//    pages and back, so its first page is always an odd page (the office adds
+//    a blank page where needed) and its pages alternate as usual; saved as a
+//    Word document this is a section break that starts on an odd page.
+// Selection::setVerticalAlignment() gives the section at the selection its own
+// copy of its page style (or pair, or first-page chain) with the alignment
+// set, so that only that section's pages change; saved as a Word document it
+// is that section's vertical alignment. Sections that start with a table
+// rather than a paragraph are not recognised as sections of their own.
+// Sections after the first can only begin in the main text.
+//
+// Find and replace is literal: no pattern characters, no wildcards, no
+// special codes in the search text or in the replacement (". * ? \ & ^ $"
+// are plain characters); by default the letter case must match too.
+//
+// Documents are opened and templates and parts read with macros never
+// executed; documents are kept hidden while the Application is invisible.
+//
+// Threading: one thread; every call waits for the office's answer.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace word {
+
+// A failed operation. what() is the UTF-8 form of message().
+class Error : public std::runtime_error {
+public:
+  explicit Error(const QString &message);
+  QString message() const { return message_; }
+
+private:
+  QString message_;
+};
+
+// Where the office listens and how a new one is started.
+struct OfficeOptions {
+  enum class Display {
+    Automatic, // --invisible with a display, --headless without one
+    Headless,  // always --headless
+    Invisible, // always --invisible
+  };
+  QString pipeName;   // empty: defaultPipeName()
+  QString profileDir; // empty: defaultProfileDir()
+  QString program;    // the soffice program; empty: the installed office's
+  Display display = Display::Automatic;
+  int startTimeoutMs = 120000; // how long a starting office may take to listen
+  int quitTimeoutMs = 60000;   // how long an ending office may take to exit
+
+  // "tovu-office-<user id>": the pipe of this user's compiling office.
+  static QString defaultPipeName();
+  // <user cache folder>/tovu/office-profile
+  static QString defaultProfileDir();
+  // The soffice program that would be started, or empty when there is none.
+  static QString findProgram(const QString &program = QString());
+};
+
+// How Selection::collapse() collapses, numbered as the engine passes them.
+enum class CollapseDirection { End = 0, Start = 1 };
+
+// Section breaks, numbered as the engine passes them.
+enum class BreakType { SectionNextPage = 2, SectionOddPage = 5 };
+
+// Vertical alignment of a section's pages, numbered as the engine passes
+// them.
+enum class VerticalAlignment { Top = 0, Center = 1, Justify = 2, Bottom = 3 };
+
+// Kinds of story, numbered as the engine knows them; 6 to 11 are headers and
+// footers.
+enum class StoryType {
+  MainText = 1,
+  Footnotes = 2,
+  Endnotes = 3,
+  TextFrame = 5,
+  EvenPagesHeader = 6,
+  PrimaryHeader = 7,
+  EvenPagesFooter = 8,
+  PrimaryFooter = 9,
+  FirstPageHeader = 10,
+  FirstPageFooter = 11,
+};
+
+// Letter case in find and replace.
+enum class MatchCase { Exact, Ignore };
+
+class Application;
+class Document;
+class Documents;
+class Selection;
+class Story;
+class TableOfContents;
+
+namespace detail {
+struct Session;
+struct DocumentData;
+struct StoryData;
+struct TocData;
+} // namespace detail
+
+// The open text documents of the office.
+class Documents {
+public:
+  // A new untitled document made from a template (.dot, .dotx, .ott, or any
+  // document used as one); an empty path makes a blank document. The new
+  // document becomes the active one, its selection at the start of its text.
+  std::shared_ptr<Document> add(const QString &templatePath = QString());
+  // An existing document, opened for editing (or read-only); it becomes the
+  // active one.
+  std::shared_ptr<Document> open(const QString &path, bool readOnly = false);
+  // The number of open text documents.
+  int count() const;
+  // Document `index`, 1 to count(): 1 is the newest, count() the oldest.
+  std::shared_ptr<Document> item(int index) const;
+  // Every open text document, newest first.
+  std::vector<std::shared_ptr<Document>> all() const;
+
+private:
+  friend class Application;
+  explicit Documents(std::shared_ptr<detail::Session> s) : s_(std::move(s)) {}
+  std::shared_ptr<detail::Session> s_;
+};
+
+class Application {
+public:
+  // Attaches to the office on our pipe, or starts one there.
+  static std::unique_ptr<Application> attachOrStart(const OfficeOptions &options = OfficeOptions());
+  // Attaches to the office on our pipe; throws when none listens there.
+  static std::unique_ptr<Application> attach(const OfficeOptions &options = OfficeOptions());
+
+  // Lets go of the office, which keeps running.
+  ~Application();
+  Application(const Application &) = delete;
+  Application &operator=(const Application &) = delete;
+
+  // True when this call started the office, false when it attached to one.
+  bool startedHere() const;
+  // Whether the documents' windows are shown (always false at first).
+  bool isVisible() const;
+  // Shows or hides the windows of every open document (no effect on screen
+  // for a headless office).
+  void setVisible(bool visible);
+  Documents &documents();
+  // The document last added, opened or activated through this Application
+  // while it is open, else the newest open document; null when none is open.
+  std::shared_ptr<Document> activeDocument() const;
+  // Makes `document` the active one.
+  void activate(const std::shared_ptr<Document> &document);
+  // The office's version, as "7.4".
+  QString version() const;
+  // The pipe this office listens on.
+  QString pipeName() const;
+  // The office's process id when this program started it, else 0.
+  qint64 processId() const;
+  // False once the office has gone away or quit() has run.
+  bool isConnected() const;
+  // Closes every open document without saving and ends the office. When this
+  // program started the office, waits until the process has exited and
+  // throws when it did not exit cleanly (a non-zero status, a crash, or it had
+  // to be stopped).
+  void quit();
+
+private:
+  explicit Application(std::shared_ptr<detail::Session> s);
+  std::shared_ptr<detail::Session> s_;
+  Documents documents_;
+};
+
+class Document {
+public:
+  ~Document();
+  // The path it was opened from or last saved as; for a new unsaved document
+  // its title ("Untitled 1").
+  QString fullName() const;
+  // The file name part of fullName().
+  QString name() const;
+  bool isOpen() const;
+  Selection &selection();
+  // Closes without saving. Closing a closed document does nothing.
+  void close();
+  // Writes the document to `path`, replacing an existing file only once the
+  // new one is completely written. The format follows the extension: .doc
+  // (Word 97-2003), .dot, .docx, .dotx, .rtf, .odt, .ott, .fodt; any other
+  // name is written as a Word 97-2003 document. The folder must exist.
+  // fullName() is `path` afterwards.
+  void saveAs(const QString &path);
+
+  // Places.
+  QStringList bookmarkNames() const;
+  bool hasBookmark(const QString &name) const;
+  // The text a place spans (empty for a place that is a point).
+  QString bookmarkText(const QString &name) const;
+
+  // The main text, paragraphs separated by "\n".
+  QString text() const;
+  // The stories that exist in the document, main text first.
+  std::vector<Story> stories() const;
+  // Literal replace of every occurrence in every story: main text, tables,
+  // text frames, footnotes, endnotes, and the headers and footers of every
+  // page style. Returns the number of replacements.
+  int replaceAll(const QString &findText, const QString &replacement,
+                 MatchCase matchCase = MatchCase::Exact);
+
+  // Tables of contents in document order.
+  int tablesOfContentsCount() const;
+  // Table of contents `index`, 1 to tablesOfContentsCount().
+  TableOfContents tableOfContents(int index = 1) const;
+  // The number of pages once laid out.
+  int pageCount() const;
+
+private:
+  friend class Documents;
+  friend class Application;
+  friend struct detail::Session;
+  friend class Selection;
+  explicit Document(std::unique_ptr<detail::DocumentData> d);
+  std::unique_ptr<detail::DocumentData> d_;
+  std::unique_ptr<Selection> selection_;
+};
+
+class Selection {
+public:
+  ~Selection();
+  // Inserts the contents of a document file (.doc, .docx, .rtf, .odt, text)
+  // at the selection (a selection that spans text is first collapsed to its
+  // start); afterwards the selection spans the inserted contents. Places in
+  // the inserted part take over their names (see the top of this file).
+  // Throws when the file is missing or unreadable or nothing could be
+  // inserted from it.
+  void insertFile(const QString &path);
+  // Collapses the selection to its end or its start.
+  void collapse(CollapseDirection direction = CollapseDirection::End);
+  // Selects the place `name` (the text it spans, or the point it marks).
+  // Throws when there is no such place; the selection stays where it was.
+  void goTo(const QString &bookmark);
+  // Moves to the start of the first section (the start of the main text).
+  void goToFirstSection();
+  // Inserts a section break behind the selection (nothing is replaced) and
+  // leaves the selection collapsed at the start of the new section.
+  void insertBreak(BreakType type);
+  // Sets the vertical alignment of the pages of the section where the
+  // selection starts.
+  void setVerticalAlignment(VerticalAlignment alignment);
+  // Adds `text` behind the selection and extends the selection over it.
+  // Line ends ("\r\n", "\r" or "\n") start new paragraphs.
+  void insertAfter(const QString &text);
+  // The selected text, paragraphs separated by "\n".
+  QString text() const;
+  bool isCollapsed() const;
+  // The page on which the selection starts, once laid out.
+  int pageNumber() const;
+
+private:
+  friend class Document;
+  explicit Selection(detail::DocumentData *d) : d_(d) {}
+  detail::DocumentData *d_;
+};
+
+class Story {
+public:
+  Story();
+  ~Story();
+  Story(const Story &);
+  Story &operator=(const Story &);
+  StoryType type() const;
+  // The story's text; where a story has several parts (every header of one
+  // kind, every footnote) their texts joined by "\n".
+  QString text() const;
+  // Literal replace of every occurrence in this story. Returns the number of
+  // replacements.
+  int replaceAll(const QString &findText, const QString &replacement,
+                 MatchCase matchCase = MatchCase::Exact);
+
+private:
+  friend class Document;
+  std::shared_ptr<detail::StoryData> d_;
+};
+
+class TableOfContents {
+public:
+  TableOfContents();
+  ~TableOfContents();
+  TableOfContents(const TableOfContents &);
+  TableOfContents &operator=(const TableOfContents &);
+  // Rebuilds the entries from the document's headings and fills in their
+  // page numbers from the finished page layout.
+  void update();
+  // The table as shown: title and entries, lines separated by "\n", an
+  // entry's text and page number separated by a tab.
+  QString text() const;
+
+private:
+  friend class Document;
+  std::shared_ptr<detail::TocData> d_;
+};
+
+} // namespace word

@@ -1,0 +1,136 @@
+#pragma once
+// Inside the word-processor layer: the UNO side of Word.h. Not for callers.
+#include "platform/word/Word.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/uno/Sequence.hxx>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <rtl/ustring.hxx>
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace word::detail {
+
+using css::uno::Reference;
+
+inline rtl::OUString ou(const QString &s) {
+  return rtl::OUString(reinterpret_cast<const sal_Unicode *>(s.utf16()), s.size());
+}
+inline QString qs(const rtl::OUString &s) {
+  return QString(reinterpret_cast<const QChar *>(s.getStr()), s.getLength());
+}
+
+// A file URL for a local path (made absolute).
+rtl::OUString fileUrl(const QString &path);
+// The local path of a file URL, or empty.
+QString localPath(const rtl::OUString &url);
+
+css::beans::PropertyValue prop(const char *name, const css::uno::Any &value);
+css::uno::Sequence<css::beans::PropertyValue> props(std::initializer_list<css::beans::PropertyValue> list);
+
+// Runs `f`, turning every UNO exception into an Error that begins with `what`.
+// A lost connection marks the session disconnected.
+void guarded(Session *s, const QString &what, const std::function<void()> &f);
+template <class T> T guardedValue(Session *s, const QString &what, const std::function<T()> &f) {
+  T result{};
+  guarded(s, what, [&] { result = f(); });
+  return result;
+}
+
+// The pattern by which the office renames a bookmark whose name is taken:
+// prefix + name + suffix + a number.
+struct CopyNamePattern {
+  bool known = false;
+  rtl::OUString prefix, suffix;
+};
+
+struct Session : std::enable_shared_from_this<Session> {
+  OfficeOptions options;
+  QString pipe;
+  Reference<css::lang::XComponent> bridge;
+  Reference<css::uno::XComponentContext> context;
+  Reference<css::frame::XDesktop2> desktop;
+  bool startedHere = false;
+  qint64 pid = 0; // the office process when this program started it
+  bool connected = false;
+  bool visible = false;
+  CopyNamePattern copyPattern;
+  std::vector<std::shared_ptr<Document>> documents; // every document handed out
+  std::weak_ptr<Document> active;
+  // Stories and tables of contents handed out, so that letting go of the
+  // connection can drop their references too.
+  std::vector<std::weak_ptr<StoryData>> stories;
+  std::vector<std::weak_ptr<TocData>> tocs;
+
+  void ensureConnected() const;
+  void markAllClosed();
+  // Drops every reference into the office that a handle still holds. A new
+  // connection to the same office would otherwise reach its objects through
+  // the old, closed one (the runtime keeps one proxy per remote object).
+  void dropReferences();
+  // The handle of `model`, made on first sight.
+  std::shared_ptr<Document> documentFor(const Reference<css::frame::XModel> &model);
+  // The open text documents, newest first.
+  std::vector<Reference<css::frame::XModel>> openModels();
+  void applyVisibility(const Reference<css::frame::XModel> &model, bool visible);
+  std::shared_ptr<Document> load(const QString &path, bool asTemplate, bool readOnly, const QString &what);
+};
+
+struct StoryData;
+struct TocData;
+
+struct DocumentData {
+  std::weak_ptr<Session> sessionRef;
+  Reference<css::frame::XModel> model;
+  Reference<css::text::XTextDocument> textDoc;
+  Reference<css::text::XTextCursor> cursor; // the selection
+  bool closed = false;
+  QString savedAs;
+  QString lastName; // the full name when last known, for messages
+  // Page styles made by this layer: the style each was derived from, and the
+  // odd-start pair made for a style.
+  std::map<rtl::OUString, rtl::OUString> baseOf;
+  std::map<rtl::OUString, rtl::OUString> oddStartOf;
+  int styleSerial = 0;
+
+  Session *live() const; // the session, checked to be connected and the document open
+  Reference<css::text::XText> body() const { return textDoc->getText(); }
+  Reference<css::container::XNameContainer> pageStyles() const;
+  QString describe() const; // the document's name, for messages
+};
+
+struct StoryData {
+  std::weak_ptr<Session> sessionRef;
+  Reference<css::frame::XModel> model;
+  StoryType type = StoryType::MainText;
+  std::vector<Reference<css::text::XText>> texts;
+};
+
+struct TocData {
+  std::weak_ptr<Session> sessionRef;
+  Reference<css::frame::XModel> model;
+  Reference<css::uno::XInterface> index;
+};
+
+// Connects to an office on `options.pipeName`, starting one when `mayStart`.
+std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart);
+// Closes every document, ends the office and, for a process this program
+// started, waits for it and checks how it ended.
+void quitSession(Session &s);
+// Lets go of the connection; the office keeps running.
+void releaseSession(Session &s);
+
+} // namespace word::detail

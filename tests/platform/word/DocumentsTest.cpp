@@ -1,0 +1,99 @@
+// Documents: made from templates, listed, closed, saved in each format.
+#include "tests/platform/word/WordTestSupport.h"
+
+#include <QFileInfo>
+
+using namespace wordtest;
+
+// The manual is made from the template without touching it, the list runs
+// newest first, closing takes a document out of it, and saving writes the
+// format the name asks for, replacing an older file whole.
+TEST(WordDocuments, AddFromTemplateListCloseAndSaveAs) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString dot = convert(app, dir.path(), QStringLiteral("template"),
+                              fodt(para(QStringLiteral("Template text")) + paraWithPlace(QString(), QStringLiteral("End"))),
+                              QStringLiteral("dot"));
+  const QByteArray templateBytes = readFile(dot);
+  const int before = app.documents().count();
+
+  auto manual = app.documents().add(dot);
+  EXPECT_EQ(manual->text().trimmed(), QStringLiteral("Template text"));
+  EXPECT_TRUE(manual->hasBookmark(QStringLiteral("End")));
+  EXPECT_NE(manual->fullName(), dot) << "a document made from a template is a new, untitled one";
+  auto other = app.documents().add();
+  EXPECT_EQ(app.documents().count(), before + 2);
+  EXPECT_EQ(app.documents().item(1), other) << "the newest is first";
+  EXPECT_EQ(app.documents().item(2), manual);
+  EXPECT_EQ(app.activeDocument(), other);
+  app.activate(manual);
+  EXPECT_EQ(app.activeDocument(), manual);
+  EXPECT_THROW(app.documents().item(before + 3), word::Error);
+  EXPECT_THROW(app.documents().item(0), word::Error);
+
+  other->close();
+  EXPECT_FALSE(other->isOpen());
+  EXPECT_NO_THROW(other->close()) << "closing twice does nothing";
+  EXPECT_THROW(other->text(), word::Error);
+  EXPECT_EQ(app.documents().count(), before + 1);
+
+  manual->selection().insertAfter(QStringLiteral("Manual text "));
+  // Each format by its extension, checked by the file's signature.
+  const struct {
+    const char *name;
+    QByteArray signature;
+  } formats[] = {
+      {"manual.doc", QByteArray::fromHex("d0cf11e0a1b11ae1")},
+      {"manual.docx", "PK"},
+      {"manual.odt", "PK"},
+      {"manual.rtf", "{\\rtf"},
+      {"manual.out", QByteArray::fromHex("d0cf11e0a1b11ae1")}, // any other name: a Word document
+  };
+  for (const auto &f : formats) {
+    const QString path = dir.path() + QLatin1Char('/') + QLatin1String(f.name);
+    ASSERT_NO_THROW(manual->saveAs(path)) << f.name;
+    EXPECT_TRUE(readFile(path).startsWith(f.signature)) << f.name;
+    EXPECT_EQ(manual->fullName(), path);
+  }
+  EXPECT_EQ(readFile(dot), templateBytes) << "the template is never written";
+
+  // A second save over the first replaces it whole, and leaves nothing else.
+  const QString doc = dir.path() + QStringLiteral("/manual.doc");
+  manual->selection().insertAfter(QStringLiteral("More"));
+  manual->saveAs(doc);
+  const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  for (const QString &name : left)
+    EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << "temporary file left behind: " << name.toStdString();
+
+  // Read back through the office.
+  auto back = app.documents().open(doc, true);
+  EXPECT_EQ(lines(back->text()), QStringList({QStringLiteral("Manual text MoreTemplate text")}));
+  EXPECT_TRUE(back->hasBookmark(QStringLiteral("End")));
+  EXPECT_EQ(back->fullName(), doc);
+  back->close();
+
+  // A save that cannot happen is an error and writes nothing.
+  EXPECT_THROW(manual->saveAs(dir.path() + QStringLiteral("/no such folder/manual.doc")), word::Error);
+  EXPECT_THROW(manual->saveAs(QString()), word::Error);
+  EXPECT_THROW(manual->saveAs(dir.path()), word::Error);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), left);
+  manual->close();
+}
+
+TEST(WordDocuments, MissingOrUnusableFilesAreErrors) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const int before = app.documents().count();
+  const QString missing = dir.path() + QStringLiteral("/missing.dot");
+  try {
+    app.documents().add(missing);
+    FAIL() << "a missing template must be an error";
+  } catch (const word::Error &e) {
+    EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+  }
+  EXPECT_THROW(app.documents().open(missing), word::Error);
+  EXPECT_THROW(app.documents().open(dir.path()), word::Error);
+  EXPECT_EQ(app.documents().count(), before) << "nothing half-opened stays behind";
+}

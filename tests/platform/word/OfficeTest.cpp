@@ -1,0 +1,86 @@
+// The office behind the layer: starting, attaching, ending.
+#include "tests/platform/word/WordTestSupport.h"
+
+#include <QRegularExpression>
+#include <cerrno>
+#include <csignal>
+
+using namespace wordtest;
+
+// Stops an office a failed check left running.
+struct StopOnExit {
+  qint64 pid = 0;
+  ~StopOnExit() {
+    if (pid > 0)
+      ::kill(-static_cast<pid_t>(pid), SIGKILL);
+  }
+};
+
+static bool processAlive(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH); }
+
+// A compile that leaves its office running (the manual left open for viewing)
+// is followed by one that attaches to it: the second did not start it, and
+// its quit still ends that office cleanly.
+TEST(WordOffice, StartsAttachesToItsOwnOfficeAndQuitsCleanly) {
+  REQUIRE_OFFICE();
+  QTemporaryDir profile;
+  const word::OfficeOptions options = testOptions(QStringLiteral("attach"), profile.path());
+
+  EXPECT_THROW(word::Application::attach(options), word::Error) << "nothing listens on a fresh pipe yet";
+
+  auto first = word::Application::attachOrStart(options);
+  ASSERT_TRUE(first->startedHere());
+  const qint64 pid = first->processId();
+  ASSERT_GT(pid, 0);
+  StopOnExit stopFirst{pid};
+  EXPECT_EQ(first->pipeName(), options.pipeName);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+")).match(first->version()).hasMatch())
+      << first->version().toStdString();
+  auto kept = first->documents().add();
+  kept->selection().insertAfter(QStringLiteral("the manual left open"));
+  first.reset(); // let go, as View does
+  ASSERT_TRUE(processAlive(pid)) << "letting go must leave the office running";
+
+  auto second = word::Application::attachOrStart(options);
+  EXPECT_FALSE(second->startedHere());
+  EXPECT_EQ(second->processId(), pid) << "the office this program started is still known by its process";
+  ASSERT_EQ(second->documents().count(), 1);
+  EXPECT_EQ(second->documents().item(1)->text(), QStringLiteral("the manual left open"));
+  EXPECT_THROW(kept->text(), word::Error) << "a handle of the let-go connection no longer works";
+
+  // An office of another pipe (another user's, or the user's own work) is
+  // never touched.
+  QTemporaryDir otherProfile;
+  auto other = word::Application::attachOrStart(testOptions(QStringLiteral("other"), otherProfile.path()));
+  StopOnExit stopOther{other->processId()};
+  EXPECT_TRUE(other->startedHere());
+  EXPECT_NE(other->processId(), pid);
+  EXPECT_EQ(other->documents().count(), 0);
+
+  EXPECT_NO_THROW(second->quit());
+  EXPECT_FALSE(processAlive(pid)) << "quit ends the office process";
+  EXPECT_FALSE(second->isConnected());
+  EXPECT_THROW(second->documents().count(), word::Error);
+  EXPECT_THROW(word::Application::attach(options), word::Error);
+
+  EXPECT_TRUE(other->isConnected()) << "quitting one office leaves the other alone";
+  const qint64 otherPid = other->processId();
+  EXPECT_NO_THROW(other->quit());
+  EXPECT_FALSE(processAlive(otherPid));
+}
+
+// An office that dies under the layer turns every call into an error, not a
+// crash or a hang.
+TEST(WordOffice, AnOfficeThatDiesGivesErrors) {
+  REQUIRE_OFFICE();
+  QTemporaryDir profile;
+  auto app = word::Application::attachOrStart(testOptions(QStringLiteral("dies"), profile.path()));
+  auto doc = app->documents().add();
+  ::kill(-static_cast<pid_t>(app->processId()), SIGKILL);
+  ::usleep(500 * 1000);
+  EXPECT_THROW(doc->selection().insertAfter(QStringLiteral("x")), word::Error);
+  EXPECT_THROW(app->documents().add(), word::Error);
+  EXPECT_THROW(app->quit(), word::Error);
+  // The killed office could not remove its pipe.
+  QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(app->pipeName()));
+}

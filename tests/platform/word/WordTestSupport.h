@@ -1,0 +1,175 @@
+#pragma once
+// Shared by the word-processor layer's tests: one office per test program,
+// started on first use on a pipe and profile of the program's own and quit at
+// the end, and small fixture documents written as flat ODF or RTF text.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <unistd.h>
+
+#include "platform/word/Word.h"
+
+// Readable QStrings in gtest's failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+  *os << "{";
+  for (qsizetype i = 0; i < l.size(); ++i)
+    *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
+  *os << "}";
+}
+
+namespace wordtest {
+
+// Options for an office of this test program alone.
+inline word::OfficeOptions testOptions(const QString &tag, const QString &profileDir) {
+  word::OfficeOptions o;
+  o.pipeName = QStringLiteral("tovu-test-%1-%2").arg(tag).arg(::getpid());
+  o.profileDir = profileDir;
+  o.display = word::OfficeOptions::Display::Headless; // tests never show a window
+  return o;
+}
+
+class Office : public ::testing::Environment {
+public:
+  // Registered with gtest when the program starts (WordTestSupport.cpp).
+  static Office &instance() { return *registered; }
+  static Office *const registered;
+
+  // The shared office, started on first use.
+  word::Application &app() {
+    if (!app_)
+      app_ = word::Application::attachOrStart(testOptions(QStringLiteral("shared"), profile_.path()));
+    return *app_;
+  }
+
+  void TearDown() override {
+    if (app_ && app_->isConnected()) {
+      // Anything a test left open goes with the office.
+      EXPECT_NO_THROW(app_->quit());
+    }
+    app_.reset();
+  }
+
+private:
+  QTemporaryDir profile_;
+  std::unique_ptr<word::Application> app_;
+};
+
+inline bool officeInstalled() { return !word::OfficeOptions::findProgram().isEmpty(); }
+
+#define REQUIRE_OFFICE()                                                                                 \
+  do {                                                                                                   \
+    if (!::wordtest::officeInstalled())                                                                  \
+      GTEST_SKIP() << "LibreOffice (soffice) is not installed: the word-processor layer needs it";       \
+  } while (0)
+
+inline void writeFile(const QString &path, const QByteArray &data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(data);
+}
+
+inline QByteArray readFile(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QString xmlEscape(const QString &s) { return s.toHtmlEscaped(); }
+
+// Flat ODF body pieces.
+inline QString para(const QString &text) { return QStringLiteral("<text:p>%1</text:p>").arg(xmlEscape(text)); }
+inline QString heading(const QString &text, const QString &bookmark = QString()) {
+  const QString mark = bookmark.isEmpty() ? QString() : QStringLiteral("<text:bookmark text:name=\"%1\"/>").arg(bookmark);
+  return QStringLiteral("<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">%1%2</text:h>")
+      .arg(mark, xmlEscape(text));
+}
+// A paragraph with a place (a point) at its end.
+inline QString paraWithPlace(const QString &text, const QString &place) {
+  return QStringLiteral("<text:p>%1<text:bookmark text:name=\"%2\"/></text:p>").arg(xmlEscape(text), place);
+}
+inline QString tableOfContents() {
+  return QStringLiteral(
+      "<text:table-of-content text:name=\"Contents1\">"
+      "<text:table-of-content-source text:outline-level=\"3\">"
+      "<text:index-title-template>Contents</text:index-title-template>"
+      "<text:table-of-content-entry-template text:outline-level=\"1\">"
+      "<text:index-entry-text/><text:index-entry-tab-stop style:type=\"right\" style:leader-char=\".\"/>"
+      "<text:index-entry-page-number/>"
+      "</text:table-of-content-entry-template>"
+      "</text:table-of-content-source>"
+      "<text:index-body><text:index-title text:name=\"Contents1_Head\"><text:p>Contents</text:p></text:index-title>"
+      "<text:p>(not yet updated)</text:p></text:index-body>"
+      "</text:table-of-content>");
+}
+
+// A whole flat ODF text document, with a header and footer when given.
+inline QByteArray fodt(const QString &body, const QString &header = QString(), const QString &footer = QString()) {
+  const QString hf = (header.isEmpty() ? QString() : QStringLiteral("<style:header>%1</style:header>").arg(para(header))) +
+                     (footer.isEmpty() ? QString() : QStringLiteral("<style:footer>%1</style:footer>").arg(para(footer)));
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+             "<office:automatic-styles><style:page-layout style:name=\"pm1\">"
+             "<style:page-layout-properties fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" "
+             "fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>"
+             "</style:page-layout></office:automatic-styles>"
+             "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">%2"
+             "</style:master-page></office:master-styles>"
+             "<office:body><office:text>%1</office:text></office:body></office:document>\n")
+      .arg(body, hf)
+      .toUtf8();
+}
+
+// An RTF document: one heading with a place of its own, a paragraph, and the
+// place "End" at its end. Written directly, no office needed.
+inline QByteArray rtfTopic(const QString &headingText, const QString &headingPlace, const QString &body) {
+  auto esc = [](const QString &s) {
+    QString out;
+    for (QChar c : s) {
+      if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+        out += QLatin1Char('\\');
+      out += c;
+    }
+    return out;
+  };
+  return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+                        "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+                        "\\pard\\s1\\outlinelevel0 {\\*\\bkmkstart %2}{\\*\\bkmkend %2}%1\\par"
+                        "\\pard\\s0 %3{\\*\\bkmkstart End}{\\*\\bkmkend End}\\par}")
+      .arg(esc(headingText), headingPlace, esc(body))
+      .toLatin1();
+}
+
+// Writes `name`.fodt into `dir` and has the office convert it to `name`.`ext`;
+// returns the converted file's path.
+inline QString convert(word::Application &app, const QString &dir, const QString &name, const QByteArray &fodtText,
+                       const QString &ext) {
+  const QString source = dir + QLatin1Char('/') + name + QStringLiteral(".fodt");
+  const QString target = dir + QLatin1Char('/') + name + QLatin1Char('.') + ext;
+  writeFile(source, fodtText);
+  auto doc = app.documents().open(source, true);
+  doc->saveAs(target);
+  doc->close();
+  return target;
+}
+
+// Lines of a text, without empty ones.
+inline QStringList lines(const QString &text) {
+  QStringList out;
+  for (const QString &l : text.split(QRegularExpression(QStringLiteral("[\r\n]"))))
+    if (!l.trimmed().isEmpty())
+      out << l.trimmed();
+  return out;
+}
+
+} // namespace wordtest

@@ -15,9 +15,14 @@ void ReturnToMainWindow(QWidget *stepWindow) {
   // The product tables are read again, and the list with them, so that every
   // entry names the Product it loads.
   w->ReadProductListsAndFill();
+  // Entry 0 chosen as a click would choose it: that loads Product 0 when
+  // another one was loaded.
   if (w->ProductList->count() > 0) {
-    const QSignalBlocker block(w->ProductList);
-    w->ProductList->setCurrentIndex(0);
+    {
+      const QSignalBlocker block(w->ProductList);
+      w->ProductList->setCurrentIndex(0);
+    }
+    w->ProductListClick();
   }
   w->CurProduct = 0;
   w->LoadProduct(0);

@@ -29,4 +29,10 @@ extern QList<SmartField> Fields;
 // SmartField pairs.
 void ResetReplacements();
 
+// The start of the SmartField step: reads the SmartField list of the Product
+// at `productKeyPath` (its <ProductKeyPath>\SmartFields values, in order)
+// into Fields, each with the text already held for it in Replacements, sets
+// SmartFieldCount and sizes Replacements to 0 .. SmartFieldCount.
+void ReadFields(const QString &productKeyPath);
+
 } // namespace SmartFieldModule

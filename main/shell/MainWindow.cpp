@@ -24,6 +24,7 @@
 #include "main/backup/Backup.h"
 #include "main/backup/Upgrade.h"
 #include "main/compile/SmartFieldModule.h"
+#include "main/compile/StartBuild.h"
 #include "main/shell/TopicData.h"
 #include "platform/registry/Import.h"
 #include "platform/richtext/RichTextViewer.h"
@@ -137,6 +138,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
   buildOptionsTab();
   buildUserGuideTab();
   buildAboutTab();
+  connect(this, &MainWindow::buildRequested, this, [] { StartBuild(); });
 }
 
 MainWindow::~MainWindow() {

@@ -54,7 +54,11 @@ TopicOrderWindow::TopicOrderWindow(QWidget *parent) : QWidget(parent) {
     o->setObjectName(QStringLiteral("OrderOption(%1)").arg(k));
     o->setGeometry(twipsRect(240, 240 + k * 360, 3840, 300));
     o->hide();
-    connect(o, &QRadioButton::clicked, this, [this, k] { OrderOptionClick(k); });
+    // However the person selects a row (click, arrow keys), it is recorded.
+    connect(o, &QRadioButton::toggled, this, [this, k](bool on) {
+      if (on)
+        OrderOptionClick(k);
+    });
     OrderOption[k] = o;
   }
 

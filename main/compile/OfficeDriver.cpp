@@ -4,11 +4,11 @@
 
 #include "platform/word/Word.h"
 
-OfficeDriver::OfficeDriver() = default;
+OfficeDriver::OfficeDriver(const word::OfficeOptions &options) : options_(options) {}
 OfficeDriver::~OfficeDriver() = default;
 
 bool OfficeDriver::attachOrStart() {
-  app_ = word::Application::attachOrStart();
+  app_ = word::Application::attachOrStart(options_);
   return app_->startedHere();
 }
 

@@ -7,15 +7,12 @@
 #include <memory>
 
 #include "main/compile/DCEModule.h"
-
-namespace word {
-class Application;
-class Document;
-} // namespace word
+#include "platform/word/Word.h"
 
 class OfficeDriver : public ManualDriver {
 public:
-  OfficeDriver();
+  // The program's own office; tests name one of their own.
+  explicit OfficeDriver(const word::OfficeOptions &options = word::OfficeOptions());
   ~OfficeDriver() override; // lets go of the office, which keeps running
 
   bool attachOrStart() override;
@@ -39,6 +36,7 @@ public:
 private:
   word::Document &manual();
 
+  word::OfficeOptions options_;
   std::unique_ptr<word::Application> app_;
   std::shared_ptr<word::Document> manual_;
 };

@@ -192,18 +192,31 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
       }
     }
   }
-  // The vertical alignment is not read back by every office version; the
-  // caller sets it where it matters.
-  static const char *const texts[] = {"HeaderText", "HeaderTextLeft", "HeaderTextFirst",
-                                      "FooterText", "FooterTextLeft", "FooterTextFirst"};
-  for (const char *n : texts) {
-    const rtl::OUString name = rtl::OUString::createFromAscii(n);
+  // Header and footer texts. A left or first-page text shared with the
+  // main one is the same text, copied once.
+  static const struct {
+    const char *text, *sharedFlag;
+  } texts[] = {{"HeaderText", nullptr},      {"HeaderTextLeft", "HeaderIsShared"}, {"HeaderTextFirst", "FirstIsShared"},
+               {"FooterText", nullptr},      {"FooterTextLeft", "FooterIsShared"}, {"FooterTextFirst", "FirstIsShared"}};
+  for (const auto &t : texts) {
+    const rtl::OUString name = rtl::OUString::createFromAscii(t.text);
     if (!info->hasPropertyByName(name))
       continue;
+    if (t.sharedFlag) {
+      const rtl::OUString flag = rtl::OUString::createFromAscii(t.sharedFlag);
+      bool shared = true;
+      if (info->hasPropertyByName(flag))
+        src->getPropertyValue(flag) >>= shared;
+      if (shared)
+        continue;
+    }
     Reference<text::XTextCopy> a(src->getPropertyValue(name), UNO_QUERY);
     Reference<text::XTextCopy> b(dst->getPropertyValue(name), UNO_QUERY);
-    if (a.is() && b.is())
-      b->copyText(a);
+    if (!a.is() || !b.is())
+      continue;
+    // The copy goes in front of what is there: empty it first.
+    Reference<text::XText>(b, UNO_QUERY_THROW)->setString(rtl::OUString());
+    b->copyText(a);
   }
 }
 

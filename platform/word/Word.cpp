@@ -30,6 +30,9 @@
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
@@ -506,16 +509,6 @@ QString Document::text() const {
                                [&] { return qs(d_->body()->getString()); });
 }
 
-int Document::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
-  checkFindText(findText);
-  Session *s = d_->live();
-  return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\" in %2").arg(findText, d_->describe()), [&] {
-    Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
-    Reference<util::XReplaceDescriptor> d = literalSearch(d_->model, findText, replacement, matchCase);
-    return int(r->replaceAll(Reference<util::XSearchDescriptor>(d.get())));
-  });
-}
-
 int Document::pageCount() const {
   Session *s = d_->live();
   return guardedValue<int>(s, QStringLiteral("Could not lay out %1").arg(d_->describe()),
@@ -542,6 +535,8 @@ const HeaderFooterKind headerFooterKinds[] = {
     {StoryType::FirstPageFooter, "FooterIsOn", "FooterTextFirst", "FirstIsShared"},
 };
 
+bool isHeaderFooter(StoryType t) { return static_cast<int>(t) >= 6 && static_cast<int>(t) <= 11; }
+
 bool boolProperty(const Reference<beans::XPropertySet> &p, const char *name, bool fallback) {
   const rtl::OUString n = rtl::OUString::createFromAscii(name);
   if (!p->getPropertySetInfo()->hasPropertyByName(n))
@@ -549,6 +544,156 @@ bool boolProperty(const Reference<beans::XPropertySet> &p, const char *name, boo
   bool v = fallback;
   p->getPropertyValue(n) >>= v;
   return v;
+}
+
+// The page styles whose headers and footers belong to the document: those in
+// use and those they follow into (the even pages of an odd-page section
+// that so far has one page, for example).
+std::vector<Reference<beans::XPropertySet>> documentPageStyles(const DocumentData &d) {
+  Reference<container::XNameContainer> styles = d.pageStyles();
+  std::vector<rtl::OUString> names;
+  for (const auto &name : styles->getElementNames()) {
+    Reference<style::XStyle> st(styles->getByName(name), UNO_QUERY);
+    if (st.is() && st->isInUse())
+      names.push_back(name);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    Reference<beans::XPropertySet> p(styles->getByName(names[i]), UNO_QUERY_THROW);
+    rtl::OUString follow;
+    p->getPropertyValue("FollowStyle") >>= follow;
+    if (!follow.isEmpty() && styles->hasByName(follow) && std::find(names.begin(), names.end(), follow) == names.end())
+      names.push_back(follow);
+  }
+  std::vector<Reference<beans::XPropertySet>> result;
+  for (const auto &n : names)
+    result.push_back(Reference<beans::XPropertySet>(styles->getByName(n), UNO_QUERY_THROW));
+  return result;
+}
+
+// The header and footer texts of the document, by kind.
+std::vector<std::pair<StoryType, std::vector<Reference<text::XText>>>> headersAndFooters(const DocumentData &d) {
+  std::vector<std::pair<StoryType, std::vector<Reference<text::XText>>>> kinds;
+  for (const auto &kind : headerFooterKinds)
+    kinds.push_back({kind.type, {}});
+  for (const auto &p : documentPageStyles(d)) {
+    Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+    for (size_t k = 0; k < std::size(headerFooterKinds); ++k) {
+      const auto &kind = headerFooterKinds[k];
+      if (!boolProperty(p, kind.on, false))
+        continue;
+      if (kind.shared && boolProperty(p, kind.shared, true))
+        continue;
+      const rtl::OUString textName = rtl::OUString::createFromAscii(kind.text);
+      if (!info->hasPropertyByName(textName))
+        continue;
+      Reference<text::XText> t(p->getPropertyValue(textName), UNO_QUERY);
+      if (t.is())
+        kinds[k].second.push_back(t);
+    }
+  }
+  return kinds;
+}
+
+Reference<uno::XInterface> identity(const Reference<text::XText> &t) { return Reference<uno::XInterface>(t, UNO_QUERY); }
+
+// Literal replace in the laid-out texts of the document (main text, tables,
+// frames, notes) whose text `accept` admits, through the office's search.
+int replaceFound(const DocumentData &d, const QString &findText, const QString &replacement, MatchCase matchCase,
+                 const std::function<bool(const Reference<uno::XInterface> &)> &accept) {
+  Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
+  Reference<util::XReplaceDescriptor> rd = literalSearch(d.model, findText, replacement, matchCase);
+  Reference<container::XIndexAccess> found = searchable->findAll(Reference<util::XSearchDescriptor>(rd.get()));
+  const rtl::OUString with = ou(replacement);
+  int count = 0;
+  for (sal_Int32 i = 0, n = found.is() ? found->getCount() : 0; i < n; ++i) {
+    Reference<text::XTextRange> r(found->getByIndex(i), UNO_QUERY);
+    if (!r.is() || !accept(identity(r->getText())))
+      continue;
+    r->setString(with);
+    ++count;
+  }
+  return count;
+}
+
+// Text portions that take up no character of the text.
+bool zeroWidthPortion(const rtl::OUString &type) {
+  return type == "Bookmark" || type == "ReferenceMark" || type == "DocumentIndexMark" || type == "Redline" ||
+         type == "SoftPageBreak" || type == "Annotation" || type == "AnnotationEnd" || type == "InContentMetadata";
+}
+
+// Literal replace in one paragraph, portion by portion: a match may run over
+// several text portions (changes of formatting) but not over a field, note
+// anchor or anything else that is not text.
+int replaceInParagraph(const Reference<text::XText> &text, const Reference<container::XEnumerationAccess> &paragraph,
+                       const QString &findText, const rtl::OUString &replacement, Qt::CaseSensitivity cs) {
+  struct Portion {
+    Reference<text::XTextRange> range;
+    int from = 0; // where it starts in `joined`
+  };
+  std::vector<Portion> portions;
+  QString joined;
+  std::vector<int> owner; // the portion of each character of `joined`, -1 for a barrier
+  Reference<container::XEnumeration> e = paragraph->createEnumeration();
+  while (e->hasMoreElements()) {
+    Reference<text::XTextRange> r(e->nextElement(), UNO_QUERY);
+    Reference<beans::XPropertySet> p(r, UNO_QUERY);
+    if (!r.is() || !p.is())
+      continue;
+    rtl::OUString type;
+    p->getPropertyValue("TextPortionType") >>= type;
+    if (type == "Text") {
+      const QString t = qs(r->getString());
+      portions.push_back({r, static_cast<int>(joined.size())});
+      joined += t;
+      owner.insert(owner.end(), t.size(), static_cast<int>(portions.size()) - 1);
+    } else if (!zeroWidthPortion(type)) {
+      joined += QChar(0xFFFC);
+      owner.push_back(-1);
+    }
+  }
+  std::vector<std::pair<int, int>> matches;
+  for (int at = joined.indexOf(findText, 0, cs); at >= 0; at = joined.indexOf(findText, at + findText.size(), cs)) {
+    bool clean = true;
+    for (int k = at; k < at + findText.size(); ++k)
+      clean = clean && owner[k] >= 0;
+    if (clean)
+      matches.push_back({at, at + static_cast<int>(findText.size())});
+  }
+  // From the last to the first, so that the earlier ones stay in place.
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    const Portion &first = portions[owner[it->first]];
+    const Portion &last = portions[owner[it->second - 1]];
+    Reference<text::XTextCursor> end = text->createTextCursorByRange(last.range->getStart());
+    end->goRight(static_cast<sal_Int16>(it->second - last.from), false);
+    Reference<text::XTextCursor> c = text->createTextCursorByRange(first.range->getStart());
+    c->goRight(static_cast<sal_Int16>(it->first - first.from), false);
+    c->gotoRange(end->getStart(), true);
+    c->setString(replacement);
+  }
+  return static_cast<int>(matches.size());
+}
+
+// Literal replace in a text the office's search may not reach (a header or
+// footer not on any page yet), its tables included.
+int replaceInText(const Reference<text::XText> &text, const QString &findText, const QString &replacement,
+                  MatchCase matchCase) {
+  const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const rtl::OUString with = ou(replacement);
+  std::vector<Reference<uno::XInterface>> elements;
+  Reference<container::XEnumeration> e = Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+  while (e->hasMoreElements())
+    elements.emplace_back(e->nextElement(), UNO_QUERY);
+  int count = 0;
+  for (const auto &element : elements) {
+    if (Reference<text::XTextTable> table(element, UNO_QUERY); table.is()) {
+      for (const auto &cellName : table->getCellNames())
+        if (Reference<text::XText> cell(table->getCellByName(cellName), UNO_QUERY); cell.is())
+          count += replaceInText(cell, findText, replacement, matchCase);
+    } else if (Reference<container::XEnumerationAccess> paragraph(element, UNO_QUERY); paragraph.is()) {
+      count += replaceInParagraph(text, paragraph, findText, with, cs);
+    }
+  }
+  return count;
 }
 
 } // namespace
@@ -595,33 +740,30 @@ std::vector<Story> Document::stories() const {
       }
       add(StoryType::TextFrame, texts);
     }
-
-    // Headers and footers of every page style in use.
-    std::vector<Reference<text::XText>> kinds[std::size(headerFooterKinds)];
-    Reference<container::XNameContainer> styles = d_->pageStyles();
-    for (const auto &name : styles->getElementNames()) {
-      Reference<style::XStyle> st(styles->getByName(name), UNO_QUERY);
-      if (!st.is() || !st->isInUse())
-        continue;
-      Reference<beans::XPropertySet> p(st, UNO_QUERY_THROW);
-      Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
-      for (size_t k = 0; k < std::size(headerFooterKinds); ++k) {
-        const auto &kind = headerFooterKinds[k];
-        if (!boolProperty(p, kind.on, false))
-          continue;
-        if (kind.shared && boolProperty(p, kind.shared, true))
-          continue;
-        const rtl::OUString textName = rtl::OUString::createFromAscii(kind.text);
-        if (!info->hasPropertyByName(textName))
-          continue;
-        Reference<text::XText> t(p->getPropertyValue(textName), UNO_QUERY);
-        if (t.is())
-          kinds[k].push_back(t);
-      }
-    }
-    for (size_t k = 0; k < std::size(headerFooterKinds); ++k)
-      add(headerFooterKinds[k].type, kinds[k]);
+    for (auto &[type, texts] : headersAndFooters(*d_))
+      add(type, std::move(texts));
     return result;
+  });
+}
+
+int Document::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
+  checkFindText(findText);
+  Session *s = d_->live();
+  return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\" in %2").arg(findText, d_->describe()), [&] {
+    // Headers and footers one by one: the office's search skips those that
+    // are on no page yet, yet they are written with the document.
+    std::vector<Reference<uno::XInterface>> headerFooter;
+    int count = 0;
+    for (const auto &[type, texts] : headersAndFooters(*d_))
+      for (const auto &t : texts) {
+        headerFooter.push_back(identity(t));
+        count += replaceInText(t, findText, replacement, matchCase);
+      }
+    // Everything else through the office's search.
+    count += replaceFound(*d_, findText, replacement, matchCase, [&](const Reference<uno::XInterface> &owner) {
+      return std::find(headerFooter.begin(), headerFooter.end(), owner) == headerFooter.end();
+    });
+    return count;
   });
 }
 
@@ -700,26 +842,20 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
   checkFindText(findText);
   Session *s = liveSession(d_->sessionRef);
   return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\"").arg(findText), [&] {
-    Reference<util::XSearchable> searchable(d_->model, UNO_QUERY_THROW);
-    Reference<util::XReplaceDescriptor> rd = literalSearch(d_->model, findText, replacement, matchCase);
-    Reference<util::XSearchDescriptor> d(rd.get());
-    Reference<container::XIndexAccess> found = searchable->findAll(d);
+    int count = 0;
+    if (isHeaderFooter(d_->type)) {
+      for (const auto &t : d_->texts)
+        count += replaceInText(t, findText, replacement, matchCase);
+      return count;
+    }
     std::vector<Reference<uno::XInterface>> mine;
     for (const auto &t : d_->texts)
-      mine.emplace_back(t, UNO_QUERY);
-    const rtl::OUString with = ou(replacement);
-    int count = 0;
-    for (sal_Int32 i = 0, n = found->getCount(); i < n; ++i) {
-      Reference<text::XTextRange> r(found->getByIndex(i), UNO_QUERY);
-      if (!r.is())
-        continue;
-      Reference<uno::XInterface> owner(r->getText(), UNO_QUERY);
-      if (std::find(mine.begin(), mine.end(), owner) == mine.end())
-        continue;
-      r->setString(with);
-      ++count;
-    }
-    return count;
+      mine.push_back(identity(t));
+    DocumentData d;
+    d.model = d_->model;
+    return replaceFound(d, findText, replacement, matchCase, [&](const Reference<uno::XInterface> &owner) {
+      return std::find(mine.begin(), mine.end(), owner) != mine.end();
+    });
   });
 }
 

@@ -84,3 +84,15 @@ TEST(WordOffice, AnOfficeThatDiesGivesErrors) {
   // The killed office could not remove its pipe.
   QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(app->pipeName()));
 }
+
+TEST(WordOffice, NoOfficeProgramIsAClearError) {
+  QTemporaryDir profile;
+  word::OfficeOptions options = testOptions(QStringLiteral("none"), profile.path());
+  options.program = profile.path() + QStringLiteral("/soffice");
+  try {
+    word::Application::attachOrStart(options);
+    FAIL() << "starting a missing program must fail";
+  } catch (const word::Error &e) {
+    EXPECT_TRUE(e.message().contains(options.program)) << e.message().toStdString();
+  }
+}

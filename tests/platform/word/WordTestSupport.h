@@ -107,10 +107,12 @@ inline QString tableOfContents() {
       "</text:table-of-content>");
 }
 
-// A whole flat ODF text document, with a header and footer when given.
-inline QByteArray fodt(const QString &body, const QString &header = QString(), const QString &footer = QString()) {
-  const QString hf = (header.isEmpty() ? QString() : QStringLiteral("<style:header>%1</style:header>").arg(para(header))) +
-                     (footer.isEmpty() ? QString() : QStringLiteral("<style:footer>%1</style:footer>").arg(para(footer)));
+// A whole flat ODF text document from raw XML: body, header and footer
+// contents (empty: none), and automatic text styles.
+inline QByteArray fodtXml(const QString &body, const QString &headerXml, const QString &footerXml,
+                          const QString &textStyles = QString()) {
+  const QString hf = (headerXml.isEmpty() ? QString() : QStringLiteral("<style:header>%1</style:header>").arg(headerXml)) +
+                     (footerXml.isEmpty() ? QString() : QStringLiteral("<style:footer>%1</style:footer>").arg(footerXml));
   return QStringLiteral(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -119,15 +121,21 @@ inline QByteArray fodt(const QString &body, const QString &header = QString(), c
              "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
              "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
              "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-             "<office:automatic-styles><style:page-layout style:name=\"pm1\">"
+             "<office:automatic-styles>%3<style:page-layout style:name=\"pm1\">"
              "<style:page-layout-properties fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" "
              "fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>"
              "</style:page-layout></office:automatic-styles>"
              "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">%2"
              "</style:master-page></office:master-styles>"
              "<office:body><office:text>%1</office:text></office:body></office:document>\n")
-      .arg(body, hf)
+      .arg(body, hf, textStyles)
       .toUtf8();
+}
+
+// A whole flat ODF text document, with a one-paragraph header and footer
+// when given.
+inline QByteArray fodt(const QString &body, const QString &header = QString(), const QString &footer = QString()) {
+  return fodtXml(body, header.isEmpty() ? QString() : para(header), footer.isEmpty() ? QString() : para(footer));
 }
 
 // An RTF document: one heading with a place of its own, a paragraph, and the
@@ -143,9 +151,9 @@ inline QByteArray rtfTopic(const QString &headingText, const QString &headingPla
     return out;
   };
   return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
-                        "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
-                        "\\pard\\s1\\outlinelevel0 {\\*\\bkmkstart %2}{\\*\\bkmkend %2}%1\\par"
-                        "\\pard\\s0 %3{\\*\\bkmkstart End}{\\*\\bkmkend End}\\par}")
+                        "{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}}"
+                        "\\pard\\plain\\s1\\outlinelevel0 {\\*\\bkmkstart %2}{\\*\\bkmkend %2}%1\\par"
+                        "\\pard\\plain\\s0 %3{\\*\\bkmkstart End}{\\*\\bkmkend End}\\par}")
       .arg(esc(headingText), headingPlace, esc(body))
       .toLatin1();
 }

@@ -1,0 +1,121 @@
+// Literal find and replace in every story: body, table, footnote, header and
+// footer, in every copy of the page style.
+#include "tests/platform/word/WordTestSupport.h"
+
+using namespace wordtest;
+
+namespace {
+
+QString storyText(const std::shared_ptr<word::Document> &doc, word::StoryType type) {
+  for (const word::Story &s : doc->stories())
+    if (s.type() == type)
+      return s.text();
+  return QStringLiteral("(no such story)");
+}
+
+QByteArray replaceFixture() {
+  const QString body =
+      para(QStringLiteral("Dear <!Name!>, welcome to <!Product!>.")) +
+      para(QStringLiteral("Codes: a.b*c? x\\y & z^p $1 [abc]")) + para(QStringLiteral("Near: axb*c? <!name!> <!NAME!>")) +
+      QStringLiteral("<table:table><table:table-column/><table:table-row><table:table-cell>%1</table:table-cell>"
+                     "</table:table-row></table:table>")
+          .arg(para(QStringLiteral("Cell <!Name!>"))) +
+      QStringLiteral("<text:p>Noted<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1"
+                     "</text:note-citation><text:note-body>%1</text:note-body></text:note></text:p>")
+          .arg(para(QStringLiteral("Note <!Name!>")));
+  return fodt(body, QStringLiteral("Header <!Name!>"), QStringLiteral("Footer <!Product!> a.b*c?"));
+}
+
+} // namespace
+
+TEST(WordFindReplace, LiteralEverywhereWithSpecialCharacters) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString templ = convert(app, dir.path(), QStringLiteral("template"), replaceFixture(), QStringLiteral("dot"));
+  auto doc = app.documents().add(templ);
+  // An odd-page section gives the header and footer two more copies.
+  doc->selection().goToFirstSection();
+  doc->selection().insertBreak(word::BreakType::SectionOddPage);
+  doc->selection().insertAfter(QStringLiteral("Second section\r\n"));
+
+  const struct {
+    const char *find, *replacement;
+    int count;
+  } cases[] = {
+      // body, cell, footnote, and the header in its three page styles
+      {"<!Name!>", "Acme & Sons \\1 $0 ^p", 6},
+      // nothing here is a pattern: body once, footer three times
+      {"a.b*c?", "[dot star]", 4},
+      {"x\\y & z^p $1 [abc]", "\\n&^t", 1},
+      // an empty replacement removes the text
+      {"<!Product!>", "", 4},
+      {"not there", "x", 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(doc->replaceAll(QString::fromUtf8(c.find), QString::fromUtf8(c.replacement)), c.count) << c.find;
+
+  const QStringList body = lines(storyText(doc, word::StoryType::MainText));
+  EXPECT_TRUE(body.contains(QStringLiteral("Dear Acme & Sons \\1 $0 ^p, welcome to .")));
+  EXPECT_TRUE(body.contains(QStringLiteral("Codes: [dot star] \\n&^t")));
+  EXPECT_TRUE(body.contains(QStringLiteral("Near: axb*c? <!name!> <!NAME!>"))) << "letter case must match";
+  EXPECT_TRUE(body.contains(QStringLiteral("Cell Acme & Sons \\1 $0 ^p")));
+  EXPECT_EQ(lines(storyText(doc, word::StoryType::Footnotes)), QStringList({QStringLiteral("Note Acme & Sons \\1 $0 ^p")}));
+  EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryHeader)),
+            QStringList(QList<QString>(3, QStringLiteral("Header Acme & Sons \\1 $0 ^p"))));
+  EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryFooter)),
+            QStringList(QList<QString>(3, QStringLiteral("Footer  [dot star]"))));
+
+  // Letter case ignored on request.
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!name!>"), QStringLiteral("x"), word::MatchCase::Ignore), 2);
+
+  // One story alone.
+  for (word::Story &s : doc->stories())
+    if (s.type() == word::StoryType::PrimaryFooter)
+      EXPECT_EQ(s.replaceAll(QStringLiteral("Footer"), QStringLiteral("Foot")), 3);
+  EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryFooter)),
+            QStringList(QList<QString>(3, QStringLiteral("Foot  [dot star]"))));
+  EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryHeader)).value(0), QStringLiteral("Header Acme & Sons \\1 $0 ^p"));
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("Foot "), QStringLiteral("F")), 3) << "the body has no \"Foot \"";
+
+  EXPECT_THROW(doc->replaceAll(QString(), QStringLiteral("x")), word::Error);
+
+  // Read back from the saved Word document.
+  const QString saved = dir.path() + QStringLiteral("/replaced.doc");
+  doc->saveAs(saved);
+  doc->close();
+  auto back = app.documents().open(saved, true);
+  EXPECT_TRUE(lines(back->text()).contains(QStringLiteral("Dear Acme & Sons \\1 $0 ^p, welcome to .")));
+  EXPECT_TRUE(lines(storyText(back, word::StoryType::PrimaryHeader)).contains(QStringLiteral("Header Acme & Sons \\1 $0 ^p")));
+  EXPECT_TRUE(lines(storyText(back, word::StoryType::PrimaryFooter)).contains(QStringLiteral("F [dot star]")));
+  EXPECT_FALSE(back->text().contains(QStringLiteral("<!")));
+  back->close();
+}
+
+// A SmartField split over two runs of formatting, behind a page number field
+// (which takes up a character of its own), in a header and in the body; a
+// replacement that holds the text it replaces is written once, not replaced
+// again.
+TEST(WordFindReplace, AcrossFormattingRunsBesideFieldsAndOnlyOnce) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString bold = QStringLiteral(
+      "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/></style:style>");
+  const QString split = QStringLiteral("&lt;!Na<text:span text:style-name=\"B\">me!&gt;</text:span>");
+  const QString templ = convert(
+      app, dir.path(), QStringLiteral("template"),
+      fodtXml(QStringLiteral("<text:p>Body %1 end</text:p>").arg(split),
+              QStringLiteral("<text:p>Page <text:page-number text:select-page=\"current\">1</text:page-number> %1</text:p>")
+                  .arg(split),
+              QString(), bold),
+      QStringLiteral("dot"));
+  auto doc = app.documents().add(templ);
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!Name!>"), QStringLiteral("<!Name!> (Acme)")), 2);
+  EXPECT_EQ(lines(doc->text()), QStringList({QStringLiteral("Body <!Name!> (Acme) end")}));
+  EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryHeader)), QStringList({QStringLiteral("Page 1 <!Name!> (Acme)")}));
+  EXPECT_EQ(doc->replaceAll(QStringLiteral(" (Acme)"), QString()), 2);
+
+  EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryHeader)), QStringList({QStringLiteral("Page 1 <!Name!>")}));
+  doc->close();
+}

@@ -1,0 +1,131 @@
+// One whole Build of the demo Product against the real office, read back
+// from the saved Word document.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "main/compile/DCEModule.h"
+#include "main/compile/DCEWindow.h"
+#include "main/compile/OfficeDriver.h"
+#include "main/compile/SmartFieldModule.h"
+#include "main/shell/MainWindow.h"
+#include "main/shell/TopicData.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/registry/Import.h"
+#include "platform/word/Word.h"
+#include "tests/support/TempRegistry.h"
+
+namespace {
+
+const QString kDemoSettings = QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs");
+
+word::OfficeOptions officeOptions(const QString &profile) {
+  word::OfficeOptions o;
+  o.pipeName = QStringLiteral("tovu-test-build-%1").arg(::getpid());
+  o.profileDir = profile;
+  o.display = word::OfficeOptions::Display::Headless;
+  return o;
+}
+
+// Position of `needle` in `text` after `from`, or -1.
+qsizetype after(const QString &text, const QString &needle, qsizetype from) {
+  return from < 0 ? -1 : text.indexOf(needle, from);
+}
+
+TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  ASSERT_TRUE(QFile::exists(kDemoSettings)) << "the demo settings are made by the build";
+
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+  const word::OfficeOptions options = officeOptions(profile.path());
+  DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+  MainWindow::setProgramEnder([] {});
+
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  w.SelectAll->click(); // every topic
+  w.UserDef[3]->setChecked(true); // the Warranty, after the conclusion
+  w.SmartFieldChk->setChecked(true);
+  SmartFieldModule::Fields = {{QStringLiteral("<!Customer Name!>"), QStringLiteral("ACME Coffee & Co.")},
+                              {QStringLiteral("<!Trainer Name!>"), QStringLiteral("Ada \\ Lovelace")},
+                              {QStringLiteral("<!Training Date!>"), QStringLiteral("1 March 2027")}};
+  const QString manual = out.filePath(QStringLiteral("Demo Manual.doc"));
+  w.OutputDocument->setText(manual);
+
+  DCEWindow &compiling = DCEWindow::instance();
+  compiling.show();
+  compiling.initDCEModule();
+  EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty())
+      << DCEModule::LastOutcome.leftOut.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(DCEModule::WordStartedHere);
+  compiling.CloseAndReturn(); // quits the office the compile started
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
+  ASSERT_TRUE(QFile::exists(manual));
+
+  // Read the manual back.
+  auto app = word::Application::attachOrStart(options);
+  auto doc = app->documents().open(manual, true);
+  const QString text = doc->text();
+
+  // Parts in their order: cover, section at position 0, summary, contents,
+  // topics, section at position 3, conclusion, section at position 4.
+  qsizetype at = text.indexOf(QStringLiteral("Operator Manual"));
+  for (const char *part : {"Brewmaster 3000 Operator Manual", "Brewmaster 3000 Operator Training", "About This Manual",
+                           "Content Summary", "Contents", "Welcome", "Safety Instructions", "Descaling",
+                           "Troubleshooting", "Quick Reference Card", "Conclusion", "Warranty"}) {
+    const qsizetype next = after(text, QString::fromUtf8(part), at);
+    EXPECT_GE(next, 0) << "missing or out of order: " << part;
+    if (next >= 0)
+      at = next;
+  }
+
+  // Both topic lists: every topic name after the summary's and the
+  // conclusion's lead-in, one per line.
+  const qsizetype summary = text.indexOf(QStringLiteral("This manual covers the following topics:"));
+  const qsizetype conclusion = text.indexOf(QStringLiteral("You have covered:"));
+  ASSERT_GE(summary, 0);
+  ASSERT_GE(conclusion, 0);
+  const QStringList topics = MainWindowViewModule::TopicData.names;
+  ASSERT_EQ(topics.size(), 12);
+  EXPECT_GE(after(text, topics.join(QLatin1Char('\n')), summary), 0);
+  EXPECT_GE(after(text, topics.join(QLatin1Char('\n')), conclusion), 0);
+
+  // SmartFields replaced in the body, the headers and the footers.
+  QString everything = text;
+  for (const word::Story &s : doc->stories())
+    everything += QLatin1Char('\n') + s.text();
+  EXPECT_FALSE(everything.contains(QStringLiteral("<!"))) << "a SmartField was left";
+  EXPECT_TRUE(text.contains(QStringLiteral("ACME Coffee & Co.")));
+  bool headerReplaced = false, footerReplaced = false;
+  for (const word::Story &s : doc->stories()) {
+    const int type = int(s.type());
+    if (type >= 6 && type <= 11) {
+      headerReplaced |= s.text().contains(QStringLiteral("prepared for ACME Coffee & Co."));
+      footerReplaced |= s.text().contains(QStringLiteral("Trainer: Ada \\ Lovelace"));
+    }
+  }
+  EXPECT_TRUE(headerReplaced);
+  EXPECT_TRUE(footerReplaced);
+
+  // The table of contents lists every topic heading with its page.
+  ASSERT_GE(doc->tablesOfContentsCount(), 1);
+  const QString toc = doc->tableOfContents(1).text();
+  for (const QString &t : topics)
+    EXPECT_TRUE(toc.contains(QRegularExpression(QRegularExpression::escape(t) + QStringLiteral("\\t\\d+"))))
+        << "not in the contents: " << t.toStdString() << "\n" << toc.toStdString();
+  doc->close();
+  app->quit();
+}
+
+} // namespace

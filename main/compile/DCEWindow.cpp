@@ -104,6 +104,8 @@ void DCEWindow::initDCEModule() {
   showButtons(false);
   ProgressBar1->show();
   Label2->setText(QString());
+  Label1->setText(QStringLiteral("Working..."));
+  QCoreApplication::processEvents(); // the window paints before the office starts
   selectedCount = int(TopicData.ticked.count(1));
   QStringList files;
   for (int k = 0; k < TopicData.size() && k < TopicData.ticked.size(); ++k)

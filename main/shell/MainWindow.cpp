@@ -281,7 +281,7 @@ void MainWindow::buildOptionsTab() {
   Frame7 = new QFrame(f);
   Frame7->setObjectName(QStringLiteral("Frame7"));
   Frame7->setFrameShape(QFrame::StyledPanel);
-  place(Frame7, 4560, 120, 4560, 3660);
+  place(Frame7, 4320, 120, 4800, 3660);
   Frame7->setMouseTracking(true);
   Frame7->installEventFilter(this);
   label(Frame7, "Frame7Caption", QStringLiteral("User Defined Fields"), 120, 60, 3000, 255);
@@ -292,16 +292,16 @@ void MainWindow::buildOptionsTab() {
   Frame8 = new QFrame(f);
   Frame8->setObjectName(QStringLiteral("Frame8"));
   Frame8->setFrameShape(QFrame::StyledPanel);
-  place(Frame8, 4560, 3900, 4560, 2100);
+  place(Frame8, 4320, 3900, 4800, 2100);
   Frame8->setMouseTracking(true);
   Frame8->installEventFilter(this);
   label(Frame8, "Frame8Caption", QStringLiteral("Update Tovu 3.0"), 120, 60, 3000, 255);
-  ImportBtn = button(Frame8, QStringLiteral("Import"), QStringLiteral("Import Product"), 240, 420, 1680, 420);
-  Label11 = label(Frame8, "Label11", QStringLiteral("Import A Single Product"), 2040, 500, 2400, 255);
-  BackupBtn = button(Frame8, QStringLiteral("Backup"), QStringLiteral("Backup"), 240, 960, 1680, 420);
-  Label13 = label(Frame8, "Label13", QStringLiteral("Backup All Products"), 2040, 1040, 2400, 255);
-  RestoreBtn = button(Frame8, QStringLiteral("Restore"), QStringLiteral("Restore"), 240, 1500, 1680, 420);
-  Label14 = label(Frame8, "Label14", QStringLiteral("Restore Settings From Backup"), 2040, 1580, 2400, 255);
+  ImportBtn = button(Frame8, QStringLiteral("Import"), QStringLiteral("Import Product"), 180, 420, 1560, 420);
+  Label11 = label(Frame8, "Label11", QStringLiteral("Import A Single Product"), 1860, 500, 2880, 255);
+  BackupBtn = button(Frame8, QStringLiteral("Backup"), QStringLiteral("Backup"), 180, 960, 1560, 420);
+  Label13 = label(Frame8, "Label13", QStringLiteral("Backup All Products"), 1860, 1040, 2880, 255);
+  RestoreBtn = button(Frame8, QStringLiteral("Restore"), QStringLiteral("Restore"), 180, 1500, 1560, 420);
+  Label14 = label(Frame8, "Label14", QStringLiteral("Restore Settings From Backup"), 1860, 1580, 2880, 255);
   for (QLabel *l : {Label11, Label13, Label14}) {
     l->setMouseTracking(true);
     l->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "common/SingleWindow.h"
 #include "common/CentreOnScreen.h"
 #include "common/ImageButton.h"
 #include "common/Twips.h"
@@ -19,24 +20,11 @@
 
 namespace {
 
-ConfirmWindow *gWindow = nullptr;
-
-void releaseWindow() {
-  delete gWindow;
-  gWindow = nullptr;
-}
-
 const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-ConfirmWindow &ConfirmWindow::instance() {
-  if (!gWindow) {
-    gWindow = new ConfirmWindow;
-    qAddPostRoutine(releaseWindow);
-  }
-  return *gWindow;
-}
+ConfirmWindow &ConfirmWindow::instance() { return singleWindow<ConfirmWindow>(); }
 
 ConfirmWindow::ConfirmWindow(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ConfirmWindow"));

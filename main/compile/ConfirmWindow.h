@@ -15,6 +15,7 @@ class QPlainTextEdit;
 
 class ConfirmWindow : public QWidget {
   Q_OBJECT
+  template <typename W> friend W &singleWindow();
 
 public:
   // The one instance, made on first use.

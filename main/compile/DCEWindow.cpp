@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 
+#include "common/SingleWindow.h"
 #include "common/CentreOnScreen.h"
 #include "common/ImageButton.h"
 #include "common/Twips.h"
@@ -17,13 +18,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
-
-DCEWindow *gWindow = nullptr;
-
-void releaseWindow() {
-  delete gWindow;
-  gWindow = nullptr;
-}
 
 // Runs a step of the office; a failure (the office gone, the manual already
 // closed) is passed over.
@@ -36,13 +30,7 @@ template <typename F> void quietly(F &&f) {
 
 } // namespace
 
-DCEWindow &DCEWindow::instance() {
-  if (!gWindow) {
-    gWindow = new DCEWindow;
-    qAddPostRoutine(releaseWindow);
-  }
-  return *gWindow;
-}
+DCEWindow &DCEWindow::instance() { return singleWindow<DCEWindow>(); }
 
 DCEWindow::DCEWindow(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DCEWindow"));

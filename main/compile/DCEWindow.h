@@ -13,6 +13,7 @@ class QProgressBar;
 
 class DCEWindow : public QWidget {
   Q_OBJECT
+  template <typename W> friend W &singleWindow();
 
 public:
   // The one instance, made on first use.

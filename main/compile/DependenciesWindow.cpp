@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+#include "common/SingleWindow.h"
 #include "common/CentreOnScreen.h"
 #include "common/ImageButton.h"
 #include "common/Twips.h"
@@ -16,24 +17,7 @@
 #include "main/shell/MainWindow.h"
 #include "main/shell/TopicData.h"
 
-namespace {
-
-DependenciesWindow *gWindow = nullptr;
-
-void releaseWindow() {
-  delete gWindow;
-  gWindow = nullptr;
-}
-
-} // namespace
-
-DependenciesWindow &DependenciesWindow::instance() {
-  if (!gWindow) {
-    gWindow = new DependenciesWindow;
-    qAddPostRoutine(releaseWindow);
-  }
-  return *gWindow;
-}
+DependenciesWindow &DependenciesWindow::instance() { return singleWindow<DependenciesWindow>(); }
 
 DependenciesWindow::DependenciesWindow(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DependenciesWindow"));

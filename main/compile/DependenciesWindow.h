@@ -14,6 +14,7 @@ class QTreeWidgetItem;
 
 class DependenciesWindow : public QWidget {
   Q_OBJECT
+  template <typename W> friend W &singleWindow();
 
 public:
   // The one instance, made on first use.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/SingleWindow.h"
 #include "common/CentreOnScreen.h"
 #include "common/ImageButton.h"
 #include "common/PagedList.h"
@@ -15,24 +16,7 @@
 #include "main/compile/SmartFieldModule.h"
 #include "main/shell/MainWindow.h"
 
-namespace {
-
-SmartFieldWindow *gWindow = nullptr;
-
-void releaseWindow() {
-  delete gWindow;
-  gWindow = nullptr;
-}
-
-} // namespace
-
-SmartFieldWindow &SmartFieldWindow::instance() {
-  if (!gWindow) {
-    gWindow = new SmartFieldWindow;
-    qAddPostRoutine(releaseWindow);
-  }
-  return *gWindow;
-}
+SmartFieldWindow &SmartFieldWindow::instance() { return singleWindow<SmartFieldWindow>(); }
 
 SmartFieldWindow::SmartFieldWindow(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SmartFieldWindow"));

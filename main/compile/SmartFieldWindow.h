@@ -18,6 +18,7 @@ class QLineEdit;
 
 class SmartFieldWindow : public QWidget {
   Q_OBJECT
+  template <typename W> friend W &singleWindow();
 
 public:
   // The one instance, made on first use.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "common/SingleWindow.h"
 #include "common/Captions.h"
 #include "common/CentreOnScreen.h"
 #include "common/ImageButton.h"
@@ -19,13 +20,6 @@
 
 namespace {
 
-TopicOrderWindow *gWindow = nullptr;
-
-void releaseWindow() {
-  delete gWindow;
-  gWindow = nullptr;
-}
-
 ImageButton *plainButton(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
                          int height) {
   auto *b = new ImageButton(ImageButton::Variant::Plain, name, parent);
@@ -36,13 +30,7 @@ ImageButton *plainButton(QWidget *parent, const QString &name, const QString &ca
 
 } // namespace
 
-TopicOrderWindow &TopicOrderWindow::instance() {
-  if (!gWindow) {
-    gWindow = new TopicOrderWindow;
-    qAddPostRoutine(releaseWindow);
-  }
-  return *gWindow;
-}
+TopicOrderWindow &TopicOrderWindow::instance() { return singleWindow<TopicOrderWindow>(); }
 
 TopicOrderWindow::TopicOrderWindow(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TopicOrderWindow"));

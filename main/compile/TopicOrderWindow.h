@@ -17,6 +17,7 @@ class QRadioButton;
 
 class TopicOrderWindow : public QWidget, public TopicOrderView {
   Q_OBJECT
+  template <typename W> friend W &singleWindow();
 
 public:
   // The one instance, made on first use.

@@ -351,7 +351,10 @@ Status createKey(Root root, const QString &path, Key &key) {
 
 void closeKey(Key &key) { Access::set(key, Root::LocalMachine, 0); }
 
-Status queryValue(const Key &key, const QString &name, uint32_t *type, char *data, uint32_t *size) {
+namespace {
+
+// Finds a value and hands its type and bytes to `take`.
+template <typename F> Status withValue(const Key &key, const QString &name, F &&take) {
   if (!key.isOpen())
     return Status::BadArgument;
   Db *db = database(Access::root(key));
@@ -361,35 +364,35 @@ Status queryValue(const Key &key, const QString &name, uint32_t *type, char *dat
   q.int64(1, Access::id(key)).text(2, fold(name));
   if (q.step() != SQLITE_ROW)
     return Status::NotFound;
-  auto t = static_cast<uint32_t>(sqlite3_column_int64(q.get(), 0));
-  const void *bytes = sqlite3_column_blob(q.get(), 1);
-  auto len = static_cast<uint32_t>(sqlite3_column_bytes(q.get(), 1));
-  if (type)
-    *type = t;
-  uint32_t room = size ? *size : 0;
-  if (size)
-    *size = len;
-  if (len == 0)
+  const auto type = static_cast<uint32_t>(sqlite3_column_int64(q.get(), 0));
+  const char *bytes = static_cast<const char *>(sqlite3_column_blob(q.get(), 1));
+  return take(type, bytes, static_cast<uint32_t>(sqlite3_column_bytes(q.get(), 1)));
+}
+
+} // namespace
+
+Status queryValue(const Key &key, const QString &name, uint32_t *type, char *data, uint32_t *size) {
+  return withValue(key, name, [&](uint32_t t, const char *bytes, uint32_t len) {
+    if (type)
+      *type = t;
+    const uint32_t room = size ? *size : 0;
+    if (size)
+      *size = len;
+    if (len == 0)
+      return Status::Ok;
+    if (!data || room < len)
+      return Status::MoreData;
+    std::memcpy(data, bytes, len);
     return Status::Ok;
-  if (!data || room < len)
-    return Status::MoreData;
-  std::memcpy(data, bytes, len);
-  return Status::Ok;
+  });
 }
 
 Status readValue(const Key &key, const QString &name, uint32_t &type, QByteArray &data) {
-  if (!key.isOpen())
-    return Status::BadArgument;
-  Db *db = database(Access::root(key));
-  if (!db)
-    return Status::Failed;
-  Use q(db->findValue);
-  q.int64(1, Access::id(key)).text(2, fold(name));
-  if (q.step() != SQLITE_ROW)
-    return Status::NotFound;
-  type = static_cast<uint32_t>(sqlite3_column_int64(q.get(), 0));
-  data = QByteArray(static_cast<const char *>(sqlite3_column_blob(q.get(), 1)), sqlite3_column_bytes(q.get(), 1));
-  return Status::Ok;
+  return withValue(key, name, [&](uint32_t t, const char *bytes, uint32_t len) {
+    type = t;
+    data = QByteArray(bytes, int(len));
+    return Status::Ok;
+  });
 }
 
 Status setValue(const Key &key, const QString &name, uint32_t type, const QByteArray &data) {

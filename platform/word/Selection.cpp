@@ -1,8 +1,14 @@
 // The selection: inserting parts, places, section breaks and page styles.
+//
+// Every call to the office is a round trip through its pipe, and the
+// compiler makes four selection calls per topic, so these are written to ask
+// the office as little as they can: handles are kept in DocumentData, and
+// what can be worked out here is not asked for.
 #include "platform/word/WordPrivate.h"
 
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -11,17 +17,20 @@
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
-#include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XParagraphAppend.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCopy.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XPropertyReplace.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 
 #include <QFileInfo>
 
@@ -39,14 +48,9 @@ namespace {
 
 Reference<text::XTextRange> range(const Reference<text::XTextCursor> &c) { return Reference<text::XTextRange>(c.get()); }
 
-Reference<container::XNameAccess> bookmarks(const DocumentData &d) {
-  Reference<text::XBookmarksSupplier> bs(d.model, UNO_QUERY_THROW);
-  return bs->getBookmarks();
-}
-
 std::set<rtl::OUString> bookmarkSet(const DocumentData &d) {
   std::set<rtl::OUString> names;
-  for (const auto &n : bookmarks(d)->getElementNames())
+  for (const auto &n : d.bookmarks()->getElementNames())
     names.insert(n);
   return names;
 }
@@ -101,27 +105,38 @@ rtl::OUString copiedFrom(const CopyNamePattern &p, const rtl::OUString &renamed)
 
 // After a part went in: every place it brought whose name was taken, and so
 // was renamed by the office, takes the name over from the old place.
-void takeOverPlaces(Session &s, const DocumentData &d, const std::set<rtl::OUString> &before) {
+// Returns the names there are now.
+std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const std::set<rtl::OUString> &before) {
+  std::set<rtl::OUString> now;
   std::vector<rtl::OUString> added;
-  for (const auto &n : bookmarks(d)->getElementNames())
+  for (const auto &n : d.bookmarks()->getElementNames()) {
+    now.insert(n);
     if (!before.count(n))
       added.push_back(n);
+  }
   for (const auto &n : added) {
     if (n.isEmpty() || n[n.getLength() - 1] < '0' || n[n.getLength() - 1] > '9')
       continue; // a renamed copy always ends in a number
     if (!s.copyPattern.known) {
       learnCopyPattern(s, d);
       if (!s.copyPattern.known)
-        return;
+        return now;
     }
     const rtl::OUString original = copiedFrom(s.copyPattern, n);
     if (original.isEmpty() || !before.count(original))
       continue;
-    Reference<container::XNameAccess> marks = bookmarks(d);
-    Reference<text::XTextContent> old(marks->getByName(original), UNO_QUERY_THROW);
-    old->getAnchor()->getText()->removeTextContent(old);
+    Reference<container::XNameAccess> marks = d.bookmarks();
+    Reference<text::XTextContent> old;
+    marks->getByName(original) >>= old;
+    try {
+      d.body()->removeTextContent(old);
+    } catch (const uno::Exception &) {
+      old->getAnchor()->getText()->removeTextContent(old); // a place outside the main text
+    }
     Reference<container::XNamed>(marks->getByName(n), UNO_QUERY_THROW)->setName(original);
+    now.erase(n);
   }
+  return now;
 }
 
 // ---- page styles
@@ -136,10 +151,16 @@ rtl::OUString followOf(const DocumentData &d, const rtl::OUString &name) {
   return follow.isEmpty() ? name : follow;
 }
 
-bool singleSided(const DocumentData &d, const rtl::OUString &name) {
+// Whether a page style is for left or right pages only. Styles are not
+// changed after they are made, so the answer is kept.
+bool singleSided(DocumentData &d, const rtl::OUString &name) {
+  if (auto it = d.singleSidedStyle.find(name); it != d.singleSidedStyle.end())
+    return it->second;
   style::PageStyleLayout layout = style::PageStyleLayout_ALL;
   pageStyle(d, name)->getPropertyValue("PageStyleLayout") >>= layout;
-  return layout == style::PageStyleLayout_LEFT || layout == style::PageStyleLayout_RIGHT;
+  const bool single = layout == style::PageStyleLayout_LEFT || layout == style::PageStyleLayout_RIGHT;
+  d.singleSidedStyle[name] = single;
+  return single;
 }
 
 rtl::OUString newStyleName(DocumentData &d, const rtl::OUString &base, const char *what) {
@@ -160,16 +181,11 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
   Reference<beans::XPropertySet> dst(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
   d.pageStyles()->insertByName(to, Any(dst));
 
-  Reference<beans::XPropertySetInfo> info = src->getPropertySetInfo();
-  // Headers and footers are switched on first: their settings need them.
-  static const char *const first[] = {"HeaderIsOn", "FooterIsOn", "HeaderIsShared", "FooterIsShared", "FirstIsShared"};
-  for (const char *n : first) {
-    const rtl::OUString name = rtl::OUString::createFromAscii(n);
-    if (info->hasPropertyByName(name))
-      dst->setPropertyValue(name, src->getPropertyValue(name));
-  }
+  // Which settings there are, asked once.
+  std::set<rtl::OUString> known;
   std::vector<rtl::OUString> names;
-  for (const auto &p : info->getProperties()) {
+  for (const auto &p : src->getPropertySetInfo()->getProperties()) {
+    known.insert(p.Name);
     if (p.Attributes & beans::PropertyAttribute::READONLY)
       continue;
     if (p.Name == "FollowStyle" || p.Name == "DisplayName")
@@ -180,6 +196,26 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
   Reference<beans::XMultiPropertySet> msrc(src, UNO_QUERY_THROW);
   Reference<beans::XMultiPropertySet> mdst(dst, UNO_QUERY_THROW);
   const uno::Sequence<Any> values = msrc->getPropertyValues(seq);
+  auto value = [&](const char *name) -> Any {
+    for (sal_Int32 i = 0; i < seq.getLength(); ++i)
+      if (seq[i].equalsAscii(name))
+        return values[i];
+    return Any();
+  };
+  // Headers and footers are switched on (and shared or not) first: their
+  // other settings need that.
+  {
+    static const char *const first[] = {"HeaderIsOn", "FooterIsOn", "HeaderIsShared", "FooterIsShared", "FirstIsShared"};
+    std::vector<rtl::OUString> n;
+    std::vector<Any> v;
+    for (const char *f : first)
+      if (value(f).hasValue()) {
+        n.push_back(rtl::OUString::createFromAscii(f));
+        v.push_back(value(f));
+      }
+    mdst->setPropertyValues(uno::Sequence<rtl::OUString>(n.data(), static_cast<sal_Int32>(n.size())),
+                            uno::Sequence<Any>(v.data(), static_cast<sal_Int32>(v.size())));
+  }
   try {
     mdst->setPropertyValues(seq, values);
   } catch (const uno::Exception &) {
@@ -195,21 +231,18 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
   // Header and footer texts. A left or first-page text shared with the
   // main one is the same text, copied once.
   static const struct {
-    const char *text, *sharedFlag;
-  } texts[] = {{"HeaderText", nullptr},      {"HeaderTextLeft", "HeaderIsShared"}, {"HeaderTextFirst", "FirstIsShared"},
-               {"FooterText", nullptr},      {"FooterTextLeft", "FooterIsShared"}, {"FooterTextFirst", "FirstIsShared"}};
+    const char *on, *text, *sharedFlag;
+  } texts[] = {{"HeaderIsOn", "HeaderText", nullptr},     {"HeaderIsOn", "HeaderTextLeft", "HeaderIsShared"},
+               {"HeaderIsOn", "HeaderTextFirst", "FirstIsShared"}, {"FooterIsOn", "FooterText", nullptr},
+               {"FooterIsOn", "FooterTextLeft", "FooterIsShared"}, {"FooterIsOn", "FooterTextFirst", "FirstIsShared"}};
   for (const auto &t : texts) {
     const rtl::OUString name = rtl::OUString::createFromAscii(t.text);
-    if (!info->hasPropertyByName(name))
+    bool on = false, shared = true;
+    value(t.on) >>= on;
+    if (!on || !known.count(name))
       continue;
-    if (t.sharedFlag) {
-      const rtl::OUString flag = rtl::OUString::createFromAscii(t.sharedFlag);
-      bool shared = true;
-      if (info->hasPropertyByName(flag))
-        src->getPropertyValue(flag) >>= shared;
-      if (shared)
-        continue;
-    }
+    if (t.sharedFlag && (value(t.sharedFlag) >>= shared) && shared)
+      continue;
     Reference<text::XTextCopy> a(src->getPropertyValue(name), UNO_QUERY);
     Reference<text::XTextCopy> b(dst->getPropertyValue(name), UNO_QUERY);
     if (!a.is() || !b.is())
@@ -220,36 +253,51 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
   }
 }
 
-// Where the section that holds `at` starts: the paragraph that names its page
-// style, or the first paragraph of the main text.
+// The paragraph that starts the section holding `at`, and its page style:
+// the nearest paragraph at or before `at` that names a page style (found by
+// the office's search for the attribute, in one call), else the first
+// paragraph of the main text, whose page style is the default one when it
+// names none.
 struct SectionStart {
   rtl::OUString style;
-  Reference<text::XTextCursor> paragraph;
+  Reference<text::XTextRange> paragraph;
 };
 
-SectionStart sectionAt(const DocumentData &d, const Reference<text::XTextRange> &at) {
-  Reference<text::XTextCursor> c = d.body()->createTextCursorByRange(at);
-  Reference<text::XParagraphCursor> pc(c, UNO_QUERY_THROW);
-  Reference<beans::XPropertySet> pp(c, UNO_QUERY_THROW);
-  c->collapseToStart();
-  pc->gotoStartOfParagraph(false);
-  for (;;) {
-    rtl::OUString pageDesc;
-    pp->getPropertyValue("PageDescName") >>= pageDesc;
-    if (!pageDesc.isEmpty())
-      return {pageDesc, c};
-    if (!pc->gotoPreviousParagraph(false))
-      break;
+SectionStart sectionAt(const DocumentData &d, const Reference<text::XTextCursor> &at) {
+  rtl::OUString pageDesc;
+  Reference<beans::XPropertySet>(at, UNO_QUERY_THROW)->getPropertyValue("PageDescName") >>= pageDesc;
+  if (!pageDesc.isEmpty())
+    return {pageDesc, range(at)};
+  if (!d.sectionSearch.is()) {
+    Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
+    Reference<util::XSearchDescriptor> desc = searchable->createSearchDescriptor();
+    Reference<util::XPropertyReplace> attributes(desc, UNO_QUERY_THROW);
+    attributes->setSearchAttributes(props({prop("PageDescName", Any(rtl::OUString()))}));
+    attributes->setValueSearch(false); // any page style at all
+    Reference<beans::XPropertySet>(desc, UNO_QUERY_THROW)->setPropertyValue("SearchBackwards", Any(true));
+    d.sectionSearch.set(desc, UNO_QUERY_THROW);
   }
-  rtl::OUString first;
-  pp->getPropertyValue("PageStyleName") >>= first;
-  return {first, c};
+  Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
+  Reference<text::XTextRange> found(
+      searchable->findNext(at->getStart(), Reference<util::XSearchDescriptor>(d.sectionSearch, UNO_QUERY_THROW)),
+      UNO_QUERY);
+  if (found.is()) {
+    Reference<beans::XPropertySet>(found, UNO_QUERY_THROW)->getPropertyValue("PageDescName") >>= pageDesc;
+    if (!pageDesc.isEmpty())
+      return {pageDesc, found};
+  }
+  // The first section (an empty paragraph that names a style is not found by
+  // the search: the first one is looked at here).
+  Reference<text::XTextCursor> first = d.body()->createTextCursor();
+  first->gotoStart(false);
+  Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->getPropertyValue("PageDescName") >>= pageDesc;
+  return {pageDesc.isEmpty() ? rtl::OUString("Standard") : pageDesc, range(first)};
 }
 
 // The two-sided page style a section in `style` is based on: what a new page
 // section split from it uses.
 rtl::OUString baseStyle(DocumentData &d, const rtl::OUString &style) {
-  if (auto it = d.baseOf.find(style); it != d.baseOf.end() && d.pageStyles()->hasByName(it->second))
+  if (auto it = d.baseOf.find(style); it != d.baseOf.end())
     return it->second;
   if (!singleSided(d, style))
     return style;
@@ -270,6 +318,7 @@ rtl::OUString baseStyle(DocumentData &d, const rtl::OUString &style) {
   Reference<beans::XPropertySet> p = pageStyle(d, both);
   p->setPropertyValue("PageStyleLayout", Any(style::PageStyleLayout_ALL));
   p->setPropertyValue("FollowStyle", Any(both));
+  d.singleSidedStyle[both] = false;
   d.baseOf[style] = both;
   return both;
 }
@@ -277,7 +326,7 @@ rtl::OUString baseStyle(DocumentData &d, const rtl::OUString &style) {
 // The page style that starts a section based on `base` on an odd page: a
 // right-page copy of it that follows into a left-page copy and back.
 rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
-  if (auto it = d.oddStartOf.find(base); it != d.oddStartOf.end() && d.pageStyles()->hasByName(it->second))
+  if (auto it = d.oddStartOf.find(base); it != d.oddStartOf.end())
     return it->second;
   const rtl::OUString right = newStyleName(d, base, "odd start");
   const rtl::OUString left = newStyleName(d, base, "odd start, even pages");
@@ -288,6 +337,7 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
   l->setPropertyValue("PageStyleLayout", Any(style::PageStyleLayout_LEFT));
   r->setPropertyValue("FollowStyle", Any(left));
   l->setPropertyValue("FollowStyle", Any(right));
+  d.singleSidedStyle[right] = d.singleSidedStyle[left] = true;
   d.baseOf[right] = base;
   d.baseOf[left] = base;
   d.oddStartOf[base] = right;
@@ -296,43 +346,108 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
 
 // A point place where a section break went in stays in front of the break,
 // at the end of the section it closes ("End" of the part before the break);
-// the office would have moved it into the new section.
+// the office moves such places into the new paragraph, so they are put back.
 void keepPlacesBeforeBreak(const DocumentData &d, const Reference<text::XTextCursor> &newParagraph) {
-  std::vector<rtl::OUString> moved;
-  Reference<container::XEnumerationAccess> paragraphs(newParagraph, UNO_QUERY_THROW);
-  Reference<container::XEnumeration> pe = paragraphs->createEnumeration();
-  if (!pe->hasMoreElements())
-    return;
-  Reference<container::XEnumerationAccess> paragraph(pe->nextElement(), UNO_QUERY);
+  Reference<container::XEnumeration> pe =
+      Reference<container::XEnumerationAccess>(newParagraph, UNO_QUERY_THROW)->createEnumeration();
+  Reference<container::XEnumerationAccess> paragraph;
+  try {
+    paragraph.set(pe->nextElement(), UNO_QUERY);
+  } catch (const container::NoSuchElementException &) {
+  }
   if (!paragraph.is())
     return;
+  static const rtl::OUString asked[] = {"TextPortionType", "IsCollapsed", "Bookmark"};
+  const uno::Sequence<rtl::OUString> names(asked, 3);
+  std::vector<Reference<text::XTextContent>> moved;
   Reference<container::XEnumeration> portions = paragraph->createEnumeration();
-  while (portions->hasMoreElements()) {
-    Reference<beans::XPropertySet> portion(portions->nextElement(), UNO_QUERY_THROW);
+  for (;;) {
+    Reference<beans::XMultiPropertySet> portion;
+    try {
+      portion.set(portions->nextElement(), UNO_QUERY);
+    } catch (const container::NoSuchElementException &) {
+      break;
+    }
+    if (!portion.is())
+      break;
+    const uno::Sequence<Any> v = portion->getPropertyValues(names);
     rtl::OUString type;
-    portion->getPropertyValue("TextPortionType") >>= type;
+    bool collapsed = false;
+    v[0] >>= type;
+    v[1] >>= collapsed;
     if (type != "Bookmark")
       break;
-    bool collapsed = false;
-    portion->getPropertyValue("IsCollapsed") >>= collapsed;
-    Reference<container::XNamed> mark(portion->getPropertyValue("Bookmark"), UNO_QUERY);
+    Reference<text::XTextContent> mark(v[2], UNO_QUERY);
     if (collapsed && mark.is())
-      moved.push_back(mark->getName());
+      moved.push_back(mark);
   }
   if (moved.empty())
     return;
   Reference<text::XText> t = d.body();
   Reference<text::XTextCursor> back = t->createTextCursorByRange(newParagraph->getStart());
   back->goLeft(1, false); // over the paragraph break, to the end of the one before
-  Reference<container::XNameAccess> marks = bookmarks(d);
   Reference<lang::XMultiServiceFactory> factory(d.model, UNO_QUERY_THROW);
-  for (const auto &name : moved) {
-    Reference<text::XTextContent> old(marks->getByName(name), UNO_QUERY_THROW);
+  for (const auto &old : moved) {
+    const rtl::OUString name = Reference<container::XNamed>(old, UNO_QUERY_THROW)->getName();
     t->removeTextContent(old);
-    Reference<text::XTextContent> mark(factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
-    Reference<container::XNamed>(mark, UNO_QUERY_THROW)->setName(name);
-    t->insertTextContent(range(back), mark, false);
+    Reference<container::XNamed> mark(factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
+    mark->setName(name);
+    t->insertTextContent(range(back), Reference<text::XTextContent>(mark, UNO_QUERY_THROW), false);
   }
+}
+
+// A section break at the end of a paragraph, made so that nothing at that
+// end (its places, "End") moves into the new section, as the office's own
+// split would do: after the last paragraph a new one is appended; before
+// another paragraph that one is split at its start. The new, empty paragraph
+// has the paragraph style of the one the break closes and the new section's
+// page style; a following paragraph keeps its own page style and break. `w`
+// ends up in the new paragraph. False, with nothing changed, where the break
+// is not at a paragraph's end or a table follows.
+bool breakAtParagraphEnd(const DocumentData &d, Reference<text::XTextCursor> &w, const rtl::OUString &style) {
+  Reference<text::XParagraphCursor> wp(w, UNO_QUERY_THROW);
+  if (!wp->isEndOfParagraph())
+    return false;
+  Reference<text::XText> t = d.body();
+  Reference<text::XTextCursor> next = t->createTextCursorByRange(range(w));
+  static const rtl::OUString names[] = {"BreakType", "PageDescName", "ParaStyleName"};
+  if (!Reference<text::XParagraphCursor>(next, UNO_QUERY_THROW)->gotoNextParagraph(false)) {
+    // The last paragraph: one more after it, in its paragraph style.
+    Reference<text::XParagraphAppend>(t, UNO_QUERY_THROW)->finishParagraph(uno::Sequence<beans::PropertyValue>());
+    next->gotoEnd(false);
+    const Any values[] = {Any(style::BreakType_NONE), Any(style)};
+    Reference<beans::XMultiPropertySet>(next, UNO_QUERY_THROW)
+        ->setPropertyValues(uno::Sequence<rtl::OUString>(names, 2), uno::Sequence<Any>(values, 2));
+    w = next;
+    return true;
+  }
+  static const rtl::OUString asked[] = {"TextTable", "PageDescName", "BreakType", "PageNumberOffset"};
+  Reference<beans::XMultiPropertySet> nextProps(next, UNO_QUERY_THROW);
+  const uno::Sequence<Any> was = nextProps->getPropertyValues(uno::Sequence<rtl::OUString>(asked, 4));
+  Reference<uno::XInterface> table;
+  was[0] >>= table;
+  if (table.is())
+    return false; // a table follows
+  rtl::OUString paragraphStyle;
+  Reference<beans::XPropertySet>(w, UNO_QUERY_THROW)->getPropertyValue("ParaStyleName") >>= paragraphStyle;
+  t->insertControlCharacter(range(next), text::ControlCharacter::PARAGRAPH_BREAK, false);
+  rtl::OUString pageDesc;
+  style::BreakType breakType = style::BreakType_NONE;
+  was[1] >>= pageDesc;
+  was[2] >>= breakType;
+  if (!pageDesc.isEmpty() || breakType != style::BreakType_NONE || was[3].hasValue()) {
+    // The split handed them to the new paragraph: back to their own.
+    static const rtl::OUString own[] = {"PageDescName", "BreakType", "PageNumberOffset"};
+    const Any values[] = {was[1], was[2], was[3]};
+    const sal_Int32 n = was[3].hasValue() ? 3 : 2;
+    nextProps->setPropertyValues(uno::Sequence<rtl::OUString>(own, n), uno::Sequence<Any>(values, n));
+  }
+  next->goLeft(1, false); // into the new paragraph
+  const Any values[] = {Any(style::BreakType_NONE), Any(style), Any(paragraphStyle)};
+  Reference<beans::XMultiPropertySet>(next, UNO_QUERY_THROW)
+      ->setPropertyValues(uno::Sequence<rtl::OUString>(names, 3), uno::Sequence<Any>(values, 3));
+  w = next;
+  return true;
 }
 
 drawing::TextVerticalAdjust toAdjust(VerticalAlignment a) {
@@ -343,10 +458,6 @@ drawing::TextVerticalAdjust toAdjust(VerticalAlignment a) {
   case VerticalAlignment::Bottom: return drawing::TextVerticalAdjust_BOTTOM;
   }
   return drawing::TextVerticalAdjust_TOP;
-}
-
-bool inMainText(const DocumentData &d, const Reference<text::XTextCursor> &c) {
-  return Reference<uno::XInterface>(c->getText(), UNO_QUERY) == Reference<uno::XInterface>(d.body(), UNO_QUERY);
 }
 
 } // namespace
@@ -367,17 +478,25 @@ void Selection::insertFile(const QString &path) {
   if (!fi.isFile() || !fi.isReadable())
     throw Error(QStringLiteral("%1: the file cannot be read").arg(what));
   guarded(s, what, [&] {
-    Reference<text::XText> t = d_->cursor->getText();
-    Reference<text::XTextCursor> at = t->createTextCursorByRange(d_->cursor->getStart());
-    Reference<text::XParagraphCursor> atPara(at, UNO_QUERY_THROW);
-    const bool atParagraphStart = atPara->isStartOfParagraph();
-    const std::set<rtl::OUString> before = bookmarkSet(*d_);
+    d_->holdLayout();
+    // Into the selection itself, which spans what was inserted afterwards (a
+    // selection that spans text is left as it was should the insert fail).
+    Reference<text::XTextCursor> at = d_->cursor;
+    if (!d_->knownCollapsed.value_or(false) && !at->isCollapsed()) {
+      at = at->getText()->createTextCursorByRange(at->getStart());
+      d_->knownAtParagraphStart.reset();
+    }
+    const bool atParagraphStart = d_->knownAtParagraphStart.has_value()
+                                      ? *d_->knownAtParagraphStart
+                                      : bool(Reference<text::XParagraphCursor>(at, UNO_QUERY_THROW)->isStartOfParagraph());
+    const std::set<rtl::OUString> before = d_->knownBookmarks ? *d_->knownBookmarks : bookmarkSet(*d_);
+    d_->knownBookmarks.reset(); // known again once the insert is through
 
-    Reference<document::XDocumentInsertable> insertable(at, UNO_QUERY_THROW);
-    insertable->insertDocumentFromURL(
-        fileUrl(fi.absoluteFilePath()),
-        props({prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE))}));
-    if (at->isCollapsed())
+    Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
+        ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()),
+                                props({prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE))}));
+    const rtl::OUString inserted = at->getString();
+    if (inserted.isEmpty())
       throw Error(QStringLiteral("%1: nothing in it could be inserted (empty, or not a document the office can "
                                  "insert)")
                       .arg(what));
@@ -387,15 +506,19 @@ void Selection::insertFile(const QString &path) {
     // the start of a paragraph. Merged into the part's first paragraph, that
     // one keeps its own style and takes over the empty one's page style, so a
     // part that starts a section starts at the top of its first page.
-    if (atParagraphStart) {
-      Reference<text::XTextCursor> x = t->createTextCursorByRange(at->getStart());
-      Reference<text::XParagraphCursor> xp(x, UNO_QUERY_THROW);
-      if (xp->isStartOfParagraph() && xp->isEndOfParagraph() && x->goRight(1, true) &&
-          x->getString() == "\n")
+    // (It went in at a paragraph's start and begins with a paragraph end: the
+    // paragraph in front is empty.)
+    if (atParagraphStart && inserted[0] == '\n') {
+      Reference<text::XTextCursor> x = at->getText()->createTextCursorByRange(range(at));
+      x->collapseToStart();
+      if (x->goRight(1, true) && x->getString() == "\n")
         x->setString(rtl::OUString());
     }
-    takeOverPlaces(*s, *d_, before);
+    d_->knownBookmarks = takeOverPlaces(*s, *d_, before);
     d_->cursor = at;
+    d_->selectionMoved();
+    d_->knownCollapsed = false;
+    d_->headersAndFooters.reset();
   });
 }
 
@@ -406,18 +529,28 @@ void Selection::collapse(CollapseDirection direction) {
       d_->cursor->collapseToEnd();
     else
       d_->cursor->collapseToStart();
+    d_->selectionMoved();
+    d_->knownCollapsed = true;
   });
 }
 
 void Selection::goTo(const QString &bookmark) {
   Session *s = d_->live();
   guarded(s, QStringLiteral("Could not go to the place \"%1\"").arg(bookmark), [&] {
-    Reference<container::XNameAccess> marks = bookmarks(*d_);
-    if (!marks->hasByName(ou(bookmark)))
+    Reference<text::XTextContent> mark;
+    try {
+      d_->bookmarks()->getByName(ou(bookmark)) >>= mark;
+    } catch (const container::NoSuchElementException &) {
+    }
+    if (!mark.is())
       throw Error(QStringLiteral("There is no place named \"%1\" in %2").arg(bookmark, d_->describe()));
-    Reference<text::XTextContent> mark(marks->getByName(ou(bookmark)), UNO_QUERY_THROW);
     Reference<text::XTextRange> anchor = mark->getAnchor();
-    d_->cursor = anchor->getText()->createTextCursorByRange(anchor);
+    try {
+      d_->cursor = d_->body()->createTextCursorByRange(anchor);
+    } catch (const uno::Exception &) {
+      d_->cursor = anchor->getText()->createTextCursorByRange(anchor); // a place outside the main text
+    }
+    d_->selectionMoved();
   });
 }
 
@@ -427,33 +560,49 @@ void Selection::goToFirstSection() {
     Reference<text::XTextCursor> c = d_->body()->createTextCursor();
     c->gotoStart(false);
     d_->cursor = c;
+    d_->selectionMoved();
+    d_->knownCollapsed = d_->knownAtParagraphStart = true;
   });
 }
 
 void Selection::insertBreak(BreakType type) {
   Session *s = d_->live();
   guarded(s, QStringLiteral("Could not insert a section break"), [&] {
-    if (!inMainText(*d_, d_->cursor))
+    d_->holdLayout();
+    if (!d_->isBody(d_->cursor->getText()))
       throw Error(QStringLiteral("A section break can only go into the main text"));
     Reference<text::XText> t = d_->body();
-    Reference<text::XTextCursor> w = t->createTextCursorByRange(d_->cursor->getEnd());
-    const rtl::OUString base = baseStyle(*d_, sectionAt(*d_, range(w)).style);
+    Reference<text::XTextCursor> w = d_->cursor;
+    if (!d_->knownCollapsed.value_or(false) && !w->isCollapsed()) {
+      w = t->createTextCursorByRange(w->getEnd());
+      d_->cursor = w;
+    }
+    const rtl::OUString base = baseStyle(*d_, sectionAt(*d_, w).style);
     const rtl::OUString style = type == BreakType::SectionOddPage ? oddStartStyle(*d_, base) : base;
-    t->insertControlCharacter(range(w), text::ControlCharacter::PARAGRAPH_BREAK, false);
-    Reference<beans::XPropertySet> p(w, UNO_QUERY_THROW);
-    p->setPropertyValue("BreakType", Any(style::BreakType_NONE));
-    p->setPropertyValue("PageDescName", Any(style));
-    keepPlacesBeforeBreak(*d_, w);
-    d_->cursor = w;
+    if (breakAtParagraphEnd(*d_, w, style)) {
+      d_->cursor = w;
+    } else {
+      t->insertControlCharacter(range(w), text::ControlCharacter::PARAGRAPH_BREAK, false);
+      static const rtl::OUString names[] = {"BreakType", "PageDescName"};
+      const Any values[] = {Any(style::BreakType_NONE), Any(style)};
+      Reference<beans::XMultiPropertySet>(w, UNO_QUERY_THROW)
+          ->setPropertyValues(uno::Sequence<rtl::OUString>(names, 2), uno::Sequence<Any>(values, 2));
+      keepPlacesBeforeBreak(*d_, w);
+    }
+    d_->headersAndFooters.reset();
+    d_->selectionMoved();
+    d_->knownCollapsed = d_->knownAtParagraphStart = true;
   });
 }
 
 void Selection::setVerticalAlignment(VerticalAlignment alignment) {
   Session *s = d_->live();
   guarded(s, QStringLiteral("Could not set the vertical alignment of the section"), [&] {
-    if (!inMainText(*d_, d_->cursor))
+    d_->holdLayout();
+    if (!d_->isBody(d_->cursor->getText()))
       throw Error(QStringLiteral("The selection is not in the main text"));
-    const SectionStart section = sectionAt(*d_, d_->cursor->getStart());
+    Reference<text::XTextCursor> at = d_->body()->createTextCursorByRange(d_->cursor->getStart());
+    const SectionStart section = sectionAt(*d_, at);
     // The section's own copy of its style and of the styles it follows into.
     std::vector<rtl::OUString> chain{section.style};
     for (int i = 0; i < 4; ++i) {
@@ -468,6 +617,7 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
       copyPageStyle(*d_, st, copy);
       pageStyle(*d_, copy)->setPropertyValue("TextVerticalAdjust", Any(toAdjust(alignment)));
       copies.push_back(copy);
+      d_->singleSidedStyle.erase(copy);
       if (auto it = d_->baseOf.find(st); it != d_->baseOf.end())
         d_->baseOf[copy] = it->second;
     }
@@ -478,12 +628,14 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
     }
     Reference<beans::XPropertySet>(section.paragraph, UNO_QUERY_THROW)
         ->setPropertyValue("PageDescName", Any(copies.front()));
+    d_->headersAndFooters.reset();
   });
 }
 
 void Selection::insertAfter(const QString &text) {
   Session *s = d_->live();
   guarded(s, QStringLiteral("Could not write \"%1\"").arg(text), [&] {
+    d_->holdLayout();
     Reference<text::XText> t = d_->cursor->getText();
     const bool wasCollapsed = d_->cursor->isCollapsed();
     // The office starts a new paragraph at a carriage return.
@@ -497,6 +649,7 @@ void Selection::insertAfter(const QString &text) {
       w = c;
     }
     d_->cursor = w;
+    d_->selectionMoved();
   });
 }
 
@@ -515,6 +668,7 @@ bool Selection::isCollapsed() const {
 int Selection::pageNumber() const {
   Session *s = d_->live();
   return guardedValue<int>(s, QStringLiteral("Could not find the selection's page"), [&] {
+    d_->releaseLayout();
     Reference<text::XTextViewCursorSupplier> vcs(d_->model->getCurrentController(), UNO_QUERY_THROW);
     Reference<text::XTextViewCursor> vc = vcs->getViewCursor();
     vc->gotoRange(d_->cursor->getStart(), false);

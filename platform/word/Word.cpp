@@ -4,6 +4,7 @@
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -64,11 +65,8 @@ void Session::ensureConnected() const {
 }
 
 void Session::dropReferences() {
-  for (auto &d : documents) {
-    d->d_->model.clear();
-    d->d_->textDoc.clear();
-    d->d_->cursor.clear();
-  }
+  for (auto &d : documents)
+    d->d_->forget();
   for (auto &w : stories)
     if (auto st = w.lock()) {
       st->model.clear();
@@ -81,6 +79,12 @@ void Session::dropReferences() {
     }
   stories.clear();
   tocs.clear();
+}
+
+void Session::releaseLayoutOf(const Reference<frame::XModel> &model) {
+  for (auto &d : documents)
+    if (!d->d_->closed && d->d_->model == model)
+      d->d_->releaseLayout();
 }
 
 void Session::markAllClosed() {
@@ -181,6 +185,8 @@ std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bo
     if (visible)
       applyVisibility(model, true);
     doc = documentFor(model);
+    if (!visible)
+      doc->d_->holdLayout();
   });
   active = doc;
   return doc;
@@ -197,18 +203,61 @@ Session *DocumentData::live() const {
   return s.get();
 }
 
+void DocumentData::holdLayout() {
+  if (!layoutHeld && model.is()) {
+    model->lockControllers();
+    layoutHeld = true;
+  }
+}
+
+void DocumentData::releaseLayout() {
+  if (layoutHeld && model.is()) {
+    layoutHeld = false;
+    model->unlockControllers();
+  }
+}
+
 Reference<container::XNameContainer> DocumentData::pageStyles() const {
-  Reference<style::XStyleFamiliesSupplier> sfs(model, UNO_QUERY_THROW);
-  return Reference<container::XNameContainer>(sfs->getStyleFamilies()->getByName("PageStyles"),
-                                               UNO_QUERY_THROW);
+  if (!styles.is()) {
+    Reference<style::XStyleFamiliesSupplier> sfs(model, UNO_QUERY_THROW);
+    styles.set(sfs->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+  }
+  return styles;
+}
+
+Reference<text::XText> DocumentData::body() const {
+  if (!bodyText.is()) {
+    bodyText = textDoc->getText();
+    bodyIdentity.set(bodyText, UNO_QUERY);
+  }
+  return bodyText;
+}
+
+bool DocumentData::isBody(const Reference<text::XText> &text) const {
+  body();
+  return Reference<uno::XInterface>(text, UNO_QUERY) == bodyIdentity;
+}
+
+Reference<container::XNameAccess> DocumentData::bookmarks() const {
+  if (!marks.is())
+    marks = Reference<text::XBookmarksSupplier>(model, UNO_QUERY_THROW)->getBookmarks();
+  return marks;
+}
+
+void DocumentData::forget() {
+  model.clear();
+  textDoc.clear();
+  cursor.clear();
+  bodyText.clear();
+  bodyIdentity.clear();
+  marks.clear();
+  styles.clear();
+  sectionSearch.clear();
+  headersAndFooters.reset();
+  knownBookmarks.reset();
 }
 
 QString DocumentData::describe() const { return lastName.isEmpty() ? QStringLiteral("(untitled)") : lastName; }
-
-static Reference<container::XNameAccess> bookmarksOf(const Reference<frame::XModel> &model) {
-  Reference<text::XBookmarksSupplier> bs(model, UNO_QUERY_THROW);
-  return bs->getBookmarks();
-}
 
 static Session *liveSession(const std::weak_ptr<Session> &ref) {
   auto s = ref.lock();
@@ -289,6 +338,10 @@ void Application::setVisible(bool visible) {
   s_->ensureConnected();
   guarded(s_.get(), visible ? QStringLiteral("Could not show the office") : QStringLiteral("Could not hide the office"),
           [&] {
+            if (visible)
+              for (auto &d : s_->documents)
+                if (!d->d_->closed)
+                  d->d_->releaseLayout();
             for (const auto &model : s_->openModels())
               s_->applyVisibility(model, visible);
           });
@@ -411,7 +464,7 @@ void Document::close() {
     c->close(true);
   });
   d_->closed = true;
-  d_->cursor.clear();
+  d_->forget();
 }
 
 // The office's filter for a file name's extension.
@@ -453,6 +506,7 @@ void Document::saveAs(const QString &path) {
   const QString tempPath = temp.fileName();
   temp.close();
   guarded(s, what, [&] {
+    d_->releaseLayout();
     Reference<frame::XStorable> storable(d_->model, UNO_QUERY_THROW);
     storable->storeToURL(fileUrl(tempPath), props({prop("FilterName", Any(filterFor(abs))), prop("Overwrite", Any(true))}));
   });
@@ -480,7 +534,7 @@ QStringList Document::bookmarkNames() const {
   Session *s = d_->live();
   return guardedValue<QStringList>(s, QStringLiteral("Could not list the places of %1").arg(d_->describe()), [&] {
     QStringList names;
-    for (const auto &n : bookmarksOf(d_->model)->getElementNames())
+    for (const auto &n : d_->bookmarks()->getElementNames())
       names << qs(n);
     return names;
   });
@@ -489,13 +543,13 @@ QStringList Document::bookmarkNames() const {
 bool Document::hasBookmark(const QString &name) const {
   Session *s = d_->live();
   return guardedValue<bool>(s, QStringLiteral("Could not look up a place in %1").arg(d_->describe()),
-                            [&] { return bool(bookmarksOf(d_->model)->hasByName(ou(name))); });
+                            [&] { return bool(d_->bookmarks()->hasByName(ou(name))); });
 }
 
 QString Document::bookmarkText(const QString &name) const {
   Session *s = d_->live();
   return guardedValue<QString>(s, QStringLiteral("Could not read the place %1").arg(name), [&] {
-    auto marks = bookmarksOf(d_->model);
+    auto marks = d_->bookmarks();
     if (!marks->hasByName(ou(name)))
       throw Error(QStringLiteral("There is no place named \"%1\" in %2").arg(name, d_->describe()));
     Reference<text::XTextContent> mark(marks->getByName(ou(name)), UNO_QUERY_THROW);
@@ -511,8 +565,10 @@ QString Document::text() const {
 
 int Document::pageCount() const {
   Session *s = d_->live();
-  return guardedValue<int>(s, QStringLiteral("Could not lay out %1").arg(d_->describe()),
-                           [&] { return layoutPages(d_->model); });
+  return guardedValue<int>(s, QStringLiteral("Could not lay out %1").arg(d_->describe()), [&] {
+    d_->releaseLayout();
+    return layoutPages(d_->model);
+  });
 }
 
 // -- stories
@@ -537,61 +593,60 @@ const HeaderFooterKind headerFooterKinds[] = {
 
 bool isHeaderFooter(StoryType t) { return static_cast<int>(t) >= 6 && static_cast<int>(t) <= 11; }
 
-bool boolProperty(const Reference<beans::XPropertySet> &p, const char *name, bool fallback) {
-  const rtl::OUString n = rtl::OUString::createFromAscii(name);
-  if (!p->getPropertySetInfo()->hasPropertyByName(n))
-    return fallback;
-  bool v = fallback;
-  p->getPropertyValue(n) >>= v;
-  return v;
-}
-
-// The page styles whose headers and footers belong to the document: those in
-// use and those they follow into (the even pages of an odd-page section
-// that so far has one page, for example).
-std::vector<Reference<beans::XPropertySet>> documentPageStyles(const DocumentData &d) {
+// The header and footer texts of the document, by kind: those of the page
+// styles in use and of the styles they follow into (the even pages of an
+// odd-page section that so far has one page, for example).
+const DocumentData::HeaderFooterTexts &headersAndFooters(DocumentData &d) {
+  if (d.headersAndFooters)
+    return *d.headersAndFooters;
   Reference<container::XNameContainer> styles = d.pageStyles();
-  std::vector<rtl::OUString> names;
+  static const rtl::OUString asked[] = {"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
+                                        "FooterIsOn",     "FooterIsShared", "FirstIsShared"};
+  const uno::Sequence<rtl::OUString> askedSeq(asked, 6);
+  struct Found {
+    rtl::OUString name;
+    Reference<beans::XPropertySet> style;
+    uno::Sequence<Any> values;
+  };
+  std::vector<Found> found;
+  auto add = [&](const rtl::OUString &name, const Reference<beans::XPropertySet> &p) {
+    found.push_back({name, p, Reference<beans::XMultiPropertySet>(p, UNO_QUERY_THROW)->getPropertyValues(askedSeq)});
+  };
   for (const auto &name : styles->getElementNames()) {
     Reference<style::XStyle> st(styles->getByName(name), UNO_QUERY);
     if (st.is() && st->isInUse())
-      names.push_back(name);
+      add(name, Reference<beans::XPropertySet>(st, UNO_QUERY_THROW));
   }
-  for (size_t i = 0; i < names.size(); ++i) {
-    Reference<beans::XPropertySet> p(styles->getByName(names[i]), UNO_QUERY_THROW);
+  for (size_t i = 0; i < found.size(); ++i) {
     rtl::OUString follow;
-    p->getPropertyValue("FollowStyle") >>= follow;
-    if (!follow.isEmpty() && styles->hasByName(follow) && std::find(names.begin(), names.end(), follow) == names.end())
-      names.push_back(follow);
+    found[i].values[0] >>= follow;
+    if (!follow.isEmpty() && styles->hasByName(follow) &&
+        std::none_of(found.begin(), found.end(), [&](const Found &f) { return f.name == follow; }))
+      add(follow, Reference<beans::XPropertySet>(styles->getByName(follow), UNO_QUERY_THROW));
   }
-  std::vector<Reference<beans::XPropertySet>> result;
-  for (const auto &n : names)
-    result.push_back(Reference<beans::XPropertySet>(styles->getByName(n), UNO_QUERY_THROW));
-  return result;
-}
-
-// The header and footer texts of the document, by kind.
-std::vector<std::pair<StoryType, std::vector<Reference<text::XText>>>> headersAndFooters(const DocumentData &d) {
-  std::vector<std::pair<StoryType, std::vector<Reference<text::XText>>>> kinds;
+  DocumentData::HeaderFooterTexts kinds;
   for (const auto &kind : headerFooterKinds)
     kinds.push_back({kind.type, {}});
-  for (const auto &p : documentPageStyles(d)) {
-    Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+  auto flag = [](const Found &f, const char *name, bool fallback) {
+    for (sal_Int32 i = 0; i < 6; ++i)
+      if (asked[i].equalsAscii(name)) {
+        bool v = fallback;
+        f.values[i] >>= v;
+        return v;
+      }
+    return fallback;
+  };
+  for (const auto &f : found)
     for (size_t k = 0; k < std::size(headerFooterKinds); ++k) {
       const auto &kind = headerFooterKinds[k];
-      if (!boolProperty(p, kind.on, false))
+      if (!flag(f, kind.on, false) || (kind.shared && flag(f, kind.shared, true)))
         continue;
-      if (kind.shared && boolProperty(p, kind.shared, true))
-        continue;
-      const rtl::OUString textName = rtl::OUString::createFromAscii(kind.text);
-      if (!info->hasPropertyByName(textName))
-        continue;
-      Reference<text::XText> t(p->getPropertyValue(textName), UNO_QUERY);
+      Reference<text::XText> t(f.style->getPropertyValue(rtl::OUString::createFromAscii(kind.text)), UNO_QUERY);
       if (t.is())
         kinds[k].second.push_back(t);
     }
-  }
-  return kinds;
+  d.headersAndFooters = std::move(kinds);
+  return *d.headersAndFooters;
 }
 
 Reference<uno::XInterface> identity(const Reference<text::XText> &t) { return Reference<uno::XInterface>(t, UNO_QUERY); }
@@ -701,6 +756,7 @@ int replaceInText(const Reference<text::XText> &text, const QString &findText, c
 std::vector<Story> Document::stories() const {
   Session *s = d_->live();
   return guardedValue<std::vector<Story>>(s, QStringLiteral("Could not list the stories of %1").arg(d_->describe()), [&] {
+    d_->releaseLayout(); // which page styles are in use follows the layout
     std::vector<Story> result;
     auto add = [&](StoryType type, std::vector<Reference<text::XText>> texts) {
       if (texts.empty())
@@ -740,8 +796,8 @@ std::vector<Story> Document::stories() const {
       }
       add(StoryType::TextFrame, texts);
     }
-    for (auto &[type, texts] : headersAndFooters(*d_))
-      add(type, std::move(texts));
+    for (const auto &[type, texts] : headersAndFooters(*d_))
+      add(type, texts);
     return result;
   });
 }
@@ -750,19 +806,29 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
   checkFindText(findText);
   Session *s = d_->live();
   return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\" in %2").arg(findText, d_->describe()), [&] {
-    // Headers and footers one by one: the office's search skips those that
-    // are on no page yet, yet they are written with the document.
-    std::vector<Reference<uno::XInterface>> headerFooter;
-    int count = 0;
+    // Which headers and footers are on a page, and what the office's search
+    // reaches, follow the page layout: it is brought up to date first.
+    d_->releaseLayout();
+    const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // The office's search reaches only the headers and footers that are on
+    // some page; the others are written with the document all the same. The
+    // ones that hold the text are looked at before and after: one the search
+    // did not change is done here.
+    std::vector<std::pair<Reference<text::XText>, rtl::OUString>> pending;
     for (const auto &[type, texts] : headersAndFooters(*d_))
       for (const auto &t : texts) {
-        headerFooter.push_back(identity(t));
-        count += replaceInText(t, findText, replacement, matchCase);
+        const rtl::OUString before = t->getString();
+        if (qs(before).contains(findText, cs))
+          pending.push_back({t, before});
       }
-    // Everything else through the office's search.
-    count += replaceFound(*d_, findText, replacement, matchCase, [&](const Reference<uno::XInterface> &owner) {
-      return std::find(headerFooter.begin(), headerFooter.end(), owner) == headerFooter.end();
-    });
+    Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
+    Reference<util::XReplaceDescriptor> desc = literalSearch(d_->model, findText, replacement, matchCase);
+    int count = int(r->replaceAll(Reference<util::XSearchDescriptor>(desc.get())));
+    if (findText == replacement)
+      return count; // nothing changes, wherever it is
+    for (const auto &[t, before] : pending)
+      if (t->getString() == before)
+        count += replaceInText(t, findText, replacement, matchCase);
     return count;
   });
 }
@@ -842,6 +908,7 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
   checkFindText(findText);
   Session *s = liveSession(d_->sessionRef);
   return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\"").arg(findText), [&] {
+    s->releaseLayoutOf(d_->model);
     int count = 0;
     if (isHeaderFooter(d_->type)) {
       for (const auto &t : d_->texts)
@@ -871,16 +938,15 @@ void TableOfContents::update() {
     throw Error(QStringLiteral("Could not update a table of contents: there is none"));
   Session *s = liveSession(d_->sessionRef);
   guarded(s, QStringLiteral("Could not update the table of contents"), [&] {
+    s->releaseLayoutOf(d_->model);
     Reference<text::XDocumentIndex> index(d_->index, UNO_QUERY_THROW);
     Reference<util::XRefreshable> refreshable(d_->index, UNO_QUERY_THROW);
     // Page numbers come from the finished layout; the table's own new length
-    // moves the pages after it, so it is laid out and numbered again until
-    // nothing moves (twice in practice).
-    layoutPages(d_->model);
+    // moves the pages after it, so it is numbered again until nothing moves
+    // (the office lays the pages out for each update).
     rtl::OUString previous;
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
       refreshable->refresh();
-      layoutPages(d_->model);
       const rtl::OUString now = index->getAnchor()->getString();
       if (pass > 0 && now == previous)
         break;

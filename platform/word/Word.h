@@ -53,6 +53,8 @@
 //    pages and back, so its first page is always an odd page (the office adds
 //    a blank page where needed) and its pages alternate as usual; saved as a
 //    Word document this is a section break that starts on an odd page.
+// A point place where a break goes in (the "End" of the part before it) stays
+// in front of the break, in the section the break closes.
 // Selection::setVerticalAlignment() gives the section at the selection its own
 // copy of its page style (or pair, or first-page chain) with the alignment
 // set, so that only that section's pages change; saved as a Word document it
@@ -62,7 +64,16 @@
 //
 // Find and replace is literal: no pattern characters, no wildcards, no
 // special codes in the search text or in the replacement (". * ? \ & ^ $"
-// are plain characters); by default the letter case must match too.
+// are plain characters); by default the letter case must match too. It
+// reaches every story, headers and footers of sections not yet on any page
+// included, and replaces each occurrence once (a replacement that holds the
+// search text is not searched again).
+//
+// Page layout is held back while a document made or opened here is edited
+// and done when something needs it (page numbers, page count, a table of
+// contents update, a replacement, a save, showing the document), so that a
+// long run of inserts does not wait for the pages to be laid out after each
+// one.
 //
 // Documents are opened and templates and parts read with macros never
 // executed; documents are kept hidden while the Application is invisible.

@@ -19,6 +19,8 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <set>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +79,7 @@ struct Session : std::enable_shared_from_this<Session> {
 
   void ensureConnected() const;
   void markAllClosed();
+  void releaseLayoutOf(const Reference<css::frame::XModel> &model);
   // Drops every reference into the office that a handle still holds. A new
   // connection to the same office would otherwise reach its objects through
   // the old, closed one (the runtime keeps one proxy per remote object).
@@ -97,6 +100,10 @@ struct DocumentData {
   Reference<css::frame::XModel> model;
   Reference<css::text::XTextDocument> textDoc;
   Reference<css::text::XTextCursor> cursor; // the selection
+  // What is known of the selection without asking: set by the steps that
+  // leave it so, forgotten by every other move.
+  std::optional<bool> knownCollapsed, knownAtParagraphStart;
+  void selectionMoved() { knownCollapsed.reset(); knownAtParagraphStart.reset(); }
   bool closed = false;
   QString savedAs;
   QString lastName; // the full name when last known, for messages
@@ -106,10 +113,37 @@ struct DocumentData {
   std::map<rtl::OUString, rtl::OUString> oddStartOf;
   int styleSerial = 0;
 
+  // Layout is held back while the document is edited (each edit would
+  // otherwise wait for the office to lay out the pages again) and done at
+  // once when something needs it: page numbers, the table of contents, a
+  // save, showing the document.
+  bool layoutHeld = false;
+  void holdLayout();
+  void releaseLayout();
+
+  // Handles kept for the life of the document: every call to the office
+  // takes a round trip, so what is asked for on every step is asked once.
+  mutable Reference<css::text::XText> bodyText;
+  mutable Reference<css::uno::XInterface> bodyIdentity;
+  mutable Reference<css::container::XNameAccess> marks;
+  mutable Reference<css::container::XNameContainer> styles;
+  mutable Reference<css::uno::XInterface> sectionSearch; // finds the paragraph that starts a section
+  std::map<rtl::OUString, bool> singleSidedStyle;
+  // The bookmark names as of the last insert: bookmarks come only with
+  // inserted parts (a name that has gone since does no harm here).
+  std::optional<std::set<rtl::OUString>> knownBookmarks;
+  // The header and footer texts by kind, kept from one replacement to the
+  // next until an edit may have changed the sections.
+  using HeaderFooterTexts = std::vector<std::pair<StoryType, std::vector<Reference<css::text::XText>>>>;
+  std::optional<HeaderFooterTexts> headersAndFooters;
+
   Session *live() const; // the session, checked to be connected and the document open
-  Reference<css::text::XText> body() const { return textDoc->getText(); }
+  Reference<css::text::XText> body() const;
+  bool isBody(const Reference<css::text::XText> &text) const;
+  Reference<css::container::XNameAccess> bookmarks() const;
   Reference<css::container::XNameContainer> pageStyles() const;
   QString describe() const; // the document's name, for messages
+  void forget(); // drops every handle into the office
 };
 
 struct StoryData {

@@ -70,9 +70,11 @@ TEST(WordFindReplace, LiteralEverywhereWithSpecialCharacters) {
   EXPECT_EQ(doc->replaceAll(QStringLiteral("<!name!>"), QStringLiteral("x"), word::MatchCase::Ignore), 2);
 
   // One story alone.
-  for (word::Story &s : doc->stories())
-    if (s.type() == word::StoryType::PrimaryFooter)
+  for (word::Story &s : doc->stories()) {
+    if (s.type() == word::StoryType::PrimaryFooter) {
       EXPECT_EQ(s.replaceAll(QStringLiteral("Footer"), QStringLiteral("Foot")), 3);
+    }
+  }
   EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryFooter)),
             QStringList(QList<QString>(3, QStringLiteral("Foot  [dot star]"))));
   EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryHeader)).value(0), QStringLiteral("Header Acme & Sons \\1 $0 ^p"));

@@ -1,9 +1,14 @@
 // The office behind the layer: starting, attaching, ending.
 #include "tests/platform/word/WordTestSupport.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace wordtest;
 
@@ -71,8 +76,27 @@ TEST(WordOffice, StartsAttachesToItsOwnOfficeAndQuitsCleanly) {
 
 // An office that dies under the layer turns every call into an error, not a
 // crash or a hang.
+// The office's pipes (sockets in /tmp) whose names start with `prefix`.
+static QStringList officePipes(const QString &prefix) {
+  return QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("OSL_PIPE_%1_%2*").arg(::getuid()).arg(prefix)},
+                                                QDir::System | QDir::Files);
+}
+
+// Whether something still listens on a socket file.
+static bool listening(const QString &path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray p = QFile::encodeName(path);
+  std::strncpy(addr.sun_path, p.constData(), sizeof addr.sun_path - 1);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
 TEST(WordOffice, AnOfficeThatDiesGivesErrors) {
   REQUIRE_OFFICE();
+  const QStringList pipesBefore = officePipes(QStringLiteral("SingleOfficeIPC_"));
   QTemporaryDir profile;
   auto app = word::Application::attachOrStart(testOptions(QStringLiteral("dies"), profile.path()));
   auto doc = app->documents().add();
@@ -81,8 +105,15 @@ TEST(WordOffice, AnOfficeThatDiesGivesErrors) {
   EXPECT_THROW(doc->selection().insertAfter(QStringLiteral("x")), word::Error);
   EXPECT_THROW(app->documents().add(), word::Error);
   EXPECT_THROW(app->quit(), word::Error);
-  // The killed office could not remove its pipe.
-  QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(app->pipeName()));
+  // The killed office could not remove its pipes: the ones that have come
+  // since the test began and that nothing listens on any more.
+  QStringList dead = officePipes(QStringLiteral("SingleOfficeIPC_"));
+  dead << QStringLiteral("OSL_PIPE_%1_%2").arg(::getuid()).arg(app->pipeName());
+  for (const QString &name : dead) {
+    const QString path = QStringLiteral("/tmp/") + name;
+    if (!pipesBefore.contains(name) && QFileInfo::exists(path) && !listening(path))
+      QFile::remove(path);
+  }
 }
 
 TEST(WordOffice, NoOfficeProgramIsAClearError) {

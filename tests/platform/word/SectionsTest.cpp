@@ -64,10 +64,12 @@ TEST(WordSections, NextAndOddPageBreaksAndACentredCover) {
   // Every section has the template's header and footer.
   const QStringList headers = storyLines(doc, word::StoryType::PrimaryHeader);
   EXPECT_GE(headers.size(), 3) << "the odd-page and centred sections have page styles of their own";
-  for (const word::Story &s : doc->stories())
-    if (s.type() == word::StoryType::PrimaryHeader)
+  for (const word::Story &s : doc->stories()) {
+    if (s.type() == word::StoryType::PrimaryHeader) {
       EXPECT_EQ(s.text(), QStringList(QList<QString>(headers.size(), QStringLiteral("Page header"))).join('\n'))
           << "each copy holds the header once";
+    }
+  }
 
   const QString saved = dir.path() + QStringLiteral("/sections.doc");
   doc->saveAs(saved);

@@ -298,6 +298,39 @@ static void stopProcess(pid_t pid) {
   }
 }
 
+// An office that ended before it could be reached.
+struct EndedEarly : Error {
+  using Error::Error;
+};
+
+// Starts an office on `pipe` and connects to it. Returns its process, or 0
+// when another office with the same profile took the start over (and now
+// listens there).
+static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, Connection &c) {
+  const pid_t pid = spawnOffice(options, pipe);
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    if (tryConnect(options, pipe, c))
+      return pid;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && tryConnect(options, pipe, c))
+        return 0;
+      throw EndedEarly(QStringLiteral("The office ended before it could be reached (%1)")
+                      .arg(WIFEXITED(status) ? QStringLiteral("exit status %1").arg(WEXITSTATUS(status))
+                                             : QStringLiteral("signal %1").arg(WTERMSIG(status))));
+    }
+    if (timer.elapsed() > options.startTimeoutMs) {
+      stopProcess(pid);
+      throw Error(QStringLiteral("The office did not answer on the pipe %1 within %2 seconds")
+                      .arg(pipe)
+                      .arg(options.startTimeoutMs / 1000));
+    }
+    QThread::msleep(100);
+  }
+}
+
 std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart) {
   reapEnded();
   auto s = std::make_shared<Session>();
@@ -313,33 +346,23 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
   } else {
     if (!mayStart)
       throw Error(QStringLiteral("No office is listening on the pipe %1").arg(s->pipe));
-    const pid_t pid = spawnOffice(options, s->pipe);
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-      if (tryConnect(options, s->pipe, c))
-        break;
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
-        // Another office with the same profile took our request over and
-        // this one ended at once; it may be listening now.
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && tryConnect(options, s->pipe, c))
-          break;
-        throw Error(QStringLiteral("The office ended before it could be reached (%1)")
-                        .arg(WIFEXITED(status) ? QStringLiteral("exit status %1").arg(WEXITSTATUS(status))
-                                               : QStringLiteral("signal %1").arg(WTERMSIG(status))));
-      }
-      if (timer.elapsed() > options.startTimeoutMs) {
-        stopProcess(pid);
-        throw Error(QStringLiteral("The office did not answer on the pipe %1 within %2 seconds")
-                        .arg(s->pipe)
-                        .arg(options.startTimeoutMs / 1000));
-      }
-      QThread::msleep(100);
+    OfficeOptions startOptions = options;
+    pid_t pid = 0;
+    try {
+      pid = startAndConnect(startOptions, s->pipe, c);
+    } catch (const EndedEarly &) {
+      // A display that is named but cannot be used (a stale DISPLAY) stops
+      // an invisible office at once: a headless one still works.
+      if (options.display != OfficeOptions::Display::Automatic || !haveDisplay())
+        throw;
+      startOptions.display = OfficeOptions::Display::Headless;
+      pid = startAndConnect(startOptions, s->pipe, c);
     }
-    s->startedHere = true;
-    s->pid = pid;
-    startedOffices()[s->pipe] = pid;
+    if (pid > 0) {
+      s->startedHere = true;
+      s->pid = pid;
+      startedOffices()[s->pipe] = pid;
+    }
   }
   s->bridge = c.bridge;
   s->context = c.context;

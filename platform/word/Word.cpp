@@ -185,8 +185,7 @@ std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bo
     if (visible)
       applyVisibility(model, true);
     doc = documentFor(model);
-    if (!visible)
-      doc->d_->holdLayout();
+    doc->d_->holdLayout();
   });
   active = doc;
   return doc;
@@ -204,6 +203,10 @@ Session *DocumentData::live() const {
 }
 
 void DocumentData::holdLayout() {
+  // A document on show keeps its layout (and its window) up to date.
+  auto s = sessionRef.lock();
+  if (s && s->visible)
+    return;
   if (!layoutHeld && model.is()) {
     model->lockControllers();
     layoutHeld = true;

@@ -18,8 +18,10 @@
 //   TableOfContents one table of contents: update, text.
 //
 // Every operation either does what it says or throws word::Error with a
-// sentence that names what failed (and the file, where there is one); the
-// model is never left half-changed by a failed call except where noted.
+// sentence that names what failed (and the file, where there is one); checks
+// that can be made before the office is asked (a missing file, a missing
+// folder, an empty search text) are made first, so such a call changes
+// nothing.
 //
 // The office. Application::attachOrStart() first attaches to an office that
 // listens on our own named pipe (OfficeOptions::pipeName, by default one per
@@ -30,10 +32,14 @@
 // where none does, and --norestore --nologo --nodefault. startedHere() tells
 // which of the two happened. An office the user runs for other work listens
 // on no such pipe and uses another profile, so it is never attached to.
-// Destroying the Application lets go of the office and leaves it running
-// (a later attachOrStart() attaches to it again); quit() closes every
-// document without saving and ends the office, waiting for a process started
-// by this program to exit.
+// (An invisible office that cannot start on the display named is started
+// headless instead.) Destroying the Application lets go of the office and
+// leaves it running (a later attachOrStart() attaches to it again); quit()
+// closes every document without saving and ends the office, waiting for a
+// process started by this program to exit. Once an Application is gone or
+// has quit, the handles it gave out (documents, stories, tables of
+// contents) throw on every call; an office that goes away on its own does the
+// same.
 //
 // Places. A place is a bookmark. A part document inserted with
 // Selection::insertFile() brings its own places ("End", "Cover1", "Cover2",
@@ -261,7 +267,8 @@ public:
   std::vector<Story> stories() const;
   // Literal replace of every occurrence in every story: main text, tables,
   // text frames, footnotes, endnotes, and the headers and footers of every
-  // page style. Returns the number of replacements.
+  // section (of the page styles in use and those they follow into). Returns
+  // the number of replacements.
   int replaceAll(const QString &findText, const QString &replacement,
                  MatchCase matchCase = MatchCase::Exact);
 
@@ -285,12 +292,13 @@ private:
 class Selection {
 public:
   ~Selection();
-  // Inserts the contents of a document file (.doc, .docx, .rtf, .odt, text)
-  // at the selection (a selection that spans text is first collapsed to its
-  // start); afterwards the selection spans the inserted contents. Places in
-  // the inserted part take over their names (see the top of this file).
-  // Throws when the file is missing or unreadable or nothing could be
-  // inserted from it.
+  // Inserts the contents of a document file (.doc, .docx, .rtf, .odt, text;
+  // not flat ODF) at the start of the selection; afterwards the selection
+  // spans the inserted contents. Places in the inserted part take over their
+  // names (see the top of this file). Inserted at the start of a paragraph,
+  // the part's first paragraph takes that paragraph's place (and page
+  // style), with no empty paragraph left in front of it. Throws when the
+  // file is missing or unreadable or nothing could be inserted from it.
   void insertFile(const QString &path);
   // Collapses the selection to its end or its start.
   void collapse(CollapseDirection direction = CollapseDirection::End);

@@ -599,9 +599,10 @@ bool isHeaderFooter(StoryType t) { return static_cast<int>(t) >= 6 && static_cas
 // The header and footer texts of the document, by kind: those of the page
 // styles in use and of the styles they follow into (the even pages of an
 // odd-page section that so far has one page, for example).
-const DocumentData::HeaderFooterTexts &headersAndFooters(DocumentData &d) {
-  if (d.headersAndFooters)
-    return *d.headersAndFooters;
+// `everyStyle` takes the headers and footers of every page style, in use or
+// not, and does not touch the cache: what is in use follows a layout that the
+// office may still be finishing, and a replacement must miss none.
+DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool everyStyle) {
   Reference<container::XNameContainer> styles = d.pageStyles();
   static const rtl::OUString asked[] = {"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
                                         "FooterIsOn",     "FooterIsShared", "FirstIsShared"};
@@ -617,7 +618,7 @@ const DocumentData::HeaderFooterTexts &headersAndFooters(DocumentData &d) {
   };
   for (const auto &name : styles->getElementNames()) {
     Reference<style::XStyle> st(styles->getByName(name), UNO_QUERY);
-    if (st.is() && st->isInUse())
+    if (st.is() && (everyStyle || st->isInUse()))
       add(name, Reference<beans::XPropertySet>(st, UNO_QUERY_THROW));
   }
   for (size_t i = 0; i < found.size(); ++i) {
@@ -648,7 +649,12 @@ const DocumentData::HeaderFooterTexts &headersAndFooters(DocumentData &d) {
       if (t.is())
         kinds[k].second.push_back(t);
     }
-  d.headersAndFooters = std::move(kinds);
+  return kinds;
+}
+
+const DocumentData::HeaderFooterTexts &headersAndFooters(DocumentData &d) {
+  if (!d.headersAndFooters)
+    d.headersAndFooters = collectHeadersAndFooters(d, false);
   return *d.headersAndFooters;
 }
 
@@ -818,8 +824,13 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
     // ones that hold the text are looked at before and after: one the search
     // did not change is done here.
     std::vector<std::pair<Reference<text::XText>, rtl::OUString>> pending;
-    for (const auto &[type, texts] : headersAndFooters(*d_))
+    std::vector<Reference<uno::XInterface>> seen;
+    for (const auto &[type, texts] : collectHeadersAndFooters(*d_, true))
       for (const auto &t : texts) {
+        const Reference<uno::XInterface> id = identity(t);
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+          continue; // a text shared by two kinds or styles is done once
+        seen.push_back(id);
         const rtl::OUString before = t->getString();
         if (qs(before).contains(findText, cs))
           pending.push_back({t, before});
@@ -829,9 +840,15 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
     int count = int(r->replaceAll(Reference<util::XSearchDescriptor>(desc.get())));
     if (findText == replacement)
       return count; // nothing changes, wherever it is
-    for (const auto &[t, before] : pending)
-      if (t->getString() == before)
+    // A text that still holds the search text was not reached (or not wholly)
+    // by the office's search. Where the replacement itself holds the search
+    // text, only a text the search left untouched can be told apart.
+    const bool selfContaining = replacement.contains(findText, cs);
+    for (const auto &[t, before] : pending) {
+      const rtl::OUString now = t->getString();
+      if (selfContaining ? now == before : qs(now).contains(findText, cs))
         count += replaceInText(t, findText, replacement, matchCase);
+    }
     return count;
   });
 }

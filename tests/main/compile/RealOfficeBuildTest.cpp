@@ -102,10 +102,13 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
   EXPECT_GE(after(text, topics.join(QLatin1Char('\n')), conclusion), 0);
 
   // SmartFields replaced in the body, the headers and the footers.
-  QString everything = text;
+  QStringList left;
+  if (text.contains(QStringLiteral("<!")))
+    left << QStringLiteral("main text: ") + text.mid(text.indexOf(QStringLiteral("<!")) - 40, 80);
   for (const word::Story &s : doc->stories())
-    everything += QLatin1Char('\n') + s.text();
-  EXPECT_FALSE(everything.contains(QStringLiteral("<!"))) << "a SmartField was left";
+    if (s.text().contains(QStringLiteral("<!")))
+      left << QStringLiteral("story %1: %2").arg(int(s.type())).arg(s.text().left(200));
+  EXPECT_TRUE(left.isEmpty()) << "SmartFields were left: " << left.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("ACME Coffee & Co.")));
   bool headerReplaced = false, footerReplaced = false;
   for (const word::Story &s : doc->stories()) {

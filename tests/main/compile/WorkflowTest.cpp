@@ -358,8 +358,9 @@ TEST_F(WorkflowTest, EveryOptionalStepSkippedCompilesInsideBuild) {
         docs << "/doc/DP/" + t + ".doc";
     EXPECT_EQ(inserted().filter("/doc/"), docs);
     EXPECT_EQ(log.last(), QStringLiteral("save /out/deps.doc"));
-    if (!c.checkDepends) // the tree was filled all the same
+    if (!c.checkDepends) { // the tree was filled all the same
       EXPECT_EQ(DependenciesWindow::instance().TreeView1->topLevelItemCount(), 2);
+    }
 
     press(DCEWindow::instance().ViewBtn);
     expectFreshMainWindow();

@@ -75,6 +75,16 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
 
   // Read the manual back.
   auto app = word::Application::attachOrStart(options);
+  struct QuitAtTheEnd { // also when an assertion ends the test early
+    word::Application *app;
+    ~QuitAtTheEnd() {
+      try {
+        if (app->isConnected())
+          app->quit();
+      } catch (...) {
+      }
+    }
+  } quitAtTheEnd{app.get()};
   auto doc = app->documents().open(manual, true);
   const QString text = doc->text();
 
@@ -128,7 +138,6 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
     EXPECT_TRUE(toc.contains(QRegularExpression(QRegularExpression::escape(t) + QStringLiteral("\\t\\d+"))))
         << "not in the contents: " << t.toStdString() << "\n" << toc.toStdString();
   doc->close();
-  app->quit();
 }
 
 } // namespace

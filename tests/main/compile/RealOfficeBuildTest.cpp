@@ -141,3 +141,68 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// An office already running with a document of its own: the compile works on
+// the manual alone, and Return closes the manual and leaves the rest.
+TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  ASSERT_TRUE(QFile::exists(kDemoSettings));
+
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+  const word::OfficeOptions options = officeOptions(profile.path());
+
+  // The document someone left open: a copy of a topic.
+  const QString theirs = out.filePath(QStringLiteral("theirs.doc"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TOVU_BIN_DIR "/../demo/docs/topics/01-welcome.doc"), theirs));
+  auto office = word::Application::attachOrStart(options);
+  struct QuitAtTheEnd {
+    word::Application *app;
+    ~QuitAtTheEnd() {
+      try {
+        if (app->isConnected())
+          app->quit();
+      } catch (...) {
+      }
+    }
+  } quitAtTheEnd{office.get()};
+  auto open = office->documents().open(theirs);
+  const QString before = open->text();
+
+  DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  w.Check[0]->click();
+  w.Check[1]->click();
+  for (QCheckBox *box : {w.CoverPage, w.CourseBrief, w.TOC, w.Conclusion, w.SmartFieldChk})
+    box->setChecked(false);
+  for (int n = 1; n <= 10; ++n)
+    w.UserDef[n]->setChecked(false);
+  const QString manual = out.filePath(QStringLiteral("small.doc"));
+  w.OutputDocument->setText(manual);
+
+  DCEWindow &compiling = DCEWindow::instance();
+  compiling.show();
+  compiling.initDCEModule();
+  EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  EXPECT_FALSE(DCEModule::WordStartedHere); // attached to the running office
+  compiling.CloseAndReturn();
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
+
+  ASSERT_TRUE(office->isConnected()); // not quit: it was not started by the compile
+  ASSERT_TRUE(open->isOpen());
+  EXPECT_EQ(open->text(), before);
+  for (const auto &doc : office->documents().all())
+    EXPECT_NE(doc->fullName(), manual) << "the manual was left open";
+  EXPECT_TRUE(QFile::exists(manual));
+  open->close();
+}
+
+} // namespace

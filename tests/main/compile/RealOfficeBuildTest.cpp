@@ -32,6 +32,18 @@ word::OfficeOptions officeOptions(const QString &profile) {
   return o;
 }
 
+// Quits an office when the test ends, also when an assertion ends it early.
+struct QuitAtTheEnd {
+  word::Application *app;
+  ~QuitAtTheEnd() {
+    try {
+      if (app->isConnected())
+        app->quit();
+    } catch (...) {
+    }
+  }
+};
+
 // Position of `needle` in `text` after `from`, or -1.
 qsizetype after(const QString &text, const QString &needle, qsizetype from) {
   return from < 0 ? -1 : text.indexOf(needle, from);
@@ -75,16 +87,7 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
 
   // Read the manual back.
   auto app = word::Application::attachOrStart(options);
-  struct QuitAtTheEnd { // also when an assertion ends the test early
-    word::Application *app;
-    ~QuitAtTheEnd() {
-      try {
-        if (app->isConnected())
-          app->quit();
-      } catch (...) {
-      }
-    }
-  } quitAtTheEnd{app.get()};
+  const QuitAtTheEnd quitAtTheEnd{app.get()};
   auto doc = app->documents().open(manual, true);
   const QString text = doc->text();
 
@@ -161,16 +164,7 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
   const QString theirs = out.filePath(QStringLiteral("theirs.doc"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(TOVU_BIN_DIR "/../demo/docs/topics/01-welcome.doc"), theirs));
   auto office = word::Application::attachOrStart(options);
-  struct QuitAtTheEnd {
-    word::Application *app;
-    ~QuitAtTheEnd() {
-      try {
-        if (app->isConnected())
-          app->quit();
-      } catch (...) {
-      }
-    }
-  } quitAtTheEnd{office.get()};
+  const QuitAtTheEnd quitAtTheEnd{office.get()};
   auto open = office->documents().open(theirs);
   const QString before = open->text();
 

@@ -491,6 +491,9 @@ void Selection::insertFile(const QString &path) {
                                       : bool(Reference<text::XParagraphCursor>(at, UNO_QUERY_THROW)->isStartOfParagraph());
     const std::set<rtl::OUString> before = d_->knownBookmarks ? *d_->knownBookmarks : bookmarkSet(*d_);
     d_->knownBookmarks.reset(); // known again once the insert is through
+    // A part may bring page styles of its own, with their headers and footers.
+    d_->headersAndFooters.reset();
+    d_->everyHeaderAndFooter.reset();
 
     Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
         ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()),
@@ -519,6 +522,7 @@ void Selection::insertFile(const QString &path) {
     d_->selectionMoved();
     d_->knownCollapsed = false;
     d_->headersAndFooters.reset();
+    d_->everyHeaderAndFooter.reset();
   });
 }
 
@@ -590,6 +594,7 @@ void Selection::insertBreak(BreakType type) {
       keepPlacesBeforeBreak(*d_, w);
     }
     d_->headersAndFooters.reset();
+    d_->everyHeaderAndFooter.reset();
     d_->selectionMoved();
     d_->knownCollapsed = d_->knownAtParagraphStart = true;
   });
@@ -629,6 +634,7 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
     Reference<beans::XPropertySet>(section.paragraph, UNO_QUERY_THROW)
         ->setPropertyValue("PageDescName", Any(copies.front()));
     d_->headersAndFooters.reset();
+    d_->everyHeaderAndFooter.reset();
   });
 }
 

@@ -257,6 +257,7 @@ void DocumentData::forget() {
   styles.clear();
   sectionSearch.clear();
   headersAndFooters.reset();
+  everyHeaderAndFooter.reset();
   knownBookmarks.reset();
 }
 
@@ -600,8 +601,8 @@ bool isHeaderFooter(StoryType t) { return static_cast<int>(t) >= 6 && static_cas
 // styles in use and of the styles they follow into (the even pages of an
 // odd-page section that so far has one page, for example).
 // `everyStyle` takes the headers and footers of every page style, in use or
-// not, and does not touch the cache: what is in use follows a layout that the
-// office may still be finishing, and a replacement must miss none.
+// not: what is in use follows a layout that the office may still be
+// finishing, and a replacement must miss none.
 DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool everyStyle) {
   Reference<container::XNameContainer> styles = d.pageStyles();
   static const rtl::OUString asked[] = {"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
@@ -656,6 +657,12 @@ const DocumentData::HeaderFooterTexts &headersAndFooters(DocumentData &d) {
   if (!d.headersAndFooters)
     d.headersAndFooters = collectHeadersAndFooters(d, false);
   return *d.headersAndFooters;
+}
+
+const DocumentData::HeaderFooterTexts &everyHeaderAndFooter(DocumentData &d) {
+  if (!d.everyHeaderAndFooter)
+    d.everyHeaderAndFooter = collectHeadersAndFooters(d, true);
+  return *d.everyHeaderAndFooter;
 }
 
 Reference<uno::XInterface> identity(const Reference<text::XText> &t) { return Reference<uno::XInterface>(t, UNO_QUERY); }
@@ -825,7 +832,7 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
     // did not change is done here.
     std::vector<std::pair<Reference<text::XText>, rtl::OUString>> pending;
     std::vector<Reference<uno::XInterface>> seen;
-    for (const auto &[type, texts] : collectHeadersAndFooters(*d_, true))
+    for (const auto &[type, texts] : everyHeaderAndFooter(*d_))
       for (const auto &t : texts) {
         const Reference<uno::XInterface> id = identity(t);
         if (std::find(seen.begin(), seen.end(), id) != seen.end())

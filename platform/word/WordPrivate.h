@@ -136,6 +136,7 @@ struct DocumentData {
   // next until an edit may have changed the sections.
   using HeaderFooterTexts = std::vector<std::pair<StoryType, std::vector<Reference<css::text::XText>>>>;
   std::optional<HeaderFooterTexts> headersAndFooters;
+  std::optional<HeaderFooterTexts> everyHeaderAndFooter; // of every page style, in use or not
 
   Session *live() const; // the session, checked to be connected and the document open
   Reference<css::text::XText> body() const;

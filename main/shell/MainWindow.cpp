@@ -324,6 +324,7 @@ void MainWindow::buildOptionsTab() {
   CommonDialog3.setFilter(QStringLiteral("Gorvamet Settings File (*.gvs)|*.gvs"));
   CommonDialog3.setDefaultExtension(QStringLiteral(".gvs"));
   CommonDialog3.setFileName(QStringLiteral("export.gvs"));
+  CommonDialog3.setFileMustExist(true); // restored from an existing file; saving takes any name
 }
 
 void MainWindow::buildUserGuideTab() {
@@ -764,10 +765,7 @@ void MainWindow::importSettingsFile(const QString &file, const QString &title) {
 
 void MainWindow::RestoreFromBackup() {
   CommonDialog3.setTitle(QStringLiteral("Restore Settings"));
-  const bool mustExist = CommonDialog3.fileMustExist();
-  CommonDialog3.setFileMustExist(true);
   const auto file = CommonDialog3.showOpen(this);
-  CommonDialog3.setFileMustExist(mustExist);
   if (file)
     importSettingsFile(*file, QStringLiteral("Restore Settings"));
 }

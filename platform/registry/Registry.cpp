@@ -286,6 +286,30 @@ struct Access {
   static int64_t &last(const Key &k) { return k.enumLast_; }
 };
 
+namespace {
+
+// The store of an open key, or null with the reason in `why`: the handle is
+// closed, the store cannot be opened, or (with `mustExist`) the key has been
+// deleted meanwhile.
+Db *storeOf(const Key &key, Status &why, bool mustExist = false) {
+  if (!key.isOpen()) {
+    why = Status::BadArgument;
+    return nullptr;
+  }
+  Db *db = database(Access::root(key));
+  if (!db) {
+    why = Status::Failed;
+    return nullptr;
+  }
+  if (mustExist && !keyAlive(*db, Access::id(key))) {
+    why = Status::NotFound;
+    return nullptr;
+  }
+  return db;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 
 QString storeDirectory() { return folderFromEnvironment(); }
@@ -355,11 +379,10 @@ namespace {
 
 // Finds a value and hands its type and bytes to `take`.
 template <typename F> Status withValue(const Key &key, const QString &name, F &&take) {
-  if (!key.isOpen())
-    return Status::BadArgument;
-  Db *db = database(Access::root(key));
+  Status why;
+  Db *db = storeOf(key, why);
   if (!db)
-    return Status::Failed;
+    return why;
   Use q(db->findValue);
   q.int64(1, Access::id(key)).text(2, fold(name));
   if (q.step() != SQLITE_ROW)
@@ -396,11 +419,10 @@ Status readValue(const Key &key, const QString &name, uint32_t &type, QByteArray
 }
 
 Status setValue(const Key &key, const QString &name, uint32_t type, const QByteArray &data) {
-  if (!key.isOpen())
-    return Status::BadArgument;
-  Db *db = database(Access::root(key));
+  Status why;
+  Db *db = storeOf(key, why);
   if (!db)
-    return Status::Failed;
+    return why;
   Tx tx(*db);
   if (!tx.ok())
     return Status::Failed;
@@ -414,11 +436,10 @@ Status setValue(const Key &key, const QString &name, uint32_t type, const QByteA
 }
 
 Status deleteValue(const Key &key, const QString &name) {
-  if (!key.isOpen())
-    return Status::BadArgument;
-  Db *db = database(Access::root(key));
+  Status why;
+  Db *db = storeOf(key, why);
   if (!db)
-    return Status::Failed;
+    return why;
   Use q(db->deleteValue);
   q.int64(1, Access::id(key)).text(2, fold(name));
   if (q.step() != SQLITE_DONE) {
@@ -464,13 +485,10 @@ Status deleteKey(Root root, const QString &path) {
 namespace {
 
 Status enumerate(const Key &key, uint32_t index, QString &name, int kind, Stmt Db::*at, Stmt Db::*after) {
-  if (!key.isOpen())
-    return Status::BadArgument;
-  Db *db = database(Access::root(key));
+  Status why;
+  Db *db = storeOf(key, why, true);
   if (!db)
-    return Status::Failed;
-  if (!keyAlive(*db, Access::id(key)))
-    return Status::NotFound;
+    return why;
   bool next = Access::kind(key) == kind && index > 0 && Access::pos(key) == index - 1;
   Use q(next ? db->*after : db->*at);
   q.int64(1, Access::id(key)).int64(2, next ? Access::last(key) : index);
@@ -497,13 +515,10 @@ Status enumKey(const Key &key, uint32_t index, QString &name) {
 
 Status readAllValues(const Key &key, QList<ValueEntry> &values) {
   values.clear();
-  if (!key.isOpen())
-    return Status::BadArgument;
-  Db *db = database(Access::root(key));
+  Status why;
+  Db *db = storeOf(key, why, true);
   if (!db)
-    return Status::Failed;
-  if (!keyAlive(*db, Access::id(key)))
-    return Status::NotFound;
+    return why;
   Use q(db->allValues);
   q.int64(1, Access::id(key));
   int rc;
@@ -518,13 +533,10 @@ Status readAllValues(const Key &key, QList<ValueEntry> &values) {
 }
 
 Status queryInfo(const Key &key, uint32_t &maxValueNameLength) {
-  if (!key.isOpen())
-    return Status::BadArgument;
-  Db *db = database(Access::root(key));
+  Status why;
+  Db *db = storeOf(key, why, true);
   if (!db)
-    return Status::Failed;
-  if (!keyAlive(*db, Access::id(key)))
-    return Status::NotFound;
+    return why;
   Use q(db->longestName);
   q.int64(1, Access::id(key));
   maxValueNameLength = q.step() == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(q.get(), 0)) : 0;

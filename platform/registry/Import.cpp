@@ -33,12 +33,37 @@ QString decodeWindows1252(const QByteArray &bytes) {
   return out;
 }
 
-QString decode(const QByteArray &bytes) {
+// UTF-16 text: a byte-order mark, or (without one) a first character whose
+// other byte is zero, as every character of "REGEDIT4" has it.
+bool looksUtf16(const QByteArray &bytes) {
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    return true;
+  return bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0);
+}
+
+QString decode(const QByteArray &bytes, bool &asWindows1252) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
-  if (!utf8.hasError())
-    return text;
-  return decodeWindows1252(bytes);
+  asWindows1252 = utf8.hasError();
+  return asWindows1252 ? decodeWindows1252(bytes) : text;
+}
+
+// Tab is the one control character a name, data text or key name may hold.
+bool isForbiddenControl(QChar c) { return c != QLatin1Char('\t') && c.category() == QChar::Other_Control; }
+
+QString controlProblem(const QString &what, QChar c) {
+  const QString code = QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+  return QStringLiteral("%1 holds the control character U+%2; only tab may stand there").arg(what, code);
+}
+
+bool isHexDigits(const QString &s) {
+  if (s.isEmpty() || s.size() > 8)
+    return false;
+  for (QChar c : s)
+    if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+          (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+      return false;
+  return true;
 }
 
 struct Op {
@@ -86,6 +111,10 @@ struct Parser {
         i += 2;
         continue;
       }
+      if (isForbiddenControl(c)) {
+        fail(controlProblem(QStringLiteral("a quoted text"), c));
+        return std::nullopt;
+      }
       out += c;
       ++i;
     }
@@ -102,10 +131,15 @@ struct Parser {
     if (!full.startsWith(kTreeRoot, Qt::CaseInsensitive) ||
         (full.size() > kTreeRoot.size() && full[kTreeRoot.size()] != QLatin1Char('\\')))
       return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(full, kTreeRoot));
+    for (QChar c : full)
+      if (isForbiddenControl(c))
+        return fail(controlProblem(QStringLiteral("the key header"), c));
     const QString relative = full.mid(QStringLiteral("HKEY_LOCAL_MACHINE\\").size());
     for (const QString &part : relative.split(QLatin1Char('\\')))
       if (part.isEmpty())
         return fail(QStringLiteral("the key \"%1\" has an empty name in its path").arg(full));
+    if (const QString problem = keyPathProblem(relative); !problem.isEmpty())
+      return fail(problem);
     ops.push_back(Op{lineNo, true, relative, {}, TypeNone, {}});
     return true;
   }
@@ -122,6 +156,8 @@ struct Parser {
       if (!n)
         return false;
       name = *n;
+      if (const QString problem = valueNameProblem(name); !problem.isEmpty())
+        return fail(problem);
     }
     if (pos >= line.size() || line[pos] != QLatin1Char('='))
       return fail(QStringLiteral("\"=\" expected after the value name"));
@@ -138,11 +174,11 @@ struct Parser {
       op.data = d->toUtf8();
       op.data.append('\0');
     } else if (rest.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+      // Exactly the digits: no "0x", blank or sign.
       const QString hex = rest.mid(6);
-      bool ok = false;
-      uint32_t v = hex.size() >= 1 && hex.size() <= 8 ? hex.toUInt(&ok, 16) : 0;
-      if (!ok)
+      if (!isHexDigits(hex))
         return fail(QStringLiteral("a dword value needs one to eight hexadecimal digits"));
+      const uint32_t v = hex.toUInt(nullptr, 16);
       op.type = TypeDword;
       op.data = QByteArray(4, '\0');
       for (int b = 0; b < 4; ++b)
@@ -206,16 +242,17 @@ ImportResult failure(const QString &source, int line, const QString &what) {
   return r;
 }
 
-} // namespace
-
-ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source) {
+// Checks the decoded text whole, then applies it in one transaction.
+ImportResult apply(const QString &text, const QString &source) {
   Parser p;
   p.source = source;
-  if (!p.parse(decode(bytes)))
+  if (!p.parse(text))
     return failure(source, p.lineNo, p.error);
 
   ImportResult result;
   Batch batch(Root::LocalMachine);
+  if (batch.status() == Status::Busy)
+    return failure(source, 0, QStringLiteral("the settings store is busy: another program is writing to it. Try again in a moment"));
   if (!batch.ok())
     return failure(source, 0, QStringLiteral("the settings store could not be opened"));
   Key key;
@@ -234,6 +271,18 @@ ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source)
   if (!batch.commit())
     return failure(source, 0, QStringLiteral("the settings store could not be written"));
   result.ok = true;
+  return result;
+}
+
+} // namespace
+
+ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source) {
+  if (looksUtf16(bytes))
+    return failure(source, 0, QStringLiteral("the file is UTF-16 text; save it as UTF-8 or ANSI and import it again"));
+  bool asWindows1252 = false;
+  const QString text = decode(bytes, asWindows1252);
+  ImportResult result = apply(text, source);
+  result.readAsWindows1252 = asWindows1252;
   return result;
 }
 

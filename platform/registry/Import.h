@@ -2,7 +2,8 @@
 // Loads a settings file (REGEDIT4 text) into the settings tree.
 //
 // The whole file is read, decoded (UTF-8, or Windows-1252 when the bytes are
-// not valid UTF-8; CR LF or LF line ends), checked, and then applied in one
+// not valid UTF-8; CR LF or LF line ends; UTF-16 is refused with its own
+// message), checked, and then applied in one
 // transaction: either every key and value it names is stored, or nothing is
 // and the result names the offending line.
 //
@@ -12,7 +13,12 @@
 // default value @="data"; "name"=dword:hhhhhhhh. Every key a header names is
 // created with its parents; a value of the same name is replaced in place;
 // new values are appended in file order; nothing is removed. String values
-// are stored as plain strings, whatever they hold.
+// are stored as plain strings, whatever they hold. A quoted text or key
+// header holding a control character other than tab, a dword value other
+// than one to eight hexadecimal digits, and a key or value name beyond the
+// store's limits are refused. When the store stays busy with another
+// program's write beyond writeWait(), nothing is imported and the error says
+// that the store is busy.
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +31,8 @@ struct ImportResult {
   QString error;     // a sentence for the user; empty on success
   int keys = 0;      // key headers applied
   int values = 0;    // value lines applied
+  // The bytes were not valid UTF-8 and were read as Windows-1252 (ANSI).
+  bool readAsWindows1252 = false;
 };
 
 // Imports the file at path.

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -19,14 +22,23 @@ namespace reg {
 
 namespace {
 
+// The layout of a store. A key row holds its own name only (folded for
+// comparison beside the name as written), so a store grows with the number of
+// its keys and not with their depth. user_version tells the layout: 0 is a
+// store made before (every key row held its whole folded path), kLayout the
+// present one.
+constexpr int kLayout = 2;
+
+// The columns of the key table, for the schema and for the move from the
+// layout before.
+#define KEY_COLUMNS                                                                                                    \
+  "(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,"            \
+  " UNIQUE(parent, fold))"
+
 const char *const kSchema =
-    "CREATE TABLE IF NOT EXISTS keys("
-    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  parent INTEGER NOT NULL,"
-    "  name TEXT NOT NULL,"
-    "  fold TEXT NOT NULL UNIQUE);"
-    "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, id);"
-    "CREATE TABLE IF NOT EXISTS vals("
+    "CREATE TABLE keys" KEY_COLUMNS ";"
+    "CREATE INDEX keys_by_parent ON keys(parent, id);"
+    "CREATE TABLE vals("
     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
     "  key INTEGER NOT NULL,"
     "  name TEXT NOT NULL,"
@@ -34,10 +46,43 @@ const char *const kSchema =
     "  type INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
     "  UNIQUE(key, fold));"
-    "CREATE INDEX IF NOT EXISTS vals_by_key ON vals(key, id);"
-    "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, '', '');";
+    "CREATE INDEX vals_by_key ON vals(key, id);"
+    "INSERT INTO keys(id, parent, name, fold) VALUES(1, 0, '', '');";
 
 constexpr int64_t kRootId = 1;
+
+std::atomic<int> gWriteWait{kDefaultWriteWait};
+
+Status fromSqlite(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Status::Busy : Status::Failed;
+}
+
+int exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// The first column of the first row of a query, as a number or a text.
+int queryOne(sqlite3 *db, const char *sql, int64_t *number, QByteArray *text = nullptr) {
+  sqlite3_stmt *s = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      if (number)
+        *number = sqlite3_column_int64(s, 0);
+      if (text)
+        *text = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      if (number)
+        *number = 0;
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(s);
+  return rc;
+}
+
+QString fold(const QString &s) { return s.toCaseFolded(); }
 
 class Stmt {
 public:
@@ -96,17 +141,88 @@ struct Db {
   Stmt deleteKeyValues, deleteKeyRow;
   Stmt begin, commit, rollback, beginRead;
 
-  bool open(const QString &file) {
+  // Opens the store file. A store of the present layout is only read here,
+  // so that opening never waits for another program's write; a new store is
+  // laid out, and one of the layout before is moved to the present one, in
+  // one write transaction, once.
+  Status open(const QString &file) {
     QByteArray f = QFile::encodeName(file);
     if (sqlite3_open_v2(f.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-      return false;
-    sqlite3_busy_timeout(db, 15000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK) {
-      int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-      sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
+      return Status::Failed;
+    sqlite3_busy_timeout(db, gWriteWait.load());
+    exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456;");
+    int64_t layout = 0;
+    if (int rc = queryOne(db, "PRAGMA user_version", &layout); rc != SQLITE_OK)
+      return fromSqlite(rc);
+    if (layout > kLayout)
+      return Status::Failed; // made by a later version of the programs
+    if (layout < kLayout)
+      if (Status st = layOut(); st != Status::Ok)
+        return st;
+    return prepareStatements() ? Status::Ok : Status::Failed;
+  }
+
+  Status layOut() {
+    QByteArray mode;
+    if (int rc = queryOne(db, "PRAGMA journal_mode", nullptr, &mode); rc != SQLITE_OK)
+      return fromSqlite(rc);
+    if (mode != "wal") {
+      if (int rc = queryOne(db, "PRAGMA journal_mode=WAL", nullptr, &mode); rc != SQLITE_OK)
+        return fromSqlite(rc);
+      if (mode != "wal")
+        return Status::Failed;
     }
-    return findKey.prepare(db, "SELECT id FROM keys WHERE fold = ?1") &&
+    if (int rc = exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
+      return fromSqlite(rc);
+    int64_t layout = 0, oldKeys = 0;
+    bool ok = queryOne(db, "PRAGMA user_version", &layout) == SQLITE_OK; // another program may have done it meanwhile
+    if (ok && layout < kLayout) {
+      ok = queryOne(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'keys'", &oldKeys) == SQLITE_OK;
+      ok = ok && (oldKeys ? moveKeysToLayout() : exec(db, kSchema) == SQLITE_OK);
+      ok = ok && exec(db, "PRAGMA user_version = 2") == SQLITE_OK;
+    }
+    static_assert(kLayout == 2, "the statement above sets the layout");
+    if (ok && exec(db, "COMMIT") == SQLITE_OK)
+      return Status::Ok;
+    exec(db, "ROLLBACK");
+    return Status::Failed;
+  }
+
+  // In the layout before, every key row held its whole folded path under a
+  // unique index. The rows are written again with their own folded name,
+  // keeping every id (values refer to them), and ids are never handed out
+  // twice afterwards.
+  bool moveKeysToLayout() {
+    int64_t sequence = 0;
+    if (queryOne(db, "SELECT seq FROM sqlite_sequence WHERE name = 'keys'", &sequence) != SQLITE_OK ||
+        exec(db, "CREATE TABLE keys_new" KEY_COLUMNS) != SQLITE_OK)
+      return false;
+    Stmt read, write;
+    if (!read.prepare(db, "SELECT id, parent, name FROM keys") ||
+        !write.prepare(db, "INSERT INTO keys_new(id, parent, name, fold) VALUES(?1, ?2, ?3, ?4)"))
+      return false;
+    int rc;
+    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+      const QString name = columnText(read.get(), 2);
+      Use w(write);
+      w.int64(1, sqlite3_column_int64(read.get(), 0)).int64(2, sqlite3_column_int64(read.get(), 1));
+      w.text(3, name).text(4, fold(name));
+      if (w.step() != SQLITE_DONE)
+        return false;
+    }
+    sqlite3_reset(read.get());
+    if (rc != SQLITE_DONE)
+      return false;
+    Stmt bump;
+    return exec(db, "DROP TABLE keys;"
+                    "ALTER TABLE keys_new RENAME TO keys;"
+                    "CREATE INDEX keys_by_parent ON keys(parent, id);") == SQLITE_OK &&
+           bump.prepare(db, "UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'keys'") &&
+           Use(bump).int64(1, sequence).step() == SQLITE_DONE;
+  }
+
+  bool prepareStatements() {
+    return findKey.prepare(db, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2") &&
            keyExists.prepare(db, "SELECT 1 FROM keys WHERE id = ?1") &&
            insertKey.prepare(db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)") &&
            childCount.prepare(db, "SELECT EXISTS(SELECT 1 FROM keys WHERE parent = ?1)") &&
@@ -165,7 +281,9 @@ QString mapPath(Root root, const QString &path) {
   return path.isEmpty() ? QStringLiteral("Software\\Classes") : QStringLiteral("Software\\Classes\\") + path;
 }
 
-Db *database(Root root) {
+// The connection to a root's store, opened on first use; null with the reason
+// in `why` when the store cannot be opened now.
+Db *database(Root root, Status *why = nullptr) {
   const char *env = std::getenv("TOVU_REGISTRY");
   const bool envSet = env && *env;
   if (tConnections.dir.isEmpty() || envSet != tConnections.envSet || (envSet && tConnections.env != env)) {
@@ -179,14 +297,19 @@ Db *database(Root root) {
   auto it = tConnections.byRoot.find(idx);
   if (it != tConnections.byRoot.end())
     return it->second.db.get();
-  if (!QDir().mkpath(dir))
+  if (!QDir().mkpath(dir)) {
+    if (why)
+      *why = Status::Failed;
     return nullptr;
+  }
   auto db = std::make_unique<Db>();
   QString file = dir + (idx == 1 ? QStringLiteral("/user.db") : QStringLiteral("/machine.db"));
-  if (!db->open(file)) {
+  if (Status st = db->open(file); st != Status::Ok) {
     sqlite3 *raw = db->db;
     db.reset();
     sqlite3_close_v2(raw);
+    if (why)
+      *why = st;
     return nullptr;
   }
   Db *result = db.get();
@@ -198,10 +321,12 @@ Db *database(Root root) {
 class Tx {
 public:
   explicit Tx(Db &db) : db_(db) {
-    if (db_.depth == 0)
-      own_ = Use(db_.begin).step() == SQLITE_DONE;
-    else
-      own_ = false;
+    if (db_.depth == 0) {
+      const int rc = Use(db_.begin).step();
+      own_ = rc == SQLITE_DONE;
+      if (!own_)
+        status_ = fromSqlite(rc);
+    }
     ok_ = db_.depth > 0 || own_;
   }
   ~Tx() {
@@ -209,6 +334,7 @@ public:
       Use(db_.rollback).step();
   }
   bool ok() const { return ok_; }
+  Status status() const { return status_; } // why it could not start
   bool finish(bool success) {
     if (!success && db_.depth > 0)
       db_.batchFailed = true;
@@ -226,42 +352,66 @@ private:
   bool own_ = false;
   bool ok_ = false;
   bool done_ = false;
+  Status status_ = Status::Ok;
 };
 
-// Splits a key path into its components. A single trailing backslash is
-// tolerated; empty components are not.
-bool splitPath(const QString &path, QStringList &parts) {
+QString shortened(const QString &name) {
+  return name.size() <= 40 ? name : name.left(40) + QChar(0x2026);
+}
+
+// Splits a key path into its components and checks it against the store's
+// limits, with a sentence for the user in `problem`. A single trailing
+// backslash is tolerated; empty components are not (BadArgument).
+Status splitPath(const QString &path, QStringList &parts, QString *problem = nullptr) {
   parts.clear();
   if (path.isEmpty())
-    return true;
+    return Status::Ok;
   QString p = path;
   if (p.endsWith(QLatin1Char('\\')))
     p.chop(1);
-  parts = p.split(QLatin1Char('\\'));
-  for (const QString &c : parts)
-    if (c.isEmpty())
-      return false;
-  return true;
-}
-
-QString fold(const QString &s) { return s.toCaseFolded(); }
-
-QString foldPath(const QStringList &parts) {
-  QString f;
-  for (int i = 0; i < parts.size(); ++i) {
-    if (i)
-      f += QLatin1Char('\\');
-    f += fold(parts[i]);
+  const qsizetype depth = p.count(QLatin1Char('\\')) + 1;
+  if (depth > kMaxKeyDepth) {
+    if (problem)
+      *problem = QStringLiteral("the key lies %1 levels below its root; at most %2 are allowed").arg(depth).arg(kMaxKeyDepth);
+    return Status::TooDeep;
   }
-  return f;
+  parts = p.split(QLatin1Char('\\'));
+  for (const QString &c : parts) {
+    if (c.isEmpty()) {
+      if (problem)
+        *problem = QStringLiteral("the key path has an empty name in it");
+      return Status::BadArgument;
+    }
+    if (c.size() > kMaxKeyNameLength) {
+      if (problem)
+        *problem = QStringLiteral("the key name \"%1\" is %2 characters long; at most %3 are allowed")
+                       .arg(shortened(c))
+                       .arg(c.size())
+                       .arg(kMaxKeyNameLength);
+      return Status::NameTooLong;
+    }
+  }
+  return Status::Ok;
 }
 
-int64_t lookupKey(Db &db, const QString &foldedPath) {
+// A malformed path names no key that could exist.
+Status pathForLookup(Status split) { return split == Status::BadArgument ? Status::NotFound : split; }
+
+int64_t lookupChild(Db &db, int64_t parent, const QString &foldedName) {
   Use q(db.findKey);
-  q.text(1, foldedPath);
+  q.int64(1, parent).text(2, foldedName);
   if (q.step() == SQLITE_ROW)
     return sqlite3_column_int64(q.get(), 0);
   return 0;
+}
+
+// The key a path names, found one level at a time; 0 when there is none.
+int64_t lookupKey(Db &db, const QStringList &parts) {
+  int64_t id = kRootId;
+  for (const QString &part : parts)
+    if (!(id = lookupChild(db, id, fold(part))))
+      return 0;
+  return id;
 }
 
 bool keyAlive(Db &db, int64_t id) {
@@ -296,11 +446,9 @@ Db *storeOf(const Key &key, Status &why, bool mustExist = false) {
     why = Status::BadArgument;
     return nullptr;
   }
-  Db *db = database(Access::root(key));
-  if (!db) {
-    why = Status::Failed;
+  Db *db = database(Access::root(key), &why);
+  if (!db)
     return nullptr;
-  }
   if (mustExist && !keyAlive(*db, Access::id(key))) {
     why = Status::NotFound;
     return nullptr;
@@ -314,6 +462,31 @@ Db *storeOf(const Key &key, Status &why, bool mustExist = false) {
 
 QString storeDirectory() { return folderFromEnvironment(); }
 
+QString keyPathProblem(const QString &path) {
+  QStringList parts;
+  QString problem;
+  splitPath(path, parts, &problem);
+  return problem;
+}
+
+QString valueNameProblem(const QString &name) {
+  if (name.size() <= kMaxValueNameLength)
+    return QString();
+  return QStringLiteral("the value name \"%1\" is %2 characters long; at most %3 are allowed")
+      .arg(shortened(name))
+      .arg(name.size())
+      .arg(QLocale(QLocale::English).toString(kMaxValueNameLength));
+}
+
+void setWriteWait(int milliseconds) {
+  gWriteWait = std::max(0, milliseconds);
+  for (auto &[index, holder] : tConnections.byRoot)
+    if (holder.db)
+      sqlite3_busy_timeout(holder.db->db, gWriteWait.load());
+}
+
+int writeWait() { return gWriteWait.load(); }
+
 void resetConnections() {
   tConnections.byRoot.clear();
   tConnections.dir.clear();
@@ -323,12 +496,13 @@ void resetConnections() {
 Status openKey(Root root, const QString &path, Key &key) {
   closeKey(key);
   QStringList parts;
-  if (!splitPath(mapPath(root, path), parts))
-    return Status::NotFound;
-  Db *db = database(root);
+  if (Status st = splitPath(mapPath(root, path), parts); st != Status::Ok)
+    return pathForLookup(st);
+  Status why = Status::Failed;
+  Db *db = database(root, &why);
   if (!db)
-    return Status::Failed;
-  int64_t id = lookupKey(*db, foldPath(parts));
+    return why;
+  int64_t id = lookupKey(*db, parts);
   if (!id)
     return Status::NotFound;
   Access::set(key, root, id);
@@ -338,30 +512,31 @@ Status openKey(Root root, const QString &path, Key &key) {
 Status createKey(Root root, const QString &path, Key &key) {
   closeKey(key);
   QStringList parts;
-  if (!splitPath(mapPath(root, path), parts))
-    return Status::BadArgument;
-  Db *db = database(root);
+  if (Status st = splitPath(mapPath(root, path), parts); st != Status::Ok)
+    return st;
+  Status why = Status::Failed;
+  Db *db = database(root, &why);
   if (!db)
-    return Status::Failed;
-  QString folded = foldPath(parts);
-  if (int64_t id = lookupKey(*db, folded)) {
+    return why;
+  if (int64_t id = lookupKey(*db, parts)) {
     Access::set(key, root, id);
     return Status::Ok;
   }
   Tx tx(*db);
   if (!tx.ok())
-    return Status::Failed;
+    return tx.status();
+  // Inside the transaction the walk is repeated, since another program may
+  // have created part of the path meanwhile; below the first missing key
+  // nothing exists yet.
   int64_t parent = kRootId;
-  QString prefix;
-  bool ok = true;
+  bool ok = true, creating = false;
   for (int i = 0; i < parts.size() && ok; ++i) {
-    if (i)
-      prefix += QLatin1Char('\\');
-    prefix += fold(parts[i]);
-    int64_t id = lookupKey(*db, prefix);
+    const QString folded = fold(parts[i]);
+    int64_t id = creating ? 0 : lookupChild(*db, parent, folded);
     if (!id) {
+      creating = true;
       Use ins(db->insertKey);
-      ins.int64(1, parent).text(2, parts[i]).text(3, prefix);
+      ins.int64(1, parent).text(2, parts[i]).text(3, folded);
       ok = ins.step() == SQLITE_DONE;
       id = sqlite3_last_insert_rowid(db->db);
     }
@@ -379,6 +554,8 @@ namespace {
 
 // Finds a value and hands its type and bytes to `take`.
 template <typename F> Status withValue(const Key &key, const QString &name, F &&take) {
+  if (name.size() > kMaxValueNameLength)
+    return Status::NameTooLong;
   Status why;
   Db *db = storeOf(key, why);
   if (!db)
@@ -419,13 +596,15 @@ Status readValue(const Key &key, const QString &name, uint32_t &type, QByteArray
 }
 
 Status setValue(const Key &key, const QString &name, uint32_t type, const QByteArray &data) {
+  if (name.size() > kMaxValueNameLength)
+    return Status::NameTooLong;
   Status why;
   Db *db = storeOf(key, why);
   if (!db)
     return why;
   Tx tx(*db);
   if (!tx.ok())
-    return Status::Failed;
+    return tx.status();
   Use q(db->upsertValue);
   q.int64(1, Access::id(key)).text(2, name).text(3, fold(name)).int64(4, type).blob(5, data);
   bool ok = q.step() == SQLITE_DONE;
@@ -436,33 +615,36 @@ Status setValue(const Key &key, const QString &name, uint32_t type, const QByteA
 }
 
 Status deleteValue(const Key &key, const QString &name) {
+  if (name.size() > kMaxValueNameLength)
+    return Status::NameTooLong;
   Status why;
   Db *db = storeOf(key, why);
   if (!db)
     return why;
   Use q(db->deleteValue);
   q.int64(1, Access::id(key)).text(2, fold(name));
-  if (q.step() != SQLITE_DONE) {
+  if (const int rc = q.step(); rc != SQLITE_DONE) {
     if (db->depth > 0)
       db->batchFailed = true;
-    return Status::Failed;
+    return fromSqlite(rc);
   }
   return sqlite3_changes(db->db) > 0 ? Status::Ok : Status::NotFound;
 }
 
 Status deleteKey(Root root, const QString &path) {
   QStringList parts;
-  if (!splitPath(mapPath(root, path), parts))
-    return Status::NotFound;
+  if (Status st = splitPath(mapPath(root, path), parts); st != Status::Ok)
+    return pathForLookup(st);
   if (parts.isEmpty())
     return Status::BadArgument;
-  Db *db = database(root);
+  Status why = Status::Failed;
+  Db *db = database(root, &why);
   if (!db)
-    return Status::Failed;
+    return why;
   Tx tx(*db);
   if (!tx.ok())
-    return Status::Failed;
-  int64_t id = lookupKey(*db, foldPath(parts));
+    return tx.status();
+  int64_t id = lookupKey(*db, parts);
   if (!id) {
     tx.finish(true);
     return Status::NotFound;
@@ -598,16 +780,19 @@ ReadScope::~ReadScope() {
 // ---------------------------------------------------------------------------
 
 Batch::Batch(Root root) : root_(root) {
-  Db *db = database(root_);
+  Db *db = database(root_, &status_);
   if (!db)
     return;
   if (db->depth == 0) {
-    if (Use(db->begin).step() != SQLITE_DONE)
+    if (const int rc = Use(db->begin).step(); rc != SQLITE_DONE) {
+      status_ = fromSqlite(rc);
       return;
+    }
     db->batchFailed = false;
   }
   ++db->depth;
   ok_ = true;
+  status_ = Status::Ok;
 }
 
 Batch::~Batch() {

@@ -10,8 +10,14 @@
 //    value deleted and written again moves to the end; subkeys enumerate in
 //    creation order too;
 //  - a key that still has subkeys cannot be deleted;
+//  - a key name holds at most 255 characters, a value name at most 16,383,
+//    and a key lies at most 512 levels below its root; every call refuses a
+//    name or path beyond these limits;
 //  - every call is atomic on its own; a Batch groups many writes into one
-//    transaction.
+//    transaction;
+//  - reading never waits for another program's write; a write waits a
+//    bounded time (writeWait()) for another program's write to end and then
+//    gives up with Busy.
 // Names are data only: they are bound as SQL parameters and never become part
 // of a file path or of SQL text.
 
@@ -48,10 +54,23 @@ enum class Status : int {
   NotFound = 2,
   Failed = 31,       // the store could not be opened or written
   BadArgument = 87,
+  Busy = 170,        // another program kept the store busy for longer than writeWait()
+  NameTooLong = 206, // a key or value name beyond its limit
   MoreData = 234,
   NoMoreItems = 259,
+  TooDeep = 1010,    // a key path more than kMaxKeyDepth levels below its root
   HasSubkeys = 1020, // a key with subkeys cannot be deleted
 };
+
+// The store's limits, counted in characters (UTF-16 code units).
+constexpr int kMaxKeyNameLength = 255;
+constexpr int kMaxValueNameLength = 16383;
+constexpr int kMaxKeyDepth = 512;
+
+// Why a key path (relative to LocalMachine or CurrentUser) or a value name
+// cannot be stored, as a sentence for the user; empty when it can.
+QString keyPathProblem(const QString &path);
+QString valueNameProblem(const QString &name);
 
 // An open key: the root it lies in and its identity in that root's store.
 // A default-constructed handle is closed.
@@ -133,11 +152,15 @@ public:
   Batch &operator=(const Batch &) = delete;
 
   bool ok() const { return ok_; } // the transaction could be started
+  // Ok once started; else Busy when another program kept the store busy, or
+  // Failed when the store cannot be opened or written.
+  Status status() const { return status_; }
   bool commit();                  // true when everything was stored
 
 private:
   Root root_;
   bool ok_ = false;
+  Status status_ = Status::Failed;
   bool done_ = false;
 };
 
@@ -156,6 +179,13 @@ private:
   Root root_;
   bool began_ = false;
 };
+
+// How long, in milliseconds, a write waits for another program's write to
+// end before it gives up with Busy. Applies to every connection of the
+// calling thread at once and to every connection opened afterwards.
+constexpr int kDefaultWriteWait = 10000;
+void setWriteWait(int milliseconds);
+int writeWait();
 
 // The folder that holds the stores (TOVU_REGISTRY or the default).
 QString storeDirectory();

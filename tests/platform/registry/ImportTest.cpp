@@ -37,6 +37,20 @@ protected:
     return d;
   }
   static QByteArray sz(const char *s) { return QByteArray(s, int(qstrlen(s)) + 1); }
+  // Text as UTF-16, little- or big-endian, with or without a byte-order mark.
+  static QByteArray utf16(const char *text, bool littleEndian, bool mark) {
+    QByteArray out = mark ? (littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) : QByteArray();
+    for (const char *p = text; *p; ++p)
+      out += littleEndian ? QByteArray(1, *p) + '\0' : '\0' + QByteArray(1, *p);
+    return out;
+  }
+  // A key path "Software\Tovu\L2\..." of `count` levels below the root.
+  static QByteArray levels(int count) {
+    QByteArray path = "Software\\Tovu";
+    for (int i = 2; i < count; ++i)
+      path += "\\L" + QByteArray::number(i);
+    return path;
+  }
 };
 
 TEST_F(ImportTest, AppliesKeysAndValuesInFileOrder) {
@@ -49,6 +63,7 @@ TEST_F(ImportTest, AppliesKeysAndValuesInFileOrder) {
                           "[hkey_local_machine\\SOFTWARE\\TOVU\\Demo\\Options]\r\n"
                           "\"TOCPath\"=\"C:\\\\Docs\\\\toc.doc\"\r\n"
                           "\"Quoted\"=\"say \\\"hi\\\"\"\r\n"
+                          "\"Tab\tname\"=\"a\tb\"\r\n"
                           "\"Empty\"=\"\"\r\n"
                           "\"Env\"=\"%TEMP%\\\\x\"\r\n"
                           "@=\"default\"\r\n"
@@ -60,11 +75,13 @@ TEST_F(ImportTest, AppliesKeysAndValuesInFileOrder) {
   const ImportResult r = importSettingsBytes(file);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   EXPECT_EQ(r.keys, 4);
-  EXPECT_EQ(r.values, 9);
+  EXPECT_EQ(r.values, 10);
+  EXPECT_FALSE(r.readAsWindows1252);
 
   EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\Products")), (QStringList{"Demo Manual", "Second", "Third"}));
   EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\Demo\\Options")),
-            (QStringList{"TOCPath", "Quoted", "Empty", "Env", "", "Count"}));
+            (QStringList{"TOCPath", "Quoted", "Tab\tname", "Empty", "Env", "", "Count"}));
+  EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Demo\\Options"), QStringLiteral("Tab\tname")), sz("a\tb"));
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Demo\\Options"), QStringLiteral("TOCPath")), sz("C:\\Docs\\toc.doc"));
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Demo\\Options"), QStringLiteral("Quoted")), sz("say \"hi\""));
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Demo\\Options"), QStringLiteral("Empty")), sz(""));
@@ -93,7 +110,9 @@ TEST_F(ImportTest, ReplacesInPlaceAndRemovesNothing) {
 TEST_F(ImportTest, DecodesWindows1252WhenNotUtf8) {
   // "Grüße €" in Windows-1252.
   const QByteArray file = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\K]\r\n\"n\"=\"Gr\xfc\xdf" "e \x80\"\r\n";
-  ASSERT_TRUE(importSettingsBytes(file).ok);
+  const ImportResult r = importSettingsBytes(file);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(r.readAsWindows1252);
   EXPECT_EQ(QString::fromUtf8(value(QStringLiteral("Software\\Tovu\\K"), QStringLiteral("n")).chopped(1)),
             QStringLiteral("Grüße €"));
 }
@@ -129,6 +148,29 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "; a comment\n", 4, "neither"},
       {"REGEDIT4\n" + good + "\"b\"=\"x\\\"\n", 4, "closing quote"},
       {QByteArray("REGEDIT4\n") + good + QByteArray("\"b\"=\"x\0y\"\n", 10), 4, "NUL"},
+      // Control characters other than tab, raw, in a name, data or key name.
+      {"REGEDIT4\n" + good + "\"b\"=\"x\ry\"\r\n", 4, "control character U+000D"},
+      {"REGEDIT4\n" + good + "\"b\"=\"x\ry\"\n", 4, "control character U+000D"},
+      {"REGEDIT4\n" + good + "\"\x01\"=\"x\"\n", 4, "control character U+0001"},
+      {"REGEDIT4\n" + good + "\"b\"=\"\x1b[0m\"\n", 4, "control character U+001B"},
+      {"REGEDIT4\n" + good + "\"b\"=\"\x7f\"\n", 4, "control character U+007F"},
+      {"REGEDIT4\n" + good + "\"b\"=\"\xc2\x85\"\n", 4, "control character U+0085"},
+      {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\a\rb]\n", 4, "control character U+000D"},
+      // dword: one to eight hexadecimal digits and nothing else.
+      {"REGEDIT4\n" + good + "\"b\"=dword:0x10\n", 4, "hexadecimal"},
+      {"REGEDIT4\n" + good + "\"b\"=dword: 1f\n", 4, "hexadecimal"},
+      {"REGEDIT4\n" + good + "\"b\"=dword:+7\n", 4, "hexadecimal"},
+      {"REGEDIT4\n" + good + "\"b\"=dword:-1\n", 4, "hexadecimal"},
+      {"REGEDIT4\n" + good + "\"b\"=dword:1 2\n", 4, "hexadecimal"},
+      {"REGEDIT4\n" + good + "\"b\"=dword:\n", 4, "hexadecimal"},
+      // UTF-16, with either byte-order mark or none.
+      {utf16("REGEDIT4\r\n", true, true), 0, "UTF-16 text; save it as UTF-8 or ANSI"},
+      {utf16("REGEDIT4\r\n", false, true), 0, "UTF-16 text; save it as UTF-8 or ANSI"},
+      {utf16("REGEDIT4\r\n", true, false), 0, "UTF-16 text; save it as UTF-8 or ANSI"},
+      // The store's limits.
+      {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\" + QByteArray(256, 'k') + "]\n", 4, "at most 255"},
+      {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\" + levels(kMaxKeyDepth + 1) + "]\n", 4, "at most 512"},
+      {"REGEDIT4\n" + good + "\"" + QByteArray(kMaxValueNameLength + 1, 'v') + "\"=\"1\"\n", 4, "at most 16,383"},
   };
   for (const auto &c : cases) {
     const ImportResult r = importSettingsBytes(c.text, QStringLiteral("bad.gvs"));
@@ -140,6 +182,17 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
   // Nothing of any bad file arrived, and what was there stayed.
   EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\New")), QStringList{QStringLiteral("<no key>")});
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Before"), QStringLiteral("v")), sz("1"));
+}
+
+TEST_F(ImportTest, NamesAndDepthAtTheStoresLimitsAreImported) {
+  const QByteArray key255(255, 'k');
+  const QByteArray name16383(kMaxValueNameLength, 'v');
+  const QByteArray file = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\" + key255 + "]\n\"" + name16383 +
+                          "\"=\"1\"\n[HKEY_LOCAL_MACHINE\\" + levels(kMaxKeyDepth) + "]\n\"deepest\"=\"2\"\n";
+  const ImportResult r = importSettingsBytes(file);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\") + QString::fromLatin1(key255), QString::fromLatin1(name16383)), sz("1"));
+  EXPECT_EQ(value(QString::fromLatin1(levels(kMaxKeyDepth)), QStringLiteral("deepest")), sz("2"));
 }
 
 TEST_F(ImportTest, BinaryAndMissingFilesGetAClearError) {
@@ -170,23 +223,36 @@ TEST_F(ImportTest, CommandLineTool) {
   b.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Registration]\r\n\"Path\"=/opt\r\n");
   g.close();
   b.close();
+  const QString ansi = dir.filePath(QStringLiteral("ansi.gvs"));
+  QFile a(ansi);
+  ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+  a.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Registration]\r\n\"Owner\"=\"M\xfcller\"\r\n");
+  a.close();
 
   const QString tool = QStringLiteral(TOVU_BIN_DIR "/tovu-regedit");
-  auto run = [&](const QStringList &args, QByteArray *err = nullptr) {
+  auto run = [&](const QStringList &args, QByteArray *err = nullptr, QByteArray *out = nullptr) {
     QProcess p;
     p.start(tool, args);
     EXPECT_TRUE(p.waitForFinished(30000));
     if (err)
       *err = p.readAllStandardError();
+    if (out)
+      *out = p.readAllStandardOutput();
     return p.exitCode();
   };
-  QByteArray err;
-  EXPECT_EQ(run({QStringLiteral("/s"), good}), 0);
+  QByteArray err, out;
+  EXPECT_EQ(run({QStringLiteral("/s"), good}, &err, &out), 0);
+  EXPECT_EQ(out + err, QByteArray()); // a UTF-8 file loads without a word
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Registration"), QStringLiteral("Path")), sz("/opt/docs"));
   EXPECT_EQ(run({QStringLiteral("/s"), bad}, &err), 1);
   EXPECT_TRUE(err.contains("bad.gvs")) << err.toStdString();
   EXPECT_TRUE(err.contains("line 4")) << err.toStdString();
   EXPECT_EQ(run({good}), 2);
+
+  // A file that is not UTF-8 still loads, and the tool says how it read it.
+  EXPECT_EQ(run({QStringLiteral("/s"), ansi}, &err, &out), 0);
+  EXPECT_TRUE(out.contains("ansi.gvs") && out.contains("read as Windows-1252")) << out.toStdString();
+  EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Registration"), QStringLiteral("Owner")), QByteArray("M\xc3\xbcller\0", 8));
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "platform/registry/Registry.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/registry/Import.h"
 
 #include "tests/support/TempRegistry.h"
 
@@ -203,6 +207,147 @@ TEST_F(RegistryTest, BatchCommitsTogetherOrNotAtAll) {
   EXPECT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Half"), k), Status::NotFound);
 }
 
+// A path of `levels` keys named <prefix>0\<prefix>1\...
+QString chain(const QString &prefix, int levels) {
+  QStringList parts;
+  for (int i = 0; i < levels; ++i)
+    parts << prefix + QString::number(i);
+  return parts.join(QLatin1Char('\\'));
+}
+
+TEST_F(RegistryTest, NameLengthsAndDepthAreLimitedInEveryCall) {
+  const QString k255(255, QLatin1Char('k')), k256(256, QLatin1Char('k'));
+  const struct {
+    QString path;
+    Status expected;
+  } keys[] = {
+      {QStringLiteral("A\\") + k255, Status::Ok},
+      {QStringLiteral("B\\") + k256 + QStringLiteral("\\C"), Status::NameTooLong},
+      {chain(QStringLiteral("d"), kMaxKeyDepth), Status::Ok},
+      {chain(QStringLiteral("e"), kMaxKeyDepth + 1), Status::TooDeep},
+      {chain(QStringLiteral("f"), 20000), Status::TooDeep},
+  };
+  for (const auto &c : keys) {
+    const QString top = c.path.section(QLatin1Char('\\'), 0, 0);
+    Key k;
+    EXPECT_EQ(createKey(Root::LocalMachine, c.path, k), c.expected) << top.toStdString();
+    EXPECT_EQ(openKey(Root::LocalMachine, c.path, k), c.expected) << top.toStdString();
+    Key topKey;
+    if (c.expected == Status::Ok) {
+      EXPECT_EQ(deleteKey(Root::LocalMachine, c.path), Status::Ok) << top.toStdString();
+    } else {
+      EXPECT_EQ(deleteKey(Root::LocalMachine, c.path), c.expected) << top.toStdString();
+      // Nothing of the path was created, not even the keys above the fault.
+      EXPECT_EQ(openKey(Root::LocalMachine, top, topKey), Status::NotFound) << top.toStdString();
+    }
+  }
+
+  Key k = create(QStringLiteral("Software\\Tovu\\Values"));
+  const QString v16383(kMaxValueNameLength, QLatin1Char('v')), v16384(kMaxValueNameLength + 1, QLatin1Char('v'));
+  put(k, v16383, QStringLiteral("at the limit"));
+  EXPECT_EQ(values(k), QStringList{v16383});
+  EXPECT_EQ(data(k, v16383), QByteArray("at the limit\0", 13));
+  uint32_t longest = 0;
+  ASSERT_EQ(queryInfo(k, longest), Status::Ok);
+  EXPECT_EQ(longest, uint32_t(kMaxValueNameLength));
+
+  uint32_t type = 0, size = 0;
+  QByteArray d;
+  EXPECT_EQ(setValue(k, v16384, TypeSz, QByteArray("x", 2)), Status::NameTooLong);
+  EXPECT_EQ(readValue(k, v16384, type, d), Status::NameTooLong);
+  EXPECT_EQ(queryValue(k, v16384, &type, nullptr, &size), Status::NameTooLong);
+  EXPECT_EQ(deleteValue(k, v16384), Status::NameTooLong);
+  EXPECT_EQ(values(k), QStringList{v16383});
+  EXPECT_EQ(deleteValue(k, v16383), Status::Ok);
+
+  // The sentences the importer and other callers show.
+  EXPECT_TRUE(keyPathProblem(QStringLiteral("A\\") + k255).isEmpty());
+  EXPECT_TRUE(keyPathProblem(QStringLiteral("A\\") + k256).contains(QStringLiteral("at most 255")));
+  EXPECT_TRUE(keyPathProblem(chain(QStringLiteral("x"), 513)).contains(QStringLiteral("513 levels")));
+  EXPECT_TRUE(valueNameProblem(v16383).isEmpty());
+  EXPECT_TRUE(valueNameProblem(v16384).contains(QStringLiteral("at most 16,383")));
+}
+
+// Store file size once every connection is closed (which folds the log back
+// into the file).
+qint64 storeSize(const QString &folder) {
+  resetConnections();
+  return QFileInfo(folder + QStringLiteral("/machine.db")).size();
+}
+
+TEST(RegistryStoreSize, GrowsWithTheKeysNotWithTheirDepth) {
+  // The same 500 keys of 24-character names, once as a chain 500 levels deep
+  // and once side by side: they take about the same room.
+  const QString name = QStringLiteral("a-key-name-of-24-letters");
+  qint64 sizes[2] = {};
+  for (int deep = 0; deep < 2; ++deep) {
+    TempRegistry store;
+    const qint64 empty = storeSize(store.path());
+    Batch batch(Root::LocalMachine);
+    QString path = QStringLiteral("Software");
+    Key k;
+    for (int i = 0; i < 500; ++i) {
+      const QString leaf = name + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+      ASSERT_EQ(createKey(Root::LocalMachine, deep ? path + QLatin1Char('\\') + leaf : QStringLiteral("Software\\") + leaf, k), Status::Ok);
+      if (deep)
+        path += QLatin1Char('\\') + leaf;
+    }
+    ASSERT_TRUE(batch.commit());
+    sizes[deep] = storeSize(store.path()) - empty;
+  }
+  EXPECT_GT(sizes[0], 500 * 24);
+  EXPECT_LT(sizes[1], 2 * sizes[0]) << "side by side " << sizes[0] << " bytes, as a chain " << sizes[1];
+}
+
+TEST_F(RegistryTest, AStoreOfTheLayoutBeforeIsMovedOnOpenAndKeepsEverything) {
+  {
+    // What builds before this one made: every key row with its whole folded
+    // path under a unique index.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store.path() + QStringLiteral("/machine.db")).constData(), &db), SQLITE_OK);
+    const char *old =
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name TEXT NOT NULL,"
+        "  fold TEXT NOT NULL UNIQUE);"
+        "CREATE INDEX keys_by_parent ON keys(parent, id);"
+        "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, name TEXT NOT NULL,"
+        "  fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));"
+        "CREATE INDEX vals_by_key ON vals(key, id);"
+        "INSERT INTO keys VALUES(1, 0, '', ''), (2, 1, 'Software', 'software'), (3, 2, 'Tovu', 'software\\tovu'),"
+        "  (7, 3, 'Products', 'software\\tovu\\products'), (8, 3, 'Äpfel', 'software\\tovu\\äpfel');"
+        "INSERT INTO vals VALUES(1, 7, 'Demo', 'demo', 1, CAST('D1' || char(0) AS BLOB)),"
+        "  (2, 7, 'Other', 'other', 1, CAST('O2' || char(0) AS BLOB));";
+    ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  resetConnections();
+
+  Key products;
+  ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("SOFTWARE\\tovu\\PRODUCTS"), products), Status::Ok);
+  EXPECT_EQ(values(products), (QStringList{"Demo", "Other"}));
+  EXPECT_EQ(data(products, QStringLiteral("demo")), QByteArray("D1\0", 3));
+  Key tovu;
+  ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu"), tovu), Status::Ok);
+  EXPECT_EQ(subkeys(tovu), (QStringList{"Products", "Äpfel"}));
+  Key same;
+  EXPECT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\äPFEL"), same), Status::Ok);
+
+  // It goes on as a store of today: new keys beside and below the old ones,
+  // an old key found again under another case, deletions.
+  Key options = create(QStringLiteral("Software\\Tovu\\äPFEL\\Options"));
+  put(options, QStringLiteral("ShowTOC"), QStringLiteral("1"));
+  create(QStringLiteral("software\\TOVU\\products"));
+  EXPECT_EQ(subkeys(tovu), (QStringList{"Products", "Äpfel"}));
+  EXPECT_EQ(deleteKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Äpfel")), Status::HasSubkeys);
+  EXPECT_EQ(deleteKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Äpfel\\Options")), Status::Ok);
+  EXPECT_EQ(deleteKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Äpfel")), Status::Ok);
+
+  // Opened again, as moved.
+  resetConnections();
+  ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Products"), products), Status::Ok);
+  EXPECT_EQ(values(products), (QStringList{"Demo", "Other"}));
+}
+
 TEST(ExpandEnvironment, ReplacesKnownReferencesAndKeepsTheRest) {
   qputenv("TOVU_TEST_DIR", "/tmp/docs");
   qunsetenv("TOVU_TEST_UNSET");
@@ -240,6 +385,68 @@ TEST_F(RegistryTest, TwoProcessesWriteOneStoreAtOnce) {
   for (const char *p : {"a", "b", "c"})
     for (int i = 0; i < 300; ++i)
       EXPECT_TRUE(names.contains(QString::fromLatin1(p) + QString::number(i))) << p << i;
+}
+
+// Keeps the write wait of a test and restores the one before.
+struct WriteWaitFor {
+  explicit WriteWaitFor(int ms) : before(writeWait()) { setWriteWait(ms); }
+  ~WriteWaitFor() { setWriteWait(before); }
+  int before;
+};
+
+TEST_F(RegistryTest, DuringAnotherProgramsLongWriteReadersReadAndWritesGiveUpBusy) {
+  Key held = create(QStringLiteral("Software\\Tovu\\Held"));
+  put(held, QStringLiteral("v"), QStringLiteral("committed"));
+  resetConnections();
+
+  QProcess writer;
+  writer.start(QStringLiteral(TOVU_BIN_DIR "/registry_holder_child"), QStringList());
+  ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+  ASSERT_EQ(writer.readAllStandardOutput(), QByteArray("holding\n"));
+  // The writer keeps its lock until told (or for 30 s) and says "releasing"
+  // before it lets go: any call below that waited for it would return only
+  // after that line.
+  const auto writerStillHolds = [&writer] {
+    writer.waitForReadyRead(100);
+    return writer.state() == QProcess::Running && !writer.readAllStandardOutput().contains("releasing");
+  };
+
+  {
+    // A program starting now reads at once what was committed, although
+    // it would wait far longer than the writer holds before giving up.
+    WriteWaitFor patient(60000);
+    resetConnections();
+    Key k;
+    ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Held"), k), Status::Ok);
+    EXPECT_EQ(data(k, QStringLiteral("v")), QByteArray("committed\0", 10));
+    EXPECT_TRUE(writerStillHolds());
+  }
+  {
+    // A write waits its bound and then says the store is busy.
+    WriteWaitFor brief(300);
+    resetConnections();
+    const ImportResult r = importSettingsBytes(
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Imported]\n\"v\"=\"1\"\n", QStringLiteral("busy.gvs"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("busy"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("could not be opened"))) << r.error.toStdString();
+    Key k;
+    ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Held"), k), Status::Ok);
+    EXPECT_EQ(setValue(k, QStringLiteral("w"), TypeSz, QByteArray("1", 2)), Status::Busy);
+    EXPECT_EQ(deleteValue(k, QStringLiteral("v")), Status::Busy);
+    Batch batch(Root::LocalMachine);
+    EXPECT_EQ(batch.status(), Status::Busy);
+    EXPECT_TRUE(writerStillHolds());
+  }
+
+  writer.write("\n");
+  writer.closeWriteChannel();
+  ASSERT_TRUE(writer.waitForFinished(30000));
+  EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+  const ImportResult r =
+      importSettingsBytes("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Imported]\n\"v\"=\"1\"\n");
+  EXPECT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(data(held, QStringLiteral("v")), QByteArray("committed\0", 10)); // the writer's change was rolled back
 }
 
 } // namespace

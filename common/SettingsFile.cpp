@@ -72,7 +72,9 @@ WriteResult SettingsFileWriter::save(const QString &path) const {
   QSaveFile file(path);
   // Replace the target even where only the folder, not the file, is writable.
   file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) {
+  // Unbuffered, so that a write that fails part-way (a full disk, a size
+  // limit) is seen here and not lost in a later flush.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     r.error = QStringLiteral("The settings file %1 could not be created: %2.").arg(shown, file.errorString());
     return r;
   }

@@ -35,6 +35,9 @@ void DeleteUserSetting(const QString &app, const QString &section, const QString
 class MachineSettingsBatch {
 public:
   MachineSettingsBatch() : batch_(reg::Root::LocalMachine) {}
+  // False when the transaction could not be started: writes made meanwhile
+  // would each be stored on their own.
+  bool ok() const { return batch_.ok(); }
   bool commit() { return batch_.commit(); }
 
 private:

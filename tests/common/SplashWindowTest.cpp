@@ -64,17 +64,21 @@ TEST(SplashWindow, CentresItselfAndItsControls) {
   SplashWindow splash(SplashWindow::Program::Tovu);
   splash.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
-  const QRect screen = splash.screen()->geometry();
-  EXPECT_LE(std::abs(splash.frameGeometry().center().x() - screen.center().x()), 1);
-  EXPECT_LE(std::abs(splash.frameGeometry().center().y() - screen.center().y()), 1);
+  // 480 x 432 pixels on the offscreen platform's 800 x 800 screen.
+  ASSERT_EQ(splash.screen()->geometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(splash.frameGeometry(), QRect(160, 184, 480, 432));
 
-  for (const char *name :
-       {"Logo", "ProductLbl", "VersionLbl", "CopyrightLbl", "AcceptLbl", "ProsecuteLbl", "TrademarksLbl"}) {
-    auto *c = splash.findChild<QWidget *>(QLatin1String(name));
-    ASSERT_NE(c, nullptr) << name;
-    EXPECT_EQ(c->x(), splash.width() / 2 - c->width() / 2) << name;
+  // The texts are 440 pixels wide and the logo 188: each centred across the
+  // window; the heading lines up with the notice below it.
+  const struct {
+    const char *name;
+    int x;
+  } controls[] = {{"Logo", 146},        {"ProductLbl", 20},   {"VersionLbl", 20}, {"CopyrightLbl", 20},
+                  {"ImportantLbl", 20}, {"AcceptLbl", 20},    {"ProsecuteLbl", 20}, {"TrademarksLbl", 20}};
+  for (const auto &c : controls) {
+    auto *w = splash.findChild<QWidget *>(QLatin1String(c.name));
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->x(), c.x) << c.name;
   }
-  EXPECT_EQ(splash.findChild<QWidget *>(QStringLiteral("ImportantLbl"))->x(),
-            splash.findChild<QWidget *>(QStringLiteral("AcceptLbl"))->x());
   splash.timer()->stop();
 }

@@ -42,11 +42,10 @@ TEST(CentreOnScreen, HalvesBeforeTheSubtractionAndNegativeWhenTooLarge) {
 }
 
 TEST(CentreOnScreen, PlacesAWindowInTheMiddleOfItsScreen) {
+  // The offscreen test platform has one 800 x 800 screen and no frames.
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
   QWidget w;
-  setTwipsClientSize(&w, 7320, 5355);
+  setTwipsClientSize(&w, 7320, 5355); // 488 x 357 pixels
   CentreOnScreen(&w);
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_EQ(w.frameGeometry().topLeft(), centredPosition(screen, w.frameGeometry().size()));
-  EXPECT_LE(std::abs(w.frameGeometry().center().x() - screen.center().x()), 1);
-  EXPECT_LE(std::abs(w.frameGeometry().center().y() - screen.center().y()), 1);
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(156, 222)); // 400 - 244, 400 - 178
 }

@@ -35,9 +35,12 @@ TEST(SplashWindow, HandsOverToTheNextWindowOnce) {
     ++shows;
     next.show();
   });
-  splash.timer()->setInterval(20);
+  // A long interval first, so that a slow show cannot let it run out before
+  // the check; then a short one, which restarts the running timer.
+  splash.timer()->setInterval(60000);
   splash.show();
   EXPECT_TRUE(splash.timer()->isActive());
+  splash.timer()->setInterval(20);
   QTRY_COMPARE_WITH_TIMEOUT(shows, 1, 2000);
   EXPECT_FALSE(splash.isVisible());
   EXPECT_TRUE(next.isVisible());

@@ -22,6 +22,16 @@ SettingsFileWriter::SettingsFileWriter() { lines_ << QStringLiteral("REGEDIT4") 
 
 void SettingsFileWriter::emptyLine() { lines_ << QString(); }
 
+void SettingsFileWriter::emptyLines(int count) {
+  for (int i = 0; i < count; ++i)
+    emptyLine();
+}
+
+void SettingsFileWriter::valueLines(const SettingsTable &rows) {
+  for (const auto &row : rows)
+    valueLine(row.first, row.second);
+}
+
 bool SettingsFileWriter::representable(const QString &text, const char *what) {
   for (QChar c : text) {
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
@@ -86,4 +96,62 @@ WriteResult SettingsFileWriter::save(const QString &path) const {
   }
   r.ok = true;
   return r;
+}
+
+namespace {
+
+QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
+
+} // namespace
+
+void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &p, const ProductLayout &layout) {
+  w.emptyLine();
+  w.keyHeader(p.treePath);
+  w.valueLine(tree::kCreationDate, p.creationDate);
+
+  w.emptyLine();
+  w.keyHeader(sub(p.treePath, tree::kDependencies));
+
+  w.emptyLine();
+  w.keyHeader(sub(p.treePath, tree::kIndexTable));
+  w.valueLines(p.indexTable);
+
+  w.emptyLine();
+  w.keyHeader(sub(p.treePath, tree::kMatrix));
+  w.valueLines(p.matrix);
+
+  w.emptyLine();
+  w.keyHeader(sub(p.treePath, tree::kTopics));
+  w.valueLines(p.topics);
+
+  if (layout.toolkitTopicsSlot) {
+    // Without Toolkit topics this leaves two empty lines before the options.
+    w.emptyLine();
+    if (!p.toolkitTopics.isEmpty()) {
+      w.keyHeader(sub(p.treePath, tree::kToolkit));
+      w.emptyLine();
+      w.keyHeader(sub(p.treePath, tree::kToolkitTopics));
+      w.valueLines(p.toolkitTopics);
+    }
+  }
+
+  w.emptyLine();
+  w.keyHeader(sub(p.treePath, tree::kOptions));
+  w.valueLines(p.options);
+
+  w.emptyLine();
+  w.keyHeader(sub(p.treePath, tree::kSmartFields));
+  w.valueLines(p.smartFields);
+}
+
+SettingsTable optionsWithPathsLast(const SettingsTable &stored,
+                                   const std::function<QString(const QString &name)> &pathValue) {
+  SettingsTable out;
+  out.reserve(stored.size() + tree::pathOptionNames().size());
+  for (const auto &row : stored)
+    if (!tree::isPathOption(row.first))
+      out.append(row);
+  for (const QString &name : tree::pathOptionNames())
+    out.append({name, pathValue(name)});
+  return out;
 }

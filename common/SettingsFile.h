@@ -4,9 +4,43 @@
 // here and saves them with save(), which writes the whole file next to the
 // target and renames it over the target only when everything was written, so
 // a failed write never costs an existing file.
+//
+// The pieces, from small to large:
+//  - SettingsFileWriter: the lines (file header, empty lines, key headers,
+//    value lines with every name and data text escaped) and save();
+//  - ProductSettings + writeProductBlocks(): one Product's seven or nine
+//    blocks, the part that every writer shares;
+//  - each writer states its own layout around them: which list blocks come
+//    first, which rows its ProductSettings hold in which order (its option
+//    order), whether a Product has the Toolkit-topics slot
+//    (ProductLayout), and how many empty lines end the file.
+//
+// A writer of one Product, for example the export of a Product made with the
+// Toolkit, reads:
+//
+//   SettingsFileWriter w;                              // "REGEDIT4", ""
+//   w.keyHeader(tree::kToolkitProducts);               // its own list entry
+//   w.valueLine(displayName, productKey);
+//   ProductSettings p;
+//   p.treePath = tree::productKeyPath(productKey, true);
+//   p.creationDate = ...; p.indexTable = ...; p.matrix = ...; p.topics = ...;
+//   p.options = ...;     // rows in the order this file wants them
+//   p.smartFields = ...;
+//   writeProductBlocks(w, p, ProductLayout{.toolkitTopicsSlot = true});
+//   w.emptyLines(2);                                    // its own ending
+//   WriteResult r = w.save(path);
+//
+// The backup of the whole tree (common/SettingsBackup.h) writes both product
+// lists, then every Product with ProductLayout{.toolkitTopicsSlot = installed}
+// and its options through optionsWithPathsLast(), and ends with three empty
+// lines.
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+#include "settings/Settings.h"
 
 // Doubles every backslash of a text.
 QString regslashes(const QString &text);
@@ -26,11 +60,14 @@ public:
   SettingsFileWriter();
 
   void emptyLine();
+  void emptyLines(int count);
   // "[HKEY_LOCAL_MACHINE\Software\Tovu\<treePath>]"; the empty path names the
   // tree itself. Key names are written as they stand.
   void keyHeader(const QString &treePath);
   // "name"="data", both escaped.
   void valueLine(const QString &name, const QString &data);
+  // One value line per row, in row order.
+  void valueLines(const SettingsTable &rows);
 
   // False once a line could not be represented (a CR, LF or NUL in a name,
   // data text or key path); error() then says which.
@@ -50,3 +87,38 @@ private:
   QStringList lines_;
   QString error_;
 };
+
+// One Product's keys as a settings file holds them, filled by a writer from
+// wherever its Product lives (the store, the wizard's pages), every table in
+// the order that writer's file wants its rows.
+struct ProductSettings {
+  QString treePath; // the Product's key in the tree: <ProductKey> or Toolkit\<ProductKey>
+  QString creationDate;
+  SettingsTable indexTable;
+  SettingsTable matrix;
+  SettingsTable topics;
+  SettingsTable toolkitTopics; // an installed Product's topics added with the Toolkit
+  SettingsTable options;
+  SettingsTable smartFields;
+};
+
+// Where writers differ inside a Product's blocks.
+struct ProductLayout {
+  // After the topics: an empty line, then, when toolkitTopics has rows, the
+  // empty Toolkit key, an empty line and the Toolkit\Topics block. Without
+  // the slot nothing stands there and toolkitTopics is not written.
+  bool toolkitTopicsSlot = false;
+};
+
+// Writes, each block after one empty line: the Product's key with its
+// CreationDate, Dependencies (no values), Dependencies\IndexTable,
+// Dependencies\Matrix, Topics, the Toolkit-topics slot when the layout has
+// one, Options, SmartFields.
+void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &product, const ProductLayout &layout);
+
+// A Product's stored options in the order the backup writes them: every
+// option that is none of the 18 path options (exact letter case), in stored
+// order, then the 18 path options in their fixed order, each with the text
+// `pathValue` gives for its name (written whether stored or not).
+SettingsTable optionsWithPathsLast(const SettingsTable &stored,
+                                   const std::function<QString(const QString &name)> &pathValue);

@@ -7,6 +7,7 @@
 
 #include "platform/registry/Import.h"
 #include "settings/Settings.h"
+#include "settings/SettingsTree.h"
 #include "tests/support/TempRegistry.h"
 
 TEST(RegSlashes, DoublesEveryBackslash) {
@@ -127,4 +128,74 @@ TEST(SettingsFileWriter, ReplacesWholeFilesAndKeepsThemOnFailure) {
   EXPECT_FALSE(w.save(dir.path()).ok);
   // No temporary files are left behind.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("backup.gvs")});
+}
+
+namespace {
+
+QStringList linesAfterHead(const SettingsFileWriter &w) { return w.lines().mid(2); }
+
+} // namespace
+
+// The shared Product blocks, in the layouts the writers ask for: with the
+// Toolkit-topics slot (two empty lines before Options when it is empty, the
+// Toolkit keys when it has rows) and without it (one empty line, and rows
+// handed in for it are not written).
+TEST(ProductBlocks, LayoutsDifferOnlyInTheToolkitTopicsSlot) {
+  ProductSettings p;
+  p.treePath = QStringLiteral("Toolkit\\K");
+  p.creationDate = QStringLiteral("d");
+  p.indexTable = {{QStringLiteral("A"), QStringLiteral("0")}};
+  p.topics = {{QStringLiteral("A"), QStringLiteral("C:\\a.doc")}};
+  p.options = {{QStringLiteral("ShowTOC"), QStringLiteral("1")}};
+  p.smartFields = {{QStringLiteral("SmartField1"), QStringLiteral("<!x!>")}};
+  const QString h = QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Toolkit\\K");
+  const QStringList head = {QString(), h + QLatin1Char(']'), QStringLiteral("\"CreationDate\"=\"d\""),
+                            QString(), h + QStringLiteral("\\Dependencies]"),
+                            QString(), h + QStringLiteral("\\Dependencies\\IndexTable]"), QStringLiteral("\"A\"=\"0\""),
+                            QString(), h + QStringLiteral("\\Dependencies\\Matrix]"),
+                            QString(), h + QStringLiteral("\\Topics]"), QStringLiteral("\"A\"=\"C:\\\\a.doc\"")};
+  const QStringList tail = {QString(), h + QStringLiteral("\\Options]"), QStringLiteral("\"ShowTOC\"=\"1\""),
+                            QString(), h + QStringLiteral("\\SmartFields]"), QStringLiteral("\"SmartField1\"=\"<!x!>\"")};
+  const QStringList toolkitPart = {h + QStringLiteral("\\Toolkit]"), QString(), h + QStringLiteral("\\Toolkit\\Topics]"),
+                                   QStringLiteral("\"B\"=\"C:\\\\b.doc\"")};
+
+  const struct {
+    const char *what;
+    bool slot;
+    bool toolkitTopics;
+    QStringList middle;
+  } cases[] = {
+      {"no slot", false, false, {}},
+      {"no slot, rows left out", false, true, {}},
+      {"empty slot", true, false, {QString()}},
+      {"slot with Toolkit topics", true, true, QStringList{QString()} + toolkitPart},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ProductSettings q = p;
+    if (c.toolkitTopics)
+      q.toolkitTopics = {{QStringLiteral("B"), QStringLiteral("C:\\b.doc")}};
+    SettingsFileWriter w;
+    writeProductBlocks(w, q, ProductLayout{.toolkitTopicsSlot = c.slot});
+    EXPECT_EQ(linesAfterHead(w), head + c.middle + tail);
+  }
+}
+
+TEST(ProductBlocks, PathOptionsComeLastInTheirFixedOrderEvenWhenMissing) {
+  const SettingsTable stored = {{QStringLiteral("TemplatePath"), QStringLiteral("t")},
+                                {QStringLiteral("ShowTOC"), QStringLiteral("1")},
+                                {QStringLiteral("coverpage1"), QStringLiteral("c")},
+                                {QStringLiteral("AllowNoTOC"), QStringLiteral("0")}};
+  const SettingsTable out = optionsWithPathsLast(stored, [](const QString &name) {
+    return name == QStringLiteral("TemplatePath") ? QStringLiteral("read") : QString();
+  });
+  ASSERT_EQ(out.size(), 3 + tree::pathOptionNames().size());
+  // A name that matches a path option only without letter case is an
+  // ordinary option.
+  EXPECT_EQ(out.mid(0, 3), (SettingsTable{{QStringLiteral("ShowTOC"), QStringLiteral("1")},
+                                           {QStringLiteral("coverpage1"), QStringLiteral("c")},
+                                           {QStringLiteral("AllowNoTOC"), QStringLiteral("0")}}));
+  for (int i = 0; i < tree::pathOptionNames().size(); ++i)
+    EXPECT_EQ(out[3 + i].first, tree::pathOptionNames()[i]);
+  EXPECT_EQ(out.last(), (QPair<QString, QString>{QStringLiteral("TemplatePath"), QStringLiteral("read")}));
 }

@@ -1,0 +1,81 @@
+#include "common/SettingsBackup.h"
+
+#include "settings/SettingsTree.h"
+
+namespace {
+
+QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
+
+// One Product as the backup writes it. `readPath` is where its keys are read
+// (the words of the source), `treePath` the key it has in the settings tree.
+ProductSettings readProduct(const SettingsSource &src, const BackupWords &words, const QString &readPath,
+                            const QString &treePath, bool installed) {
+  ProductSettings p;
+  p.treePath = treePath;
+  p.creationDate = src.value(readPath, tree::kCreationDate);
+  p.indexTable = src.rows(sub(readPath, tree::kIndexTable));
+  p.matrix = src.rows(sub(readPath, tree::kMatrix));
+  p.topics = src.rows(sub(readPath, words.topics));
+  if (installed)
+    p.toolkitTopics = src.rows(sub(sub(readPath, words.toolkit), words.topics));
+  const QString options = sub(readPath, tree::kOptions);
+  p.options = optionsWithPathsLast(src.rows(options), [&](const QString &name) { return src.value(options, name); });
+  p.smartFields = src.rows(sub(readPath, tree::kSmartFields));
+  return p;
+}
+
+} // namespace
+
+QString SettingsSource::value(const QString &section, const QString &name) const {
+  return perUser_ ? GetUserSetting(app_, section, name, QString()) : GetMachineSetting(app_, section, name, QString());
+}
+
+SettingsTable SettingsSource::rows(const QString &section) const {
+  return perUser_ ? GetAllUserSettings(app_, section) : GetAllMachineSettings(app_, section);
+}
+
+SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const BackupWords &words) {
+  SettingsFileWriter w;
+
+  w.keyHeader(tree::kProducts);
+  QStringList installed;
+  for (const auto &row : src.rows(words.list)) {
+    w.valueLine(row.first, row.second);
+    installed << row.second;
+  }
+
+  QStringList fromToolkit;
+  const SettingsTable toolkitList = src.rows(sub(words.toolkit, words.list));
+  if (toolkitListIsWritten(toolkitList)) {
+    w.emptyLine();
+    w.keyHeader(tree::kToolkitProducts);
+    for (const auto &row : toolkitList) {
+      w.valueLine(row.first, row.second);
+      fromToolkit << row.second;
+    }
+  }
+
+  for (const QString &key : installed)
+    if (productKeyNamesAKey(key))
+      writeProductBlocks(w, readProduct(src, words, key, key, true), ProductLayout{.toolkitTopicsSlot = true});
+  for (const QString &key : fromToolkit)
+    if (productKeyNamesAKey(key))
+      writeProductBlocks(w, readProduct(src, words, sub(words.toolkit, key), tree::productKeyPath(key, true), false),
+                         ProductLayout{.toolkitTopicsSlot = false});
+
+  w.emptyLines(3);
+  return w;
+}
+
+bool productKeyNamesAKey(const QString &productKey) {
+  if (productKey.isEmpty())
+    return false;
+  for (const QString &part : productKey.split(QLatin1Char('\\')))
+    if (part.isEmpty())
+      return false;
+  return true;
+}
+
+bool toolkitListIsWritten(const SettingsTable &toolkitList) {
+  return !toolkitList.isEmpty() && !toolkitList.first().first.isEmpty();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The backup of every Product of the settings tree into one settings file,
+// shared by the main program's Backup, its carry-over of earlier versions'
+// settings and the update tool's Backup, so that all of them write the same
+// bytes for the same tree.
+//
+// Layout: the installed product list (its header always), the Toolkit product
+// list (only when its first row has a name), then every listed Product,
+// installed ones first, in list order (a key listed twice is written twice):
+// writeProductBlocks() with the Toolkit-topics slot for installed Products
+// only, and the options with the 18 path options last
+// (optionsWithPathsLast()); three empty lines end the file.
+//
+// The three words (list, topics, toolkit) shape only where the settings are
+// read; every key header carries today's names, so an earlier version's
+// store is read with its own words and written under today's.
+
+#include <QString>
+
+#include "common/SettingsFile.h"
+#include "settings/Settings.h"
+
+// Where a backup reads: the machine-wide tree or the per-user area, under one
+// app word.
+class SettingsSource {
+public:
+  static SettingsSource machine(const QString &app) { return SettingsSource(false, app); }
+  static SettingsSource perUser(const QString &app) { return SettingsSource(true, app); }
+
+  QString value(const QString &section, const QString &name) const;
+  SettingsTable rows(const QString &section) const;
+
+private:
+  SettingsSource(bool perUser, const QString &app) : perUser_(perUser), app_(app) {}
+
+  bool perUser_;
+  QString app_;
+};
+
+struct BackupWords {
+  QString list;    // section of the installed list; behind `toolkit`, of the Toolkit's
+  QString topics;  // last component of every topic key
+  QString toolkit; // first component of the Toolkit's list and Products
+};
+
+// The lines of a backup of every Product that `source` holds.
+SettingsFileWriter composeSettingsBackup(const SettingsSource &source, const BackupWords &words);
+
+// True when a ProductKey can name a key of the settings tree: not empty and
+// without an empty component. A Product listed with any other key is left
+// out of the files (its list row is kept), since no key can hold it and
+// a file naming such a key would not load.
+bool productKeyNamesAKey(const QString &productKey);
+
+// True when a Toolkit product list is carried into a file: it has a row and
+// its first row has a name.
+bool toolkitListIsWritten(const SettingsTable &toolkitList);

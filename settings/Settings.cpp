@@ -88,6 +88,67 @@ void SaveMachineSetting(const QString &app, const QString &section, const QStrin
   r.setValue(text);
 }
 
+namespace {
+
+// A value as stored: a text type keeps its text unexpanded, any other type
+// reads as its text.
+StoredSetting storedValue(uint32_t type, const QByteArray &data) {
+  StoredSetting stored;
+  stored.exists = true;
+  stored.expandable = type == cRegistry::REG_EXPAND_SZ;
+  if (type == cRegistry::REG_SZ || type == cRegistry::REG_EXPAND_SZ) {
+    if (!data.isEmpty())
+      stored.text = QString::fromUtf8(data.constData(), data.size() - 1);
+  } else if (!cRegistry::asText(cRegistry::convert(type, data), stored.text)) {
+    stored.text.clear();
+  }
+  return stored;
+}
+
+} // namespace
+
+StoredSetting GetStoredMachineSetting(const QString &app, const QString &section, const QString &name) {
+  reg::Key key;
+  if (reg::openKey(reg::Root::LocalMachine, machinePath(app, section), key) != reg::Status::Ok)
+    return {};
+  uint32_t type = 0;
+  QByteArray data;
+  const bool found = reg::readValue(key, name, type, data) == reg::Status::Ok;
+  reg::closeKey(key);
+  return found ? storedValue(type, data) : StoredSetting();
+}
+
+StoredSettingsTable GetAllStoredMachineSettings(const QString &app, const QString &section) {
+  reg::ReadScope snapshot(reg::Root::LocalMachine);
+  reg::Key key;
+  QList<reg::ValueEntry> values;
+  if (reg::openKey(reg::Root::LocalMachine, machinePath(app, section), key) != reg::Status::Ok ||
+      reg::readAllValues(key, values) != reg::Status::Ok)
+    return {};
+  reg::closeKey(key);
+  StoredSettingsTable table;
+  for (const reg::ValueEntry &v : values)
+    if (!v.name.isEmpty())
+      table.append({v.name, storedValue(v.type, v.data)});
+  return table;
+}
+
+void SaveStoredMachineSetting(const QString &app, const QString &section, const QString &name, const QString &text,
+                              const StoredSetting &stored) {
+  if (!stored.exists || text != stored.text || stored.expandable == (cRegistry::textType(text) == cRegistry::REG_EXPAND_SZ)) {
+    SaveMachineSetting(app, section, name, text);
+    return;
+  }
+  // The stored type differs from the one the text would get: keep it.
+  reg::Key key;
+  if (reg::createKey(reg::Root::LocalMachine, machinePath(app, section), key) != reg::Status::Ok)
+    return;
+  QByteArray data = text.toUtf8();
+  data.append('\0');
+  reg::setValue(key, name, stored.expandable ? reg::TypeExpandSz : reg::TypeSz, data);
+  reg::closeKey(key);
+}
+
 void DeleteMachineSetting(const QString &app, const QString &section, const QString &name) {
   deleteSetting(cRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\"), app, section, name);
 }

@@ -30,6 +30,25 @@ QString GetUserSetting(const QString &app, const QString &section, const QString
 SettingsTable GetAllUserSettings(const QString &app, const QString &section);
 void DeleteUserSetting(const QString &app, const QString &section, const QString &name);
 
+// A machine-wide value as it is stored: its text before any expansion of
+// environment references, and whether it is stored as an expandable text.
+// Edit pages show and write back what is stored, so that a path kept as
+// "%USERPROFILE%\\Manuals" stays so.
+struct StoredSetting {
+  bool exists = false;
+  QString text;
+  bool expandable = false;
+};
+StoredSetting GetStoredMachineSetting(const QString &app, const QString &section, const QString &name);
+// Every value of a key as stored, in enumeration order (an empty list for a
+// missing key or one without values); values with an empty name are left out.
+using StoredSettingsTable = QList<QPair<QString, StoredSetting>>;
+StoredSettingsTable GetAllStoredMachineSettings(const QString &app, const QString &section);
+// Writes `text`: when it is the text `stored` holds, with the stored value's
+// type; otherwise as SaveMachineSetting writes any text.
+void SaveStoredMachineSetting(const QString &app, const QString &section, const QString &name, const QString &text,
+                              const StoredSetting &stored);
+
 // Groups the machine-wide writes made while it lives into one transaction:
 // they are stored together by commit(), or not at all.
 class MachineSettingsBatch {

@@ -8,20 +8,6 @@
 
 namespace loader {
 
-bool flagSet(const QString &text) {
-  bool isNumber = false;
-  const double v = text.trimmed().toDouble(&isNumber);
-  return !isNumber || v == 1.0;
-}
-
-int tickValue(const QString &text) {
-  bool ok = false;
-  const int v = text.trimmed().toInt(&ok);
-  if (!ok || (v != 0 && v != 1))
-    return -1;
-  return v;
-}
-
 QString fallbackOutputDocument() {
   QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (docs.isEmpty())

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <array>
 
+#include "common/OptionValues.h"
 #include "common/ProductLists.h"
 
 // The loaded Product's document settings, read by the compile and the
@@ -68,10 +69,9 @@ struct LoadedProduct {
 
 namespace loader {
 
-// Flag rule: set for "1" and for a text that is no number.
-bool flagSet(const QString &text);
-// Tick rule: 1 for ticked, 0 for unticked, -1 when the text is neither.
-int tickValue(const QString &text);
+// The flag and tick rules of stored options.
+using options::flagSet;
+using options::tickValue;
 // The output document used when a Product names none: output.doc in the
 // user's documents folder.
 QString fallbackOutputDocument();

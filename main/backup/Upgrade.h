@@ -9,6 +9,11 @@
 // it in one transaction, and only then removes the old store's keys. When the
 // conversion or the import fails, nothing of the store arrives in the tree and
 // the store stays as it was, so that the next start tries again.
+//
+// What the old store lacks or holds empty is never written over a value the
+// tree holds. A carry-over that ran to its end leaves no row in the old
+// product lists, also where a list key has to stay (a key below it that the
+// layout does not name), so it does not run again.
 
 #include <QString>
 

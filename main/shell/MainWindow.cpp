@@ -267,8 +267,9 @@ void MainWindow::buildOptionsTab() {
   Option1->setChecked(true);
   connect(Option1, &QRadioButton::clicked, this, &MainWindow::Option1Click);
   connect(Option2, &QRadioButton::clicked, this, &MainWindow::Option2Click);
-  OutputDocument = new QLineEdit(loader::fallbackOutputDocument(), f);
+  OutputDocument = new QLineEdit(f);
   OutputDocument->setObjectName(QStringLiteral("OutputDocument"));
+  setOutputDocument(loader::fallbackOutputDocument());
   place(OutputDocument, 240, 3440, 2880, 330);
   OutputDocument->setEnabled(false);
   BrowseBtn = new ImageButton(ImageButton::Variant::OptionBound, QStringLiteral("Browse"), f);
@@ -285,9 +286,11 @@ void MainWindow::buildOptionsTab() {
   Frame7->setMouseTracking(true);
   Frame7->installEventFilter(this);
   label(Frame7, "Frame7Caption", QStringLiteral("User Defined Fields"), 120, 60, 3000, 255);
-  for (int n = 1; n <= 10; ++n)
-    UserDef[n] = checkBox(Frame7, QStringLiteral("UserDef%1").arg(n), QStringLiteral("User Defined %1").arg(n), 240,
-                          360 + (n - 1) * 325, 4200);
+  for (int n = 1; n <= 10; ++n) {
+    auto *c = new PlainCheckBox(QStringLiteral("User Defined %1").arg(n), Frame7);
+    c->setObjectName(QStringLiteral("UserDef%1").arg(n));
+    UserDef[n] = place(c, 240, 360 + (n - 1) * 325, 4200, 285);
+  }
 
   Frame8 = new QFrame(f);
   Frame8->setObjectName(QStringLiteral("Frame8"));
@@ -337,7 +340,8 @@ void MainWindow::buildUserGuideTab() {
 
 void MainWindow::buildAboutTab() {
   QFrame *f = Frame[3];
-  label(f, "Label24", QStringLiteral("About:"), 120, 120, 1500, 255);
+  // The heading stands clear above the viewer, which takes its whole place.
+  label(f, "Label24", QStringLiteral("About:"), 120, 60, 1500, 255);
   AboutPageTovuLogo = new QLabel(f);
   AboutPageTovuLogo->setObjectName(QStringLiteral("AboutPageTovuLogo"));
   place(AboutPageTovuLogo, 3240, 240, 2715, 2820);
@@ -459,7 +463,7 @@ void MainWindow::LoadProduct(int index) {
   apply(Conclusion, p.Conclusion, true);
   for (int n = 1; n <= 10; ++n) {
     apply(UserDef[n], p.UserDef[n], false);
-    UserDef[n]->setText(p.UserDef[n].caption);
+    static_cast<PlainCheckBox *>(UserDef[n])->setCaption(p.UserDef[n].caption);
     UserDef[n]->setVisible(true);
   }
   CourseNameTxt->setText(p.courseName);
@@ -467,7 +471,7 @@ void MainWindow::LoadProduct(int index) {
   CourseNameTxt->setEnabled(p.courseNameEnabled);
   CourseNameTxt->setReadOnly(!p.courseNameEnabled);
   CourseNameTxt->setVisible(p.courseNameVisible);
-  OutputDocument->setText(p.outputDocument);
+  setOutputDocument(p.outputDocument);
   thisDefaultOutputDocument = OutputDocument->text();
   apply(SmartFieldChk, p.SmartFieldChk, false);
 }
@@ -703,23 +707,30 @@ void MainWindow::ShowUserGuideDocument() {
 // ---------------------------------------------------------------------------
 // Options tab.
 
+// A path is shown from its beginning, where the folders are, rather than
+// scrolled to its tail.
+void MainWindow::setOutputDocument(const QString &path) {
+  OutputDocument->setText(path);
+  OutputDocument->setCursorPosition(0);
+}
+
 void MainWindow::Option1Click() {
   OutputDocument->setEnabled(false);
   BrowseBtn->setCaptionColor(QColor(192, 192, 192));
   thisSelectedOutputDocument = OutputDocument->text();
-  OutputDocument->setText(thisDefaultOutputDocument);
+  setOutputDocument(thisDefaultOutputDocument);
 }
 
 void MainWindow::Option2Click() {
   OutputDocument->setEnabled(true);
   BrowseBtn->setCaptionColor(QColor(0, 0, 0));
   if (!thisSelectedOutputDocument.isEmpty())
-    OutputDocument->setText(thisSelectedOutputDocument);
+    setOutputDocument(thisSelectedOutputDocument);
 }
 
 void MainWindow::BrowseOutputDocument() {
   if (auto file = CommonDialog1.showSave(this))
-    OutputDocument->setText(*file);
+    setOutputDocument(*file);
 }
 
 void MainWindow::BackupAllProducts() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 
+#include "common/Captions.h"
 #include "common/ProductLists.h"
 #include "main/shell/ProductLoader.h"
 #include "main/shell/TabStrip.h"
@@ -124,7 +125,7 @@ public:
   QLineEdit *OutputDocument;
   ImageButton *BrowseBtn, *ImportBtn, *BackupBtn, *RestoreBtn;
   QFrame *Frame7, *Frame8;
-  std::array<QCheckBox *, 11> UserDef{}; // 1 to 10
+  std::array<QCheckBox *, 11> UserDef{}; // 1 to 10; PlainCheckBox: captions are the sections' stored names
   QLabel *Label11, *Label13, *Label14;
   dialogs::FileDialog CommonDialog1, CommonDialog2, CommonDialog3;
   // User Guide and About tabs.
@@ -151,6 +152,7 @@ private:
   void loadHelpDocument(richtext::RichTextViewer *viewer, const QString &fileName);
   void importSettingsFile(const QString &file, const QString &title);
   void setTopicRow(int row, bool checked);
+  void setOutputDocument(const QString &path);
 
   TabStrip tabs_;
   int topicPageCount_ = 0;

@@ -97,8 +97,9 @@ LoadedProduct readProduct(const ProductLists &lists, int position) {
   // captioned "Undefined".
   for (int n = 1; n <= tree::kUserDefinedCount; ++n) {
     p.options.UserDefinedPaths[n] = o.text(tree::userDefinedPath(n));
-    const int pos = o.number(tree::userDefinedPos(n), 0);
-    p.options.UserDefinedPositions[n] = pos >= 0 && pos < tree::kPositionCount ? pos : 0;
+    // Taken as stored: a number outside 0 to 4 names no place, so the
+    // section is never inserted.
+    p.options.UserDefinedPositions[n] = o.number(tree::userDefinedPos(n), 0);
     BoxState &box = p.UserDef[n];
     box.checked = o.tick(tree::defaultUserDef(n), false);
     box.enabled = o.flag(tree::allowNoUserDefined(n));

@@ -11,7 +11,9 @@
 //  - a Default tick is "1" ticked or "0" unticked; a missing or unreadable one
 //    is the box's default (unticked, except the table of contents, which is
 //    ticked while the user may change it);
-//  - a missing or unreadable section position is 0 (After Cover).
+//  - a missing or unreadable section position is 0 (After Cover); any other
+//    whole number is kept as stored, so a section whose position names no
+//    place (outside 0 to 4) is never inserted.
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@
 struct ProductOptions {
   std::array<QString, 3> CoverPaths;            // index = position in CoverPageList
   std::array<QString, 11> UserDefinedPaths;     // 1 to 10
-  std::array<int, 11> UserDefinedPositions{};   // 1 to 10, position codes 0 to 4
+  std::array<int, 11> UserDefinedPositions{};   // 1 to 10, position codes 0 to 4 as stored
   QString ProductTOCPath;
   QString ProductContentSummaryPath;
   QString ProductConclusionPath;

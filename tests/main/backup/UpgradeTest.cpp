@@ -229,3 +229,55 @@ TEST(CarryOver, TheConvertedFileIsTheBackupOfTheSameSettings) {
   EXPECT_TRUE(backup.contains("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\OLD\\Toolkit\\Topics]"));
   EXPECT_EQ(readAll(file), backup);
 }
+
+// A list key with a key below it that the layout does not name cannot be
+// deleted; the carry-over still ends with no row in it, so it does not come
+// back at the next start.
+TEST(CarryOver, AListKeyThatMustStayDoesNotBringItBack) {
+  for (const Generation &g : kGenerations) {
+    SCOPED_TRACE(g.what);
+    TempRegistry store;
+    writeOldStore(g.store);
+    const QString lists[] = {g.store.list, sub(g.store.toolkit, g.store.list)};
+    for (const QString &list : lists)
+      saveUser(g.store.app, sub(list, QStringLiteral("Notes")), QStringLiteral("Kept"), QStringLiteral("yes"));
+    saveUser(g.store.app, g.store.list, QString(), QStringLiteral("unnamed"));
+
+    const CarryOverResult r = g.carryOver();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(g.exists());
+    for (const QString &list : lists) {
+      EXPECT_TRUE(GetAllUserSettings(g.store.app, list).isEmpty()) << list.toStdString();
+      EXPECT_EQ(GetUserSetting(g.store.app, sub(list, QStringLiteral("Notes")), QStringLiteral("Kept"), QString()),
+                QStringLiteral("yes"));
+    }
+  }
+}
+
+// The old store reads a value it lacks as empty, and the converted file
+// writes CreationDate and every path option of a listed Product all the same:
+// none of these empties a Product the tree holds. A value the old store does
+// hold still arrives.
+TEST(CarryOver, EmptyValuesNeverReplaceTheCurrentProduct) {
+  TempRegistry store;
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Current"), QStringLiteral("OLD"));
+  saveMachine(QStringLiteral("OLD"), QStringLiteral("CreationDate"), QStringLiteral("17/12/2026 09:00:00"));
+  saveMachine(QStringLiteral("OLD\\Options"), QStringLiteral("TemplatePath"), QStringLiteral("/today/t.dot"));
+  saveMachine(QStringLiteral("OLD\\Options"), QStringLiteral("CoverPage1"), QStringLiteral("/today/c1.doc"));
+  saveMachine(QStringLiteral("OLD\\Options"), QStringLiteral("TOCPath"), QStringLiteral("/today/toc.doc"));
+  const OldSettingsStore &s = previousGenerationStore();
+  saveUser(s.app, s.list, QStringLiteral("Old Manual"), QStringLiteral("OLD"));
+  saveUser(s.app, QStringLiteral("OLD\\Options"), QStringLiteral("CoverPage1"), QString());
+  saveUser(s.app, QStringLiteral("OLD\\Options"), QStringLiteral("TOCPath"), QStringLiteral("C:\\Old\\toc.doc"));
+
+  ASSERT_TRUE(UpgradePreviousVersion().ok);
+  const auto option = [](const char *name) {
+    return GetMachineSetting(kTovu, QStringLiteral("OLD\\Options"), QString::fromUtf8(name), QString());
+  };
+  EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("OLD"), QStringLiteral("CreationDate"), QString()),
+            QStringLiteral("17/12/2026 09:00:00"));
+  EXPECT_EQ(option("TemplatePath"), QStringLiteral("/today/t.dot"));
+  EXPECT_EQ(option("CoverPage1"), QStringLiteral("/today/c1.doc"));
+  EXPECT_EQ(option("TOCPath"), QStringLiteral("C:\\Old\\toc.doc"));
+  EXPECT_EQ(tree("Products"), rows({{"Current", "OLD"}, {"Old Manual", "OLD"}}));
+}

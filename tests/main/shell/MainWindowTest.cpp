@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "common/ImageButton.h"
@@ -41,6 +43,15 @@ void oldSetting(const QString &app, const QString &section, const QString &name,
   r.setValueKey(name);
   r.setValueType(cRegistry::REG_SZ);
   r.setValue(data);
+}
+
+// Presses and releases the mouse on an image button's picture, through the
+// window system's path, as a person does.
+void clickButton(ImageButton *button) {
+  QWindow *window = button->window()->windowHandle();
+  const QPoint at = button->mapTo(button->window(), button->pictureRect().topLeft() + QPoint(4, 1));
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -320,14 +331,24 @@ TEST_F(MainWindowTest, OutputDocumentChoice) {
   save(QStringLiteral("Two\\Options"), QStringLiteral("DefaultOutputFile"), QStringLiteral("/out/two.doc"));
   MainWindow w;
   ASSERT_TRUE(w.Load());
+  w.HighlightTab(2000, 200);
+  w.SelectTab();
   EXPECT_EQ(w.OutputDocument->text(), QStringLiteral("/out/one.doc"));
   EXPECT_FALSE(w.OutputDocument->isEnabled());
 
-  // Browse does nothing while "Save As Default" is chosen.
-  script.chooseFile(QStringLiteral("/mine/never.doc"));
-  w.BrowseBtn->activated(); // the button's own guard is tested with the button
+  // Browse does nothing while "Save As Default" is chosen: no dialog, the
+  // field stays.
+  script.chooseFile(QStringLiteral("/mine/browsed.doc"));
+  clickButton(w.BrowseBtn);
+  EXPECT_EQ(script.pendingFiles(), 1);
+  EXPECT_TRUE(script.shown().isEmpty());
+  EXPECT_EQ(w.OutputDocument->text(), QStringLiteral("/out/one.doc"));
+  // With "Save As..." it takes the name chosen.
   w.Option2->click();
   EXPECT_TRUE(w.OutputDocument->isEnabled());
+  clickButton(w.BrowseBtn);
+  EXPECT_EQ(script.pendingFiles(), 0);
+  EXPECT_EQ(w.OutputDocument->text(), QStringLiteral("/mine/browsed.doc"));
   w.OutputDocument->setText(QStringLiteral("/mine/typed.doc"));
   w.Option1->click();
   EXPECT_EQ(w.OutputDocument->text(), QStringLiteral("/out/one.doc"));
@@ -348,11 +369,15 @@ TEST_F(MainWindowTest, BackupRestoreAndImport) {
   MainWindow w;
   ASSERT_TRUE(w.Load());
 
-  // Cancel: nothing written, nothing said.
+  // Cancel: nothing written at the name proposed, nothing said.
   script.cancelFile();
   w.BackupAllProducts();
-  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("export.gvs"))));
-  EXPECT_EQ(script.shown().last().kind, dialogs::Kind::SaveFile);
+  ASSERT_EQ(script.shown().size(), 1);
+  const dialogs::Shown cancelled = script.shown().first();
+  EXPECT_EQ(cancelled.kind, dialogs::Kind::SaveFile);
+  EXPECT_EQ(cancelled.proposedName, QStringLiteral("export.gvs"));
+  EXPECT_FALSE(cancelled.file.has_value());
+  EXPECT_FALSE(QFileInfo::exists(QDir(cancelled.initialFolder).filePath(cancelled.proposedName)));
 
   script.chooseFile(backup);
   w.BackupAllProducts();
@@ -397,12 +422,67 @@ TEST_F(MainWindowTest, BackupRestoreAndImport) {
   EXPECT_TRUE(script.shown().last().text.contains(QStringLiteral("line 5")));
   EXPECT_EQ(listed(w), (QStringList{"Kept", "Imported"}));
 
-  // Restore proposes the name chosen last; the backup brings nothing new.
+  // Restore proposes the name chosen last, and brings back what the backup
+  // holds.
+  save(QStringLiteral("K\\Options"), QStringLiteral("DefaultCourseName"), QStringLiteral("Changed since"));
   script.chooseFile(backup);
   w.RestoreFromBackup();
   const dialogs::Shown restore = script.shown().last();
   EXPECT_EQ(restore.kind, dialogs::Kind::OpenFile);
+  EXPECT_EQ(restore.proposedName, dir.filePath(QStringLiteral("bad.gvs")));
+  EXPECT_EQ(GetMachineSetting(kApp, QStringLiteral("K\\Options"), QStringLiteral("DefaultCourseName"), QString()),
+            QStringLiteral("Kept Title"));
   EXPECT_EQ(listed(w), (QStringList{"Kept", "Imported"}));
+}
+
+// Names from the settings show as they are written: an "&" is shown, never
+// taken as an access key, and markup stays text.
+TEST_F(MainWindowTest, StoredNamesShowAsTheyStand) {
+  product(QStringLiteral("Products"), QStringLiteral("R&D <b>"), QStringLiteral("P"), 1, QStringLiteral("Q&A "));
+  save(QStringLiteral("P\\Options"), QStringLiteral("UserDefined1"), QStringLiteral("Q&A"));
+  save(QStringLiteral("P\\Options"), QStringLiteral("UserDefined2"), QStringLiteral("<b>Terms</b> & more"));
+  save(QStringLiteral("P\\Options"), QStringLiteral("CoverPage1Name"), QStringLiteral("A&B"));
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  EXPECT_EQ(w.UserDef[1]->text(), QStringLiteral("Q&A"));
+  EXPECT_EQ(w.UserDef[2]->text(), QStringLiteral("<b>Terms</b> & more"));
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_TRUE(w.UserDef[n]->shortcut().isEmpty()) << n;
+  EXPECT_TRUE(w.Check[0]->shortcut().isEmpty());
+  EXPECT_EQ(w.ProductList->itemText(0), QStringLiteral("R&D <b>"));
+  EXPECT_EQ(w.CoverPageList->itemText(0), QStringLiteral("A&B"));
+}
+
+// A long output path shows from its beginning, wherever it was set from.
+TEST_F(MainWindowTest, OutputPathShowsFromItsBeginning) {
+  const QString deep = QStringLiteral("/home/someone/Documents/a/rather/deep/folder/of/manuals/for/the/customer/");
+  product(QStringLiteral("Products"), QStringLiteral("One"), QStringLiteral("One"), 1);
+  save(QStringLiteral("One\\Options"), QStringLiteral("DefaultOutputFile"), deep + QStringLiteral("one.doc"));
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  w.HighlightTab(2000, 200);
+  w.SelectTab();
+  EXPECT_EQ(w.OutputDocument->cursorPosition(), 0);
+  w.Option2->click();
+  script.chooseFile(deep + QStringLiteral("browsed.doc"));
+  clickButton(w.BrowseBtn);
+  EXPECT_EQ(w.OutputDocument->text(), deep + QStringLiteral("browsed.doc"));
+  EXPECT_EQ(w.OutputDocument->cursorPosition(), 0);
+  w.Option1->click();
+  EXPECT_EQ(w.OutputDocument->cursorPosition(), 0);
+  w.Option2->click();
+  EXPECT_EQ(w.OutputDocument->text(), deep + QStringLiteral("browsed.doc"));
+  EXPECT_EQ(w.OutputDocument->cursorPosition(), 0);
+}
+
+// The About tab's viewer takes its place (120, 360, 9015 x 2655 twips) and
+// stands clear of the tab's heading.
+TEST_F(MainWindowTest, AboutViewerKeepsItsPlaceBelowTheHeading) {
+  MainWindow w;
+  QLabel *heading = w.findChild<QLabel *>(QStringLiteral("Label24"));
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(w.RichTextBox2->geometry(), QRect(8, 24, 601, 177));
+  EXPECT_LT(heading->geometry().bottom(), w.RichTextBox2->geometry().top() - 1);
 }
 
 TEST_F(MainWindowTest, ClosingEndsTheProgramOnlyOutsideABuild) {

@@ -65,7 +65,10 @@ TEST(ProductLoader, OptionMapping) {
       {"section ticked and locked", {{"AllowNoUserDefined5", "0"}, {"DefaultUserDef5", "1"}}, [](auto &p) { return QVariantList{p.UserDef[5].checked, p.UserDef[5].enabled}; }, QVariantList{true, false}},
       {"ampersand kept as it stands", {{"UserDefined1", "Q&A"}}, [](auto &p) { return p.UserDef[1].caption; }, "Q&A"},
       {"section paths and positions", {{"UserDefined2Path", "/u2.doc"}, {"UserDefined2Pos", "3"}}, [](auto &p) { return QVariantList{p.options.UserDefinedPaths[2], p.options.UserDefinedPositions[2]}; }, QVariantList{"/u2.doc", 3}},
-      {"position missing or out of range: 0", {{"UserDefined3Pos", "9"}}, [](auto &p) { return QVariantList{p.options.UserDefinedPositions[2], p.options.UserDefinedPositions[3]}; }, QVariantList{0, 0}},
+      // A position outside 0 to 4 stays as stored, so no place of the compile takes that section.
+      {"position missing or no number: 0; outside 0 to 4: as stored", {{"UserDefined3Pos", "9"}, {"UserDefined4Pos", "-1"}, {"UserDefined5Pos", "after"}},
+       [](auto &p) { return QVariantList{p.options.UserDefinedPositions[2], p.options.UserDefinedPositions[3], p.options.UserDefinedPositions[4], p.options.UserDefinedPositions[5]}; },
+       QVariantList{0, 9, -1, 0}},
       {"product title locked", {{"AllowChangeCourseName", "0"}, {"DefaultCourseName", "Title"}}, [](auto &p) { return QVariantList{p.courseName, p.courseNameEnabled}; }, QVariantList{"Title", false}},
       {"product title hidden", {{"ShowCourseName", "0"}}, [](auto &p) { return p.courseNameVisible; }, false},
       {"output document stored", {{"DefaultOutputFile", "/srv/out.doc"}}, [](auto &p) { return p.outputDocument; }, "/srv/out.doc"},

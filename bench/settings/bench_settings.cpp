@@ -2,8 +2,14 @@
 // topics each): a single value read, a whole 100-value key read, and the
 // import of the whole tree from one settings file.
 // Goals: under 20 us per single read; the whole import under 2 s.
+//
+// Then the import of deep-and-wide trees of 1,000 to 10,000 keys (half of
+// them in chains 500 levels deep, half side by side in groups of 100, two
+// values each): the store's size and the import's time per 1,000 keys stay
+// flat as the tree grows.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -38,6 +44,30 @@ QByteArray buildTree() {
     w.keyHeader(key + QStringLiteral("\\Options"));
     for (const QString &name : tree::optionNames())
       w.valueLine(name, tree::isPathOption(name) ? QStringLiteral("/srv/docs/%1.doc").arg(name) : QStringLiteral("1"));
+  }
+  return w.bytes();
+}
+
+// `keys` keys (a multiple of 1,000): per 1,000, one chain of 500 levels and
+// five groups of 100 keys side by side.
+QByteArray deepAndWide(int keys) {
+  SettingsFileWriter w;
+  for (int block = 0; block < keys / 1000; ++block) {
+    QString path = QStringLiteral("Deep\\Chain%1").arg(block);
+    for (int level = 0; level < 500; ++level) {
+      if (level)
+        path += QStringLiteral("\\Level%1").arg(level);
+      w.emptyLine();
+      w.keyHeader(path);
+      w.valueLine(QStringLiteral("Name"), QStringLiteral("chain %1 level %2").arg(block).arg(level));
+      w.valueLine(QStringLiteral("Path"), QStringLiteral("/srv/docs/c%1/l%2.doc").arg(block).arg(level));
+    }
+    for (int i = 0; i < 500; ++i) {
+      w.emptyLine();
+      w.keyHeader(QStringLiteral("Wide\\Group%1\\Key%2").arg(block * 5 + i / 100).arg(i));
+      w.valueLine(QStringLiteral("Name"), QStringLiteral("key %1").arg(i));
+      w.valueLine(QStringLiteral("Path"), QStringLiteral("/srv/docs/w%1/k%2.doc").arg(block).arg(i));
+    }
   }
   return w.bytes();
 }
@@ -103,5 +133,31 @@ int main(int argc, char **argv) {
   std::printf("GetAllMachineSettings, 100 values: median %8.2f us\n", table);
   std::printf("import of the whole tree:          median %8.1f ms   (goal < 2000 ms) %s\n", import,
               import < 2000 ? "ok" : "SLOW");
+
+  std::printf("\nimport of a deep-and-wide tree (chains of 500 levels and groups of 100, 2 values a key):\n");
+  std::printf("   keys   file MB   store MB   store KB / 1000 keys   import ms   ms / 1000 keys\n");
+  for (int keys = 1000; keys <= 10000; keys += 1000) {
+    const QByteArray tree = deepAndWide(keys);
+    std::vector<double> times;
+    qint64 size = 0;
+    for (int run = 0; run < 3; ++run) {
+      QTemporaryDir runDir;
+      qputenv("TOVU_REGISTRY", runDir.path().toLocal8Bit());
+      reg::resetConnections();
+      QElapsedTimer t;
+      t.start();
+      const reg::ImportResult r = reg::importSettingsBytes(tree);
+      times.push_back(t.nsecsElapsed() / 1e6);
+      if (!r.ok || r.keys != keys) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
+        return 1;
+      }
+      reg::resetConnections(); // the last connection folds the log into the file
+      size = QFileInfo(runDir.filePath(QStringLiteral("machine.db"))).size();
+    }
+    const double ms = median(times);
+    std::printf("  %5d   %7.2f   %8.2f   %20.1f   %9.1f   %14.1f\n", keys, tree.size() / 1e6, size / 1e6,
+                size / 1024.0 / (keys / 1000.0), ms, ms / (keys / 1000.0));
+  }
   return 0;
 }

@@ -100,7 +100,7 @@ int main(int argc, char **argv) {
     if (!timed(save, [&] { return (saved = SaveNewProduct(p)).ok; }) ||
         !timed(exportNew, [&] { return (written = ExportNewProduct(file, p, saved.creationTime)).ok; }) ||
         !timed(exportStored, [&] {
-          return (written = ExportStoredProduct(file, {tree::productKeyPath(p.productKey, true), true, p.productName})).ok;
+          return (written = ExportStoredProduct(file, {p.productKey, true, p.productName})).ok;
         })) {
       std::fprintf(stderr, "failed: %s%s\n", qPrintable(saved.error), qPrintable(written.error));
       return 1;

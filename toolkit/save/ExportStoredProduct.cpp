@@ -24,18 +24,6 @@ bool keyExists(const QString &treePath) {
   return found;
 }
 
-// The ProductKey in the Product's key path, empty when the path names none.
-QString productKeyOf(const StoredProductRef &p) {
-  QString key = p.productKeyPath;
-  if (p.isDeveloper) {
-    const QString prefix = tree::kToolkit + QLatin1Char('\\');
-    if (!key.startsWith(prefix, Qt::CaseInsensitive))
-      return {};
-    key = key.mid(prefix.size());
-  }
-  return tree::checkProductKey(key) == tree::ProductKeyProblem::None ? key : QString();
-}
-
 // The name the Product is listed under: the name it was chosen by when the
 // list still gives it this key, else the name the list gives the key now
 // (the Product may have been renamed since), else the name it was chosen by.
@@ -53,15 +41,16 @@ QString listedName(const SettingsTable &list, const QString &chosenName, const Q
 
 std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProductRef &p, QString &error) {
   reg::ReadScope snapshot(reg::Root::LocalMachine);
-  const QString key = productKeyOf(p);
+  const QString &key = p.productKey;
+  const QString path = tree::productKeyPath(key, p.isDeveloper);
   const QString listSection = p.isDeveloper ? tree::kToolkitProducts : tree::kProducts;
-  const QString name = key.isEmpty() ? QString() : listedName(rows(listSection), p.displayName, key);
-  if (key.isEmpty() || name.isEmpty() || !keyExists(p.productKeyPath)) {
+  const bool usable = tree::checkProductKey(key) == tree::ProductKeyProblem::None;
+  const QString name = usable ? listedName(rows(listSection), p.displayName, key) : QString();
+  if (!usable || name.isEmpty() || !keyExists(path)) {
     error = QStringLiteral("The Product \"%1\" cannot be found in the settings, so it was not exported.")
-                .arg(p.displayName.isEmpty() ? p.productKeyPath : p.displayName);
+                .arg(p.displayName.isEmpty() ? key : p.displayName);
     return std::nullopt;
   }
-  const QString &path = p.productKeyPath;
 
   SettingsFileWriter w;
   w.keyHeader(listSection);

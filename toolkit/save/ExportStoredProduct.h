@@ -17,8 +17,8 @@
 
 // The Product chosen for editing.
 struct StoredProductRef {
-  QString productKeyPath; // <ProductKey>, or Toolkit\<ProductKey>
-  bool isDeveloper = false; // made with the Toolkit
+  QString productKey;
+  bool isDeveloper = false; // made with the Toolkit: its keys are under Toolkit\<ProductKey>
   QString displayName;
 };
 

@@ -76,7 +76,7 @@ TEST(ExportStoredProduct, WritesAToolkitProductAsStored) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("stored.gvs"));
   const WriteResult r = ExportStoredProduct(
-      file, {QStringLiteral("Toolkit\\CAFE"), true, QStringLiteral("Say \"Q\" \\ Co")});
+      file, {QStringLiteral("CAFE"), true, QStringLiteral("Say \"Q\" \\ Co")});
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   expectGolden("stored-toolkit.gvs", readAll(file));
 }
@@ -109,7 +109,7 @@ TEST(ExportStoredProduct, TakesTheKeyFromTheProductAndRefusesOneThatIsGone) {
   const QString file = dir.filePath(QStringLiteral("gone.gvs"));
   for (const StoredProductRef &gone : {StoredProductRef{QStringLiteral("GONE"), false, QStringLiteral("Gone")},
                                        StoredProductRef{QString(), false, QStringLiteral("Nothing")},
-                                       StoredProductRef{QStringLiteral("Toolkit\\"), true, QStringLiteral("Empty")},
+                                       StoredProductRef{QStringLiteral("A\\B"), true, QStringLiteral("No key name")},
                                        StoredProductRef{QStringLiteral("BREW"), true, QStringLiteral("Wrong list")}}) {
     SCOPED_TRACE(gone.displayName.toStdString());
     const WriteResult r = ExportStoredProduct(file, gone);

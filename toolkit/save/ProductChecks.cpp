@@ -10,11 +10,16 @@ namespace {
 const QString kInvalidKey = QStringLiteral("Invalid Product Key");
 const QString kInvalidName = QStringLiteral("Invalid Product Name");
 
+QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
+
+QString storePath(const QString &treePath) {
+  return QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\') + treePath;
+}
+
 // True when the key exists and holds a value or a subkey.
 bool keyInUse(const QString &treePath) {
   reg::Key key;
-  if (reg::openKey(reg::Root::LocalMachine, QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\') + treePath,
-                   key) != reg::Status::Ok)
+  if (reg::openKey(reg::Root::LocalMachine, storePath(treePath), key) != reg::Status::Ok)
     return false;
   QString name;
   const bool used = reg::enumValue(key, 0, name) == reg::Status::Ok || reg::enumKey(key, 0, name) == reg::Status::Ok;
@@ -39,6 +44,13 @@ std::optional<Refusal> checkNewProduct(const NewProduct &p) {
   if (const tree::ProductKeyProblem problem = tree::checkProductKey(p.productKey);
       problem != tree::ProductKeyProblem::None)
     return Refusal{kInvalidKey, tree::describeProductKeyProblem(problem)};
+  // The store's own limits: a name it refuses would be missing from the
+  // Product without failing the transaction.
+  if (const QString why = reg::keyPathProblem(storePath(sub(tree::productKeyPath(p.productKey, true), tree::kIndexTable)));
+      !why.isEmpty())
+    return Refusal{kInvalidKey, why};
+  if (const QString why = reg::valueNameProblem(p.productName); !why.isEmpty())
+    return Refusal{kInvalidName, why};
 
   const SettingsTable toolkitList = GetAllMachineSettings(tree::kApp, tree::kToolkitProducts);
   if (!GetMachineSetting(tree::kApp, p.productKey, tree::kCreationDate, QString()).isEmpty() ||
@@ -56,6 +68,8 @@ std::optional<Refusal> checkNewProduct(const NewProduct &p) {
   for (const NewProductTopic &topic : p.topics) {
     if (topic.name.isEmpty())
       return Refusal{QStringLiteral("Empty Topic Name"), QStringLiteral("You have not entered a name for your topic.")};
+    if (const QString why = reg::valueNameProblem(topic.name); !why.isEmpty())
+      return Refusal{QStringLiteral("Invalid Topic Name"), why};
     const QString folded = topic.name.toCaseFolded();
     if (seen.contains(folded))
       return Refusal{QStringLiteral("Duplicate Topic Name"),

@@ -103,6 +103,11 @@ TEST(SaveNewProduct, RefusesWhatWouldMergeOrOrphanAndChangesNothing) {
        QStringLiteral("at least one topic")},
       {"a topic without a name", [] {}, [](NewProduct &p) { p.topics[1].name.clear(); },
        QStringLiteral("Empty Topic Name"), QStringLiteral("name for your topic")},
+      {"a key longer than the store takes", [] {}, [](NewProduct &p) { p.productKey = QString(256, QLatin1Char('K')); },
+       QStringLiteral("Invalid Product Key"), QStringLiteral("255")},
+      {"a topic name longer than the store takes", [] {},
+       [](NewProduct &p) { p.topics[0].name = QString(16384, QLatin1Char('T')); }, QStringLiteral("Invalid Topic Name"),
+       QStringLiteral("16,383")},
       {"two topics of one name", [] {}, [](NewProduct &p) { p.topics[2].name = QStringLiteral("INTRO"); },
        QStringLiteral("Duplicate Topic Name"), QStringLiteral("\"INTRO\"")},
   };

@@ -49,13 +49,16 @@ void setBar(int value) { window().ProgressBar1->setValue(std::clamp(value, 0, 10
 void advance(int step) { setBar(bar() + step); }
 
 // Runs one step of the compile. A failure is noted under `what` (when one is
-// given) and the compile goes on.
+// given) and the compile goes on; a word processor that has gone ends the
+// compile (WordProcessorGone goes through).
 template <typename F> bool attempt(const QString &what, F &&f) {
   if (!WordApp)
     return false;
   try {
     f();
     return true;
+  } catch (const WordProcessorGone &) {
+    throw;
   } catch (const std::exception &e) {
     if (!what.isEmpty())
       LastOutcome.leftOut << QStringLiteral("%1: %2").arg(what, why(e));
@@ -67,29 +70,54 @@ template <typename F> bool attempt(const QString &what, F &&f) {
   }
 }
 
+// What a missing place leads to, by place.
+QString missingPlaceNote(const QString &name) {
+  const QString missing =
+      QStringLiteral("The place \"%1\" is missing from the template or the inserted documents").arg(name);
+  if (name == QLatin1String("End"))
+    return missing + QStringLiteral(", so a section break went directly behind the part before it.");
+  if (name == QLatin1String("Cover1"))
+    return missing + QStringLiteral(", so the Product's name was written, and its page centred, where the previous "
+                                    "step left off.");
+  if (name == QLatin1String("Cover2"))
+    return missing + QStringLiteral(", so the product title was written directly behind the Product's name.");
+  if (name == QLatin1String("Summary") || name == QLatin1String("Conclusion"))
+    return missing + QStringLiteral(", so the list of topics meant for it was written where the previous step left "
+                                    "off.");
+  return missing + QLatin1Char('.');
+}
+
 // A missing place is noted once; the text meant for it goes where the
 // selection stands.
-void goToPlace(const QString &name) {
+bool goToPlace(const QString &name) {
   if (!WordApp)
-    return;
+    return false;
   try {
     WordApp->goToPlace(name);
+    return true;
+  } catch (const WordProcessorGone &) {
+    throw;
   } catch (...) {
-    const QString note = QStringLiteral("The place \"%1\" is missing from the template or the inserted documents, so "
-                                        "what belongs there was written where the previous part ended.")
-                             .arg(name);
+    const QString note = missingPlaceNote(name);
     if (!LastOutcome.leftOut.contains(note))
       LastOutcome.leftOut << note;
+    return false;
   }
+}
+
+// Behind a part that went in (or failed to): to its end, to its "End", and
+// the section break.
+void finishPart(int breakType) {
+  attempt(QString(), [] { WordApp->collapseToEnd(); });
+  goToPlace(QStringLiteral("End"));
+  attempt(QString(), [&] { WordApp->insertBreak(breakType); });
 }
 
 // Inserts a part at the selection, moves behind it to its end and adds the
 // section break.
 void insertPart(const QString &path, const QString &what, int breakType) {
   attempt(QStringLiteral("%1 (%2) was left out").arg(what, path), [&] { WordApp->insertFile(path); });
-  attempt(QString(), [] { WordApp->collapseToEnd(); });
-  goToPlace(QStringLiteral("End"));
-  attempt(QString(), [&] { WordApp->insertBreak(breakType); });
+  finishPart(breakType);
 }
 
 // The chosen topics' names, one per line, in topic order.
@@ -129,6 +157,8 @@ QStringList sourceDocuments(const QStringList &files) {
   return docs;
 }
 
+void build(const QStringList &files, const QString &outputName);
+
 void fail(const QString &error) {
   LastOutcome.saved = false;
   LastOutcome.error = error;
@@ -148,13 +178,22 @@ void InsertUserDefined(int position) {
   for (int k = 1; k <= 10; ++k) {
     if (!w.UserDef[k]->isChecked() || o.UserDefinedPositions[k] != position)
       continue;
-    // A section that cannot be inserted is noted; the later ones still come.
-    if (position == 4)
-      attempt(QString(), [] { WordApp->insertBreak(5); });
-    attempt(QStringLiteral("The section \"%1\" (%2) was left out").arg(w.UserDef[k]->text(), o.UserDefinedPaths[k]),
-            [&] { WordApp->insertFile(o.UserDefinedPaths[k]); });
-    attempt(QString(), [] { WordApp->collapseToEnd(); });
-    attempt(QString(), [&] { WordApp->insertBreak(position == 2 || position == 3 ? 2 : 5); });
+    // A step that fails ends the call: this section gets no closing break
+    // and the later sections of this position are not inserted.
+    const QString name = w.UserDef[k]->text();
+    if (position == 4 && !attempt(QStringLiteral("The section \"%1\" was left out").arg(name),
+                                  [] { WordApp->insertBreak(5); }))
+      return;
+    if (!attempt(QStringLiteral("The section \"%1\" (%2) was left out, and the sections after it at the same "
+                                "place with it")
+                     .arg(name, o.UserDefinedPaths[k]),
+                 [&] { WordApp->insertFile(o.UserDefinedPaths[k]); }))
+      return;
+    if (!attempt(QStringLiteral("The section \"%1\" was not closed").arg(name), [] { WordApp->collapseToEnd(); }))
+      return;
+    if (!attempt(QStringLiteral("The section \"%1\" was not closed").arg(name),
+                 [&] { WordApp->insertBreak(position == 2 || position == 3 ? 2 : 5); }))
+      return;
   }
 }
 
@@ -164,8 +203,6 @@ void ReplaceEverywhere(const QString &token, const QString &replacement) {
 }
 
 void Compile(const QStringList &files, const QString &outputName) {
-  MainWindow &w = mainWindow();
-  const ProductOptions &o = RegistryModule::Options;
   LastOutcome = Outcome();
   status(QStringLiteral("Working..."));
   WordStartedHere = false;
@@ -199,9 +236,30 @@ void Compile(const QStringList &files, const QString &outputName) {
     fail(QStringLiteral("The word processor could not be started, so the manual was not built: %1").arg(why(e)));
     return;
   }
+  try {
+    build(files, outputName);
+  } catch (const WordProcessorGone &e) {
+    fail(e.stoppedAnswering()
+             ? QStringLiteral("The word processor stopped answering, so it was ended and the manual was not built. "
+                              "Build again to start it afresh. (%1)")
+                   .arg(why(e))
+             : QStringLiteral("The word processor closed while the manual was being built, so the manual was not "
+                              "built. Build again to start it afresh. (%1)")
+                   .arg(why(e)));
+  }
+}
+
+namespace {
+
+// The compile once the word processor is there.
+void build(const QStringList &files, const QString &outputName) {
+  MainWindow &w = mainWindow();
+  const ProductOptions &o = RegistryModule::Options;
   attempt(QString(), [] { WordApp->setVisible(false); });
   try {
     WordApp->createFromTemplate(o.ProductTemplatePath);
+  } catch (const WordProcessorGone &) {
+    throw;
   } catch (const std::exception &e) {
     fail(QStringLiteral("The manual could not be created from the template %1: %2")
              .arg(QDir::toNativeSeparators(o.ProductTemplatePath), why(e)));
@@ -214,11 +272,11 @@ void Compile(const QStringList &files, const QString &outputName) {
 
   if (w.CoverPage->isChecked()) {
     const int index = w.CoverPageList->currentIndex();
-    if (index >= 0 && index < 3)
+    if (index >= 0 && index < 3) {
       insertPart(o.CoverPaths[index], QStringLiteral("The cover page"), 5);
-    else {
+    } else {
       LastOutcome.leftOut << QStringLiteral("The cover page was left out: no cover page is selected.");
-      attempt(QString(), [] { WordApp->insertBreak(5); });
+      finishPart(5);
     }
   }
   InsertUserDefined(0);
@@ -309,6 +367,8 @@ void Compile(const QStringList &files, const QString &outputName) {
   attempt(QString(), [&] { WordApp->closeOtherDocumentsNamed(outputName); });
   try {
     WordApp->saveAs(outputName);
+  } catch (const WordProcessorGone &) {
+    throw;
   } catch (const std::exception &e) {
     fail(QStringLiteral("The manual could not be saved as %1: %2").arg(QDir::toNativeSeparators(outputName), why(e)));
     return;
@@ -318,4 +378,5 @@ void Compile(const QStringList &files, const QString &outputName) {
   status(QStringLiteral("Completed"));
 }
 
+} // namespace
 } // namespace DCEModule

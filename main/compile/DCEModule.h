@@ -10,9 +10,24 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+
+// Thrown by a driver when the word processor itself has gone: it closed or
+// crashed, or it stopped answering and was ended. Nothing more can be done
+// with it in this compile.
+class WordProcessorGone : public std::runtime_error {
+public:
+  WordProcessorGone(const QString &message, bool stoppedAnswering)
+      : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering) {}
+  bool stoppedAnswering() const { return stoppedAnswering_; }
+
+private:
+  bool stoppedAnswering_;
+};
 
 // The word processor, as the engine uses it. Every operation throws
-// std::exception (word::Error from the office layer) when it fails.
+// std::exception (word::Error from the office layer) when it fails, and
+// WordProcessorGone once the word processor has gone.
 class ManualDriver {
 public:
   virtual ~ManualDriver() = default;
@@ -40,6 +55,8 @@ public:
   // Closes the other documents of the program's office whose full name is
   // `fullName` (an earlier manual left open), never the manual.
   virtual void closeOtherDocumentsNamed(const QString &fullName) = 0;
+  // Saves the manual as a Word document, whatever the name's extension; the
+  // manual is that file afterwards.
   virtual void saveAs(const QString &path) = 0;
 
   // After the compile: leave the manual open and show the office; close the

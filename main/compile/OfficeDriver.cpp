@@ -4,6 +4,20 @@
 
 #include "platform/word/Word.h"
 
+namespace {
+
+// Runs a call of the office layer; an office that has gone is told apart
+// from a step that failed.
+template <typename F> auto call(F &&f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const word::OfficeGone &e) {
+    throw WordProcessorGone(e.message(), e.stoppedAnswering());
+  }
+}
+
+} // namespace
+
 OfficeDriver::OfficeDriver(const word::OfficeOptions &options) : options_(options) {}
 OfficeDriver::~OfficeDriver() = default;
 
@@ -14,12 +28,16 @@ bool OfficeDriver::attachOrStart() {
 
 void OfficeDriver::setVisible(bool visible) {
   if (app_)
-    app_->setVisible(visible);
+    call([&] { app_->setVisible(visible); });
 }
 
-QString OfficeDriver::version() { return app_ ? app_->version() : QString(); }
+QString OfficeDriver::version() {
+  return app_ ? call([&] { return app_->version(); }) : QString();
+}
 
 word::Document &OfficeDriver::manual() {
+  if (app_ && !app_->isConnected())
+    call([&] { app_->documents().count(); }); // says why the office cannot be reached
   if (!manual_ || !manual_->isOpen())
     throw word::Error(QStringLiteral("The manual is not open."));
   return *manual_;
@@ -30,51 +48,69 @@ void OfficeDriver::createFromTemplate(const QString &templatePath) {
     throw word::Error(QStringLiteral("The word processor is not running."));
   if (!templatePath.isEmpty() && !QFileInfo(templatePath).isFile())
     throw word::Error(QStringLiteral("The template %1 does not exist.").arg(templatePath));
-  manual_ = app_->documents().add(templatePath);
+  manual_ = call([&] { return app_->documents().add(templatePath); });
 }
 
-void OfficeDriver::insertFile(const QString &path) { manual().selection().insertFile(path); }
-void OfficeDriver::collapseToEnd() { manual().selection().collapse(word::CollapseDirection::End); }
-void OfficeDriver::goToPlace(const QString &name) { manual().selection().goTo(name); }
+void OfficeDriver::insertFile(const QString &path) {
+  call([&] { manual().selection().insertFile(path); });
+}
+void OfficeDriver::collapseToEnd() {
+  call([&] { manual().selection().collapse(word::CollapseDirection::End); });
+}
+void OfficeDriver::goToPlace(const QString &name) {
+  call([&] { manual().selection().goTo(name); });
+}
 
 void OfficeDriver::insertBreak(int type) {
-  manual().selection().insertBreak(type == 5 ? word::BreakType::SectionOddPage : word::BreakType::SectionNextPage);
+  call([&] {
+    manual().selection().insertBreak(type == 5 ? word::BreakType::SectionOddPage : word::BreakType::SectionNextPage);
+  });
 }
 
 void OfficeDriver::centreSectionVertically() {
-  manual().selection().setVerticalAlignment(word::VerticalAlignment::Center);
+  call([&] { manual().selection().setVerticalAlignment(word::VerticalAlignment::Center); });
 }
 
-void OfficeDriver::insertAfter(const QString &text) { manual().selection().insertAfter(text); }
+void OfficeDriver::insertAfter(const QString &text) {
+  call([&] { manual().selection().insertAfter(text); });
+}
 
 void OfficeDriver::replaceEverywhere(const QString &token, const QString &replacement) {
-  manual().replaceAll(token, replacement);
+  call([&] { manual().replaceAll(token, replacement); });
 }
 
 void OfficeDriver::updateFirstTableOfContents() {
-  if (manual().tablesOfContentsCount() < 1)
-    throw word::Error(QStringLiteral("The manual has no table of contents."));
-  manual().tableOfContents(1).update();
+  call([&] {
+    if (manual().tablesOfContentsCount() < 1)
+      throw word::Error(QStringLiteral("The manual has no table of contents."));
+    manual().tableOfContents(1).update();
+  });
 }
 
-void OfficeDriver::goToStart() { manual().selection().goToFirstSection(); }
+void OfficeDriver::goToStart() {
+  call([&] { manual().selection().goToFirstSection(); });
+}
 
 void OfficeDriver::closeOtherDocumentsNamed(const QString &fullName) {
   if (!app_)
     return;
-  for (const auto &doc : app_->documents().all())
-    if (doc != manual_ && doc->isOpen() && doc->fullName() == fullName)
-      doc->close();
+  call([&] {
+    for (const auto &doc : app_->documents().all())
+      if (doc != manual_ && doc->isOpen() && doc->fullName() == fullName)
+        doc->close();
+  });
 }
 
-void OfficeDriver::saveAs(const QString &path) { manual().saveAs(path); }
+void OfficeDriver::saveAs(const QString &path) {
+  call([&] { manual().saveAs(path, word::Document::Format::Word97); });
+}
 
 void OfficeDriver::closeManual() {
   if (manual_)
-    manual_->close();
+    call([&] { manual_->close(); });
 }
 
 void OfficeDriver::quit() {
   if (app_)
-    app_->quit();
+    call([&] { app_->quit(); });
 }

@@ -33,6 +33,9 @@ public:
   void closeManual() override;
   void quit() override;
 
+  // The office while attached, else null.
+  word::Application *application() const { return app_.get(); }
+
 private:
   word::Document &manual();
 

@@ -21,12 +21,24 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -108,14 +120,168 @@ uno::Sequence<beans::PropertyValue> props(std::initializer_list<beans::PropertyV
   return seq;
 }
 
+// ---------------------------------------------------------------- time limits
+
+namespace {
+
+// Whether a process is stopped (by a signal or a tracer).
+bool processStopped(pid_t pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray stat = f.read(512);
+  const int close = stat.lastIndexOf(')');
+  if (close < 0 || close + 2 >= stat.size())
+    return false;
+  const char state = stat[close + 2];
+  return state == 'T' || state == 't';
+}
+
+// One thread for the whole program watches the call under way, if any.
+class Watchdog {
+public:
+  static Watchdog &instance() {
+    static Watchdog *w = new Watchdog; // never destroyed: its thread runs to the end
+    return *w;
+  }
+
+  void arm(Session *s, int timeoutMs) {
+    std::lock_guard<std::mutex> lock(m_);
+    armed_ = true;
+    ++generation_;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
+    stoppedLimitMs_ = s->options.stoppedLimitMs;
+    watched_ = static_cast<pid_t>(s->listenerPid);
+    toEnd_ = s->pid > 0 ? -static_cast<pid_t>(s->pid) : static_cast<pid_t>(s->listenerPid);
+    connection_ = s->connection;
+    fired_ = s->stoppedAnswering;
+    if (!thread_.joinable())
+      thread_ = std::thread([this] { run(); });
+    cv_.notify_all();
+  }
+
+  // A connection made while the limit runs (attaching).
+  void watchConnection(const Reference<connection::XConnection> &c, pid_t listener) {
+    std::lock_guard<std::mutex> lock(m_);
+    connection_ = c;
+    if (listener > 0 && watched_ <= 0)
+      watched_ = listener;
+  }
+
+  void disarm() {
+    std::lock_guard<std::mutex> lock(m_);
+    armed_ = false;
+    connection_.clear();
+    fired_.reset();
+    cv_.notify_all();
+  }
+
+private:
+  void run() {
+    std::unique_lock<std::mutex> lock(m_);
+    unsigned seen = 0;
+    bool stopped = false;
+    std::chrono::steady_clock::time_point stoppedSince{};
+    for (;;) {
+      if (!armed_) {
+        cv_.wait(lock);
+        continue;
+      }
+      if (generation_ != seen) {
+        seen = generation_;
+        stopped = false;
+      }
+      cv_.wait_for(lock, std::chrono::milliseconds(100));
+      if (!armed_ || generation_ != seen)
+        continue;
+      const auto now = std::chrono::steady_clock::now();
+      if (watched_ > 0 && processStopped(watched_)) {
+        if (!stopped)
+          stoppedSince = now;
+        stopped = true;
+      } else {
+        stopped = false;
+      }
+      const bool stoppedTooLong = stopped && now - stoppedSince >= std::chrono::milliseconds(stoppedLimitMs_);
+      if (now < deadline_ && !stoppedTooLong)
+        continue;
+      // The office does not answer: end it (a stopped process is ended too),
+      // and close the connection, so that the waiting call returns.
+      armed_ = false;
+      const pid_t toEnd = toEnd_;
+      Reference<connection::XConnection> connection = connection_;
+      std::shared_ptr<std::atomic<bool>> fired = fired_;
+      connection_.clear();
+      lock.unlock();
+      if (fired)
+        fired->store(true);
+      if (toEnd != 0)
+        ::kill(toEnd, SIGKILL);
+      if (connection.is()) {
+        try {
+          connection->close();
+        } catch (const uno::Exception &) {
+        }
+      }
+      connection.clear();
+      lock.lock();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  bool armed_ = false;
+  unsigned generation_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  int stoppedLimitMs_ = 3000;
+  pid_t watched_ = 0, toEnd_ = 0;
+  Reference<connection::XConnection> connection_;
+  std::shared_ptr<std::atomic<bool>> fired_;
+};
+
+thread_local int callDepth = 0;
+
+} // namespace
+
+CallLimit::CallLimit(Session *s) {
+  if (!s || callDepth++ > 0)
+    return;
+  Watchdog::instance().arm(s, s->options.callTimeoutMs);
+  armed_ = true;
+}
+
+CallLimit::~CallLimit() {
+  if (callDepth > 0)
+    --callDepth;
+  if (armed_)
+    Watchdog::instance().disarm();
+}
+
+static bool processGone(qint64 pid) {
+  if (pid <= 0)
+    return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0)
+    return errno == ESRCH;
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray stat = f.read(512);
+  const int close = stat.lastIndexOf(')');
+  return close > 0 && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
 void guarded(Session *s, const QString &what, const std::function<void()> &f) {
+  if (s && !s->connected && !s->goneReason.isEmpty())
+    throw s->gone(what);
+  CallLimit limit(s);
   try {
     f();
   } catch (const Error &) {
     throw;
   } catch (const lang::DisposedException &e) {
     if (s)
-      s->connected = false;
+      throw s->gone(what, qs(e.Message));
     throw Error(what + QStringLiteral(": the office can no longer be reached (") + qs(e.Message) + ")");
   } catch (const uno::Exception &e) {
     QString detail = qs(e.Message).trimmed();
@@ -123,8 +289,31 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
     const int at = detail.indexOf(QStringLiteral(" at ./"));
     if (at > 0)
       detail.truncate(at);
+    if (s && (s->stoppedAnswering->load() || processGone(s->listenerPid)))
+      throw s->gone(what, detail);
     throw Error(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
   }
+}
+
+static int waitExit(pid_t pid, int timeoutMs);
+static std::map<QString, pid_t> &startedOffices();
+
+OfficeGone Session::gone(const QString &what, const QString &detail) {
+  if (goneReason.isEmpty() && pid > 0) {
+    // An office this program started and that has gone is collected (one
+    // ended for not answering may take a moment to go).
+    if (waitExit(static_cast<pid_t>(pid), stoppedAnswering->load() ? 10000 : 500) != -1)
+      startedOffices().erase(pipe);
+  }
+  if (goneReason.isEmpty()) {
+    if (stoppedAnswering->load())
+      goneReason = QStringLiteral("the office stopped answering and was ended");
+    else
+      goneReason = detail.isEmpty() ? QStringLiteral("the office has closed")
+                                    : QStringLiteral("the office has closed (%1)").arg(detail);
+  }
+  connected = false;
+  return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load());
 }
 
 // ---------------------------------------------------------------- the local UNO side
@@ -163,29 +352,109 @@ static Reference<uno::XComponentContext> localContext(const OfficeOptions &optio
 }
 
 struct Connection {
+  Reference<connection::XConnection> connection;
   Reference<lang::XComponent> bridge;
   Reference<uno::XComponentContext> context;
   Reference<frame::XDesktop2> desktop;
 };
 
-// One attempt to reach the office on `pipe`. Returns false when nothing
-// listens there (or it is not ready yet).
-static bool tryConnect(const OfficeOptions &options, const QString &pipe, Connection &out) {
+// ---------------------------------------------------------------- our pipe
+
+// The socket file behind a pipe name, where the office's runtime makes it.
+static QString pipePath(const QString &pipe) {
+  const char *dir = ::access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
+  return QStringLiteral("%1/OSL_PIPE_%2_%3").arg(QLatin1String(dir)).arg(::getuid()).arg(pipe);
+}
+
+struct Listener {
+  enum Kind {
+    Nobody,  // nothing listens there (no file, or a stale one of ours)
+    Ours,    // a socket of our own user, listened on by a process of ours
+    Foreign, // another user's file or listener: never connected to
+  } kind = Nobody;
+  pid_t pid = 0; // the listening process, when ours
+};
+
+// Looks at a pipe without talking to it: who made its file and who listens.
+static Listener probe(const QString &pipe) {
+  const QByteArray path = QFile::encodeName(pipePath(pipe));
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0)
+    return {};
+  if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+    return {Listener::Foreign};
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return {};
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+  Listener result;
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid())
+      result = {Listener::Ours, cred.pid};
+    else
+      result = {Listener::Foreign};
+  } else if (errno == EAGAIN) {
+    result = {Listener::Ours}; // listening, but taking no one in
+  }
+  ::close(fd);
+  return result;
+}
+
+// Whether `pid` runs the office program (or the starter that runs it).
+static bool isOffice(pid_t pid) {
+  const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+  const QString name = QFileInfo(exe).fileName();
+  return name.startsWith(QStringLiteral("soffice")) || name == QStringLiteral("oosplash");
+}
+
+// The process group of an office listener, when the whole group is the
+// office's (it was started in a session of its own).
+static pid_t officeGroup(pid_t listener) {
+  const pid_t group = listener > 0 ? ::getpgid(listener) : -1;
+  return group > 0 && group != ::getpgrp() && isOffice(group) ? group : 0;
+}
+
+// The pipe name kept in a profile for an office that could not use the
+// usual name.
+static QString rememberedPipeFile(const QString &profile) { return profile + QStringLiteral("/tovu-pipe-name"); }
+
+static QString rememberedPipe(const QString &profile) {
+  QFile f(rememberedPipeFile(profile));
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+enum class Reached { Yes, NotListening, NoAnswer };
+
+// One attempt to reach the office on `pipe`, within the connect limit.
+static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Connection &out, pid_t listener = 0) {
   Reference<uno::XComponentContext> local = localContext(options);
+  Session limits; // carries the limit and the process to watch for this attempt
+  limits.options = options;
+  limits.listenerPid = listener > 0 && isOffice(listener) ? listener : 0;
+  limits.pid = officeGroup(limits.listenerPid); // ended as a whole when it does not answer
   Reference<bridge::XBridge> bridge;
-  try {
-    Reference<connection::XConnection> conn =
-        connection::Connector::create(local)->connect(ou(QStringLiteral("pipe,name=") + pipe));
-    bridge = bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp", conn, nullptr);
-    Reference<uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
-    if (!remote.is())
-      throw uno::RuntimeException("no component context yet");
-    out.desktop = frame::Desktop::create(remote);
-    out.context = remote;
-    out.bridge.set(bridge, UNO_QUERY);
-    return true;
-  } catch (const connection::NoConnectException &) {
-  } catch (const uno::Exception &) {
+  Reference<connection::XConnection> conn;
+  {
+    CallLimit limit(&limits);
+    try {
+      conn = connection::Connector::create(local)->connect(ou(QStringLiteral("pipe,name=") + pipe));
+      Watchdog::instance().watchConnection(conn, listener);
+      bridge = bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp", conn, nullptr);
+      Reference<uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
+      if (!remote.is())
+        throw uno::RuntimeException("no component context yet");
+      out.desktop = frame::Desktop::create(remote);
+      out.context = remote;
+      out.bridge.set(bridge, UNO_QUERY);
+      out.connection = conn;
+      return Reached::Yes;
+    } catch (const connection::NoConnectException &) {
+    } catch (const uno::Exception &) {
+    }
   }
   if (bridge.is()) {
     try {
@@ -193,7 +462,8 @@ static bool tryConnect(const OfficeOptions &options, const QString &pipe, Connec
     } catch (const uno::Exception &) {
     }
   }
-  return false;
+  out = Connection();
+  return limits.stoppedAnswering->load() ? Reached::NoAnswer : Reached::NotListening;
 }
 
 // ---------------------------------------------------------------- office processes
@@ -222,32 +492,37 @@ static bool haveDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
+static bool headlessFor(const OfficeOptions &options) {
+  switch (options.display) {
+  case OfficeOptions::Display::Automatic: return !haveDisplay();
+  case OfficeOptions::Display::Headless: return true;
+  case OfficeOptions::Display::Invisible: return false;
+  }
+  return true;
+}
+
+// Starts the office program in a session of its own: it outlives this
+// program (a manual left open for viewing) and takes no signals meant for
+// this program's terminal. With an empty `pipe` it listens nowhere.
+static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, const QString &pipe,
+                          bool terminateAfterInit) {
   const QString program = OfficeOptions::findProgram(options.program);
   if (program.isEmpty())
     throw Error(options.program.isEmpty()
                     ? QStringLiteral("The office program (soffice) is not installed")
                     : QStringLiteral("The office program %1 was not found").arg(options.program));
-  const QString profile =
-      options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir;
-  if (!QDir().mkpath(profile))
-    throw Error(QStringLiteral("Could not make the office's profile folder %1").arg(profile));
-
-  bool headless = true;
-  switch (options.display) {
-  case OfficeOptions::Display::Automatic: headless = !haveDisplay(); break;
-  case OfficeOptions::Display::Headless: headless = true; break;
-  case OfficeOptions::Display::Invisible: headless = false; break;
-  }
-  const QList<QByteArray> args = {
+  QList<QByteArray> args = {
       QFile::encodeName(program),
-      headless ? QByteArray("--headless") : QByteArray("--invisible"),
+      headlessFor(options) ? QByteArray("--headless") : QByteArray("--invisible"),
       "--norestore",
       "--nologo",
       "--nodefault",
       "-env:UserInstallation=" + qs(fileUrl(profile)).toUtf8(),
-      "--accept=pipe,name=" + pipe.toUtf8() + ";urp;",
   };
+  if (!pipe.isEmpty())
+    args << "--accept=pipe,name=" + pipe.toUtf8() + ";urp;";
+  if (terminateAfterInit)
+    args << "--terminate_after_init";
   std::vector<char *> argv;
   for (const QByteArray &a : args)
     argv.push_back(const_cast<char *>(a.constData()));
@@ -259,8 +534,6 @@ static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  // Its own session: the office outlives this program (a manual left open
-  // for viewing) and takes no signals meant for this program's terminal.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
@@ -270,6 +543,34 @@ static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
     throw Error(QStringLiteral("Could not start the office program %1: %2")
                     .arg(program, QString::fromLocal8Bit(std::strerror(rc))));
   return pid;
+}
+
+static int waitExit(pid_t pid, int timeoutMs);
+static void stopProcess(pid_t pid);
+
+// A new profile is made by the office's first start, which then starts the
+// office a second time: an office started to listen on a new profile would
+// listen twice, the first time for a moment only. So a new profile is made
+// first, by a run that ends once the office is ready.
+static void prepareProfile(const OfficeOptions &options, const QString &profile) {
+  if (QFileInfo::exists(profile + QStringLiteral("/user/registrymodifications.xcu")))
+    return;
+  const pid_t pid = spawnProgram(options, profile, QString(), true);
+  if (waitExit(pid, options.startTimeoutMs) == -1) {
+    stopProcess(pid);
+    throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
+                    .arg(profile)
+                    .arg(options.startTimeoutMs / 1000));
+  }
+}
+
+static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
+  const QString profile =
+      options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir;
+  if (!QDir().mkpath(profile))
+    throw Error(QStringLiteral("Could not make the office's profile folder %1").arg(profile));
+  prepareProfile(options, profile);
+  return spawnProgram(options, profile, pipe, false);
 }
 
 // Waits up to `timeoutMs` for `pid` to exit; returns its wait status, or -1
@@ -310,12 +611,31 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
   const pid_t pid = spawnOffice(options, pipe);
   QElapsedTimer timer;
   timer.start();
+  auto reach = [&] {
+    const Listener l = probe(pipe);
+    if (l.kind == Listener::Foreign) {
+      stopProcess(pid);
+      throw Error(QStringLiteral("The pipe %1 was taken by another user while the office started").arg(pipe));
+    }
+    if (l.kind != Listener::Ours)
+      return false;
+    switch (tryConnect(options, pipe, c, l.pid)) {
+    case Reached::Yes: return true;
+    case Reached::NotListening: return false;
+    case Reached::NoAnswer:
+      stopProcess(pid);
+      throw Error(QStringLiteral("The office started on the pipe %1 did not answer within %2 seconds and was ended")
+                      .arg(pipe)
+                      .arg(options.callTimeoutMs / 1000));
+    }
+    return false;
+  };
   for (;;) {
-    if (tryConnect(options, pipe, c))
+    if (reach())
       return pid;
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && tryConnect(options, pipe, c))
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && reach())
         return 0;
       throw EndedEarly(QStringLiteral("The office ended before it could be reached (%1)")
                       .arg(WIFEXITED(status) ? QStringLiteral("exit status %1").arg(WEXITSTATUS(status))
@@ -331,21 +651,75 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
   }
 }
 
+// A pipe name made at random, for an office whose usual name is taken.
+static QString privatePipeName(const QString &base) {
+  const quint64 a = QRandomGenerator::system()->generate64();
+  return QStringLiteral("%1-%2").arg(base).arg(a, 16, 16, QLatin1Char('0'));
+}
+
 std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart) {
   reapEnded();
   auto s = std::make_shared<Session>();
   s->options = options;
   s->pipe = options.pipeName.isEmpty() ? OfficeOptions::defaultPipeName() : options.pipeName;
+  const QString profile = options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir;
+
+  // A pipe file another user made first is never connected to: our office
+  // listens on a name of its own, kept in its profile for the next attach.
+  Listener l = probe(s->pipe);
+  bool remember = false;
+  if (l.kind == Listener::Foreign) {
+    const QString kept = rememberedPipe(profile);
+    const Listener k = kept.startsWith(s->pipe + QLatin1Char('-')) ? probe(kept) : Listener{Listener::Foreign};
+    if (k.kind != Listener::Foreign) {
+      s->pipe = kept;
+      l = k;
+    } else {
+      if (!mayStart)
+        throw Error(QStringLiteral("The pipe %1 belongs to another user: no office of ours listens there").arg(s->pipe));
+      s->pipe = privatePipeName(s->pipe);
+      l = {};
+      remember = true;
+    }
+  }
 
   Connection c;
-  if (tryConnect(options, s->pipe, c)) {
+  Reached reached = Reached::NotListening;
+  if (l.kind == Listener::Ours) {
+    const bool officeListens = l.pid > 0 && isOffice(l.pid);
+    const pid_t group = officeGroup(l.pid);
+    reached = tryConnect(options, s->pipe, c, l.pid);
+    if (reached == Reached::NoAnswer) {
+      if (officeListens) {
+        // Ended for not answering: wait until it has gone.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+          reapEnded();
+          if (processGone(l.pid) && (group <= 0 || processGone(group)) && !startedOffices().count(s->pipe))
+            break;
+          QThread::msleep(20);
+        }
+      } else if (mayStart) {
+        // Something of ours that is not the office sits on the pipe.
+        s->pipe = privatePipeName(s->pipe);
+        remember = true;
+      }
+    }
+  }
+  if (reached == Reached::Yes) {
     s->startedHere = false;
+    s->listenerPid = l.pid;
     auto known = startedOffices().find(s->pipe);
     if (known != startedOffices().end())
       s->pid = known->second;
   } else {
     if (!mayStart)
-      throw Error(QStringLiteral("No office is listening on the pipe %1").arg(s->pipe));
+      throw Error(reached == Reached::NoAnswer
+                      ? QStringLiteral("The office on the pipe %1 did not answer within %2 seconds and was ended")
+                            .arg(s->pipe)
+                            .arg(options.callTimeoutMs / 1000)
+                      : QStringLiteral("No office is listening on the pipe %1").arg(s->pipe));
     OfficeOptions startOptions = options;
     pid_t pid = 0;
     try {
@@ -363,7 +737,16 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
       s->pid = pid;
       startedOffices()[s->pipe] = pid;
     }
+    s->listenerPid = probe(s->pipe).pid;
+    if (remember) {
+      QSaveFile f(rememberedPipeFile(profile));
+      if (f.open(QIODevice::WriteOnly)) {
+        f.write(s->pipe.toUtf8());
+        f.commit();
+      }
+    }
   }
+  s->connection = c.connection;
   s->bridge = c.bridge;
   s->context = c.context;
   s->desktop = c.desktop;
@@ -436,7 +819,7 @@ void quitSession(Session &s) {
   QElapsedTimer timer;
   timer.start();
   Connection c;
-  while (tryConnect(options, pipe, c)) {
+  while (tryConnect(options, pipe, c) == Reached::Yes) {
     try {
       c.bridge->dispose();
     } catch (const uno::Exception &) {

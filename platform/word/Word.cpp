@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace css;
 using css::uno::Any;
@@ -60,6 +61,8 @@ namespace detail {
 // ---------------------------------------------------------------- session
 
 void Session::ensureConnected() const {
+  if (!connected && !goneReason.isEmpty())
+    throw OfficeGone(QStringLiteral("The office cannot be reached: ") + goneReason, stoppedAnswering->load());
   if (!connected)
     throw Error(QStringLiteral("There is no connection to the office on the pipe %1").arg(pipe));
 }
@@ -195,6 +198,8 @@ std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bo
 
 Session *DocumentData::live() const {
   auto s = sessionRef.lock();
+  if (s && !s->connected && !s->goneReason.isEmpty())
+    s->ensureConnected();
   if (!s || !s->connected)
     throw Error(QStringLiteral("There is no connection to the office for %1").arg(describe()));
   if (closed)
@@ -265,6 +270,8 @@ QString DocumentData::describe() const { return lastName.isEmpty() ? QStringLite
 
 static Session *liveSession(const std::weak_ptr<Session> &ref) {
   auto s = ref.lock();
+  if (s && !s->connected && !s->goneReason.isEmpty())
+    s->ensureConnected();
   if (!s || !s->connected)
     throw Error(QStringLiteral("There is no connection to the office"));
   return s.get();
@@ -441,8 +448,6 @@ bool Document::isOpen() const {
 Selection &Document::selection() { return *selection_; }
 
 QString Document::fullName() const {
-  if (!d_->savedAs.isEmpty())
-    return d_->savedAs;
   Session *s = d_->live();
   return guardedValue<QString>(s, QStringLiteral("Could not read a document's name"), [&] {
     const QString path = localPath(d_->model->getURL());
@@ -490,46 +495,49 @@ static rtl::OUString filterFor(const QString &path) {
   return "MS Word 97";
 }
 
-void Document::saveAs(const QString &path) {
+// Whether the office's lock file says another program has `path` open.
+static bool lockedElsewhere(const QString &path, const QString &ownPath) {
+  const QFileInfo fi(path);
+  if (fi.absoluteFilePath() == ownPath)
+    return false; // the document's own file, locked by itself
+  return QFileInfo::exists(fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#'));
+}
+
+void Document::saveAs(const QString &path, Format format) {
   Session *s = d_->live();
   if (path.isEmpty())
     throw Error(QStringLiteral("Could not save %1: no file name given").arg(d_->describe()));
   const QFileInfo target(path);
   const QString abs = target.absoluteFilePath();
+  const QString folder = target.absolutePath();
   const QString what = QStringLiteral("Could not save %1").arg(abs);
-  if (!QFileInfo(target.absolutePath()).isDir())
-    throw Error(QStringLiteral("%1: the folder %2 does not exist").arg(what, target.absolutePath()));
+  // What the word processor would refuse is refused before anything is
+  // written.
+  if (!QFileInfo(folder).isDir())
+    throw Error(QStringLiteral("%1: the folder %2 does not exist").arg(what, folder));
   if (target.isDir())
     throw Error(QStringLiteral("%1: it is a folder").arg(what));
+  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    throw Error(QStringLiteral("%1: there is no right to write in the folder %2").arg(what, folder));
+  // Read-only: no right to write it, or no write permission at all (which
+  // the administrator, too, is refused).
+  if (target.exists() && (::access(QFile::encodeName(abs).constData(), W_OK) != 0 ||
+                          !(target.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
+    throw Error(QStringLiteral("%1: the file is read-only").arg(what));
+  if (lockedElsewhere(abs, d_->savedAs))
+    throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
 
-  // Written completely to a new file beside the target, then put in its
-  // place in one step.
-  QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-  if (!temp.open())
-    throw Error(QStringLiteral("%1: %2").arg(what, temp.errorString()));
-  const QString tempPath = temp.fileName();
-  temp.close();
+  // The office writes the new file beside the old one and puts it in its
+  // place in one step, so an old file is never lost; the document is the
+  // saved file afterwards.
   guarded(s, what, [&] {
     d_->releaseLayout();
     Reference<frame::XStorable> storable(d_->model, UNO_QUERY_THROW);
-    storable->storeToURL(fileUrl(tempPath), props({prop("FilterName", Any(filterFor(abs))), prop("Overwrite", Any(true))}));
+    const rtl::OUString filter = format == Format::Word97 ? rtl::OUString("MS Word 97") : filterFor(abs);
+    storable->storeAsURL(fileUrl(abs), props({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))}));
   });
-  if (QFileInfo(tempPath).size() == 0)
+  if (QFileInfo(abs).size() == 0)
     throw Error(QStringLiteral("%1: the office wrote nothing").arg(what));
-  // The new file gets the old one's permissions, or the usual ones.
-  mode_t mode = 0;
-  struct stat st {};
-  if (::stat(QFile::encodeName(abs).constData(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::chmod(QFile::encodeName(tempPath).constData(), mode);
-  if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(abs).constData()) != 0)
-    throw Error(QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
-  temp.setAutoRemove(false);
   d_->savedAs = abs;
   d_->lastName = abs;
 }

@@ -25,21 +25,27 @@
 //
 // The office. Application::attachOrStart() first attaches to an office that
 // listens on our own named pipe (OfficeOptions::pipeName, by default one per
-// user id). Only when none listens does it start one: the `soffice` program
-// with its own user profile folder (OfficeOptions::profileDir, by default
-// under the user's cache folder), listening on that pipe, with --invisible
-// where a display exists (DISPLAY or WAYLAND_DISPLAY set) and --headless
-// where none does, and --norestore --nologo --nodefault. startedHere() tells
-// which of the two happened. An office the user runs for other work listens
-// on no such pipe and uses another profile, so it is never attached to.
-// (An invisible office that cannot start on the display named is started
-// headless instead.) Destroying the Application lets go of the office and
-// leaves it running (a later attachOrStart() attaches to it again); quit()
-// closes every document without saving and ends the office, waiting for a
-// process started by this program to exit. Once an Application is gone or
-// has quit, the handles it gave out (documents, stories, tables of
-// contents) throw on every call; an office that goes away on its own does the
-// same.
+// user id), and only to one run by our own user: a pipe that another user
+// made is never connected to. Only when none of ours listens does it start
+// one: the `soffice` program with its own user profile folder
+// (OfficeOptions::profileDir, by default under the user's cache folder),
+// listening on that pipe, with --invisible where a display exists (DISPLAY or
+// WAYLAND_DISPLAY set) and --headless where none does, and --norestore
+// --nologo --nodefault. A new profile is made by a first run of its own that
+// ends once the profile is ready, so the office that listens is the one that
+// stays. startedHere() tells which of the two happened. An office the user
+// runs for other work listens on no such pipe and uses another profile, so
+// it is never attached to. (An invisible office that cannot start on the
+// display named is started headless instead.) Destroying the Application
+// lets go of the office and leaves it running (a later attachOrStart()
+// attaches to it again); quit() closes every document without saving and
+// ends the office, waiting for a process started by this program to exit.
+//
+// Every wait on the office has a limit (OfficeOptions::callTimeoutMs): an
+// office that does not answer in time, or is found stopped, is ended and the
+// call throws OfficeGone, as does every call once the office has gone on its
+// own. Once an Application is gone or has quit, the handles it gave out
+// (documents, stories, tables of contents) throw on every call.
 //
 // Places. A place is a bookmark. A part document inserted with
 // Selection::insertFile() brings its own places ("End", "Cover1", "Cover2",
@@ -104,6 +110,20 @@ private:
   QString message_;
 };
 
+// The office has gone: it ended or crashed, or it stopped answering and was
+// ended. Every later call on the same Application fails the same way.
+class OfficeGone : public Error {
+public:
+  OfficeGone(const QString &message, bool stoppedAnswering)
+      : Error(message), stoppedAnswering_(stoppedAnswering) {}
+  // True when the office stopped answering within the time limit and was
+  // ended for it.
+  bool stoppedAnswering() const { return stoppedAnswering_; }
+
+private:
+  bool stoppedAnswering_;
+};
+
 // Where the office listens and how a new one is started.
 struct OfficeOptions {
   enum class Display {
@@ -117,8 +137,15 @@ struct OfficeOptions {
   Display display = Display::Automatic;
   int startTimeoutMs = 120000; // how long a starting office may take to listen
   int quitTimeoutMs = 60000;   // how long an ending office may take to exit
+  // How long one call may wait for the office's answer (attaching included).
+  // An office of ours that does not answer in that time, or that is found
+  // stopped for stoppedLimitMs, is ended and the call throws OfficeGone.
+  int callTimeoutMs = 120000;
+  int stoppedLimitMs = 3000;
 
-  // "tovu-office-<user id>": the pipe of this user's compiling office.
+  // "tovu-office-<user id>": the pipe of this user's compiling office. When
+  // that name is taken by another user, the office listens on a name of its
+  // own made at random instead, kept in the profile folder.
   static QString defaultPipeName();
   // <user cache folder>/tovu/office-profile
   static QString defaultProfileDir();
@@ -249,11 +276,15 @@ public:
   // Closes without saving. Closing a closed document does nothing.
   void close();
   // Writes the document to `path`, replacing an existing file only once the
-  // new one is completely written. The format follows the extension: .doc
-  // (Word 97-2003), .dot, .docx, .dotx, .rtf, .odt, .ott, .fodt; any other
-  // name is written as a Word 97-2003 document. The folder must exist.
-  // fullName() is `path` afterwards.
-  void saveAs(const QString &path);
+  // new one is completely written, and makes that file the document's own
+  // (the office shows its name; a later save goes there). The format is
+  // `format`, or for ByExtension follows the extension: .doc (Word 97-2003),
+  // .dot, .docx, .dotx, .rtf, .odt, .ott, .fodt; any other name is written
+  // as a Word 97-2003 document. Refused, with nothing written, when the
+  // folder is missing or cannot be written, or the file is read-only or
+  // locked by another program. fullName() is `path` afterwards.
+  enum class Format { ByExtension, Word97 };
+  void saveAs(const QString &path, Format format = Format::ByExtension);
 
   // Places.
   QStringList bookmarkNames() const;

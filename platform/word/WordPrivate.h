@@ -4,6 +4,7 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -17,6 +18,7 @@
 
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -43,9 +45,26 @@ QString localPath(const rtl::OUString &url);
 css::beans::PropertyValue prop(const char *name, const css::uno::Any &value);
 css::uno::Sequence<css::beans::PropertyValue> props(std::initializer_list<css::beans::PropertyValue> list);
 
-// Runs `f`, turning every UNO exception into an Error that begins with `what`.
-// A lost connection marks the session disconnected.
+// Runs `f` within the session's time limit for a call, turning every UNO
+// exception into an Error that begins with `what`. An office that has gone
+// (or stopped answering and was ended) marks the session disconnected and
+// gives OfficeGone.
 void guarded(Session *s, const QString &what, const std::function<void()> &f);
+
+// While one lives, the calls of this thread to the office of `s` are timed:
+// past the session's limit, or with the office found stopped, the office is
+// ended and its connection closed, so that the waiting call returns. Nested
+// limits keep the outermost one.
+class CallLimit {
+public:
+  explicit CallLimit(Session *s);
+  ~CallLimit();
+  CallLimit(const CallLimit &) = delete;
+  CallLimit &operator=(const CallLimit &) = delete;
+
+private:
+  bool armed_ = false;
+};
 template <class T> T guardedValue(Session *s, const QString &what, const std::function<T()> &f) {
   T result{};
   guarded(s, what, [&] { result = f(); });
@@ -62,12 +81,17 @@ struct CopyNamePattern {
 struct Session : std::enable_shared_from_this<Session> {
   OfficeOptions options;
   QString pipe;
+  Reference<css::connection::XConnection> connection;
   Reference<css::lang::XComponent> bridge;
   Reference<css::uno::XComponentContext> context;
   Reference<css::frame::XDesktop2> desktop;
   bool startedHere = false;
   qint64 pid = 0; // the office process when this program started it
+  qint64 listenerPid = 0; // the process that answers on the pipe, when ours
+  // Set by the time limit when it ended the office for not answering.
+  std::shared_ptr<std::atomic<bool>> stoppedAnswering = std::make_shared<std::atomic<bool>>(false);
   bool connected = false;
+  QString goneReason; // why the office is no longer reached, once it has gone
   bool visible = false;
   CopyNamePattern copyPattern;
   std::vector<std::shared_ptr<Document>> documents; // every document handed out
@@ -78,6 +102,8 @@ struct Session : std::enable_shared_from_this<Session> {
   std::vector<std::weak_ptr<TocData>> tocs;
 
   void ensureConnected() const;
+  // Marks the office gone and gives the error that says so.
+  OfficeGone gone(const QString &what, const QString &detail = QString());
   void markAllClosed();
   void releaseLayoutOf(const Reference<css::frame::XModel> &model);
   // Drops every reference into the office that a handle still holds. A new

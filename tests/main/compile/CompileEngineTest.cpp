@@ -34,9 +34,15 @@ public:
   QSet<QString> failingFiles, missingPlaces;
   bool failCreate = false, failSave = false, startedHere = true;
   std::function<void()> duringInsert;
+  QString goneAt; // the call at which the word processor goes
+  bool goneStopped = false;
 
   explicit RecordingDriver(QStringList *l) : log(l) {}
-  void note(const QString &s) { log->append(s); }
+  void note(const QString &s) {
+    log->append(s);
+    if (!goneAt.isEmpty() && (s == goneAt || log->contains(goneAt)))
+      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped);
+  }
 
   bool attachOrStart() override { note("start"); return startedHere; }
   void setVisible(bool v) override { note(v ? "show" : "hide"); }
@@ -208,21 +214,77 @@ TEST_F(CompileEngineTest, ProgressArithmetic) {
 TEST_F(CompileEngineTest, LeftOutPartsAreListedAndTheManualStillSaved) {
   configure = [](RecordingDriver &d) {
     d.failingFiles = {"/t/2.doc", "/u/2.doc"};
-    d.missingPlaces = {"Summary"};
+    d.missingPlaces = {"Summary", "TOC"};
   };
   install(3);
   tick({0, 1, 2});
+  window->TOC->setChecked(true);
   compile();
-  // The failed section at position 4 does not stop the one after it.
-  EXPECT_TRUE(parts().contains("insert /u/3.doc"));
-  EXPECT_TRUE(parts().contains("insert /t/3.doc"));
+  // A failed topic still gets its break; a failed section ends the sections
+  // of its position at once: after its leading break, with no closing break
+  // and without the section after it.
+  const QStringList p = parts();
+  const qsizetype end = p.indexOf("insert /p/end.doc");
+  ASSERT_GE(end, 0);
+  EXPECT_EQ(p.mid(end, 4), (QStringList{"insert /p/end.doc", "break 5", "insert /u/2.doc", "goto Cover1"}));
+  EXPECT_FALSE(p.contains("insert /u/3.doc"));
+  const qsizetype t2 = p.indexOf("insert /t/2.doc");
+  EXPECT_EQ(p.mid(t2, 3), (QStringList{"insert /t/2.doc", "break 2", "insert /t/3.doc"}));
   EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
   ASSERT_EQ(script.shown().size(), 1);
   const QString text = script.shown().first().text;
   EXPECT_TRUE(text.contains("/t/2.doc")) << text.toStdString();
   EXPECT_TRUE(text.contains("/u/2.doc"));
-  EXPECT_TRUE(text.contains("\"Summary\""));
   EXPECT_FALSE(text.contains("/t/3.doc"));
+  // A missing place's note says what became of what was meant for it: the
+  // topic list for "Summary"; nothing is written at "TOC".
+  const QStringList notes = DCEModule::LastOutcome.leftOut;
+  const auto noteFor = [&](const QString &place) {
+    for (const QString &n : notes)
+      if (n.contains("\"" + place + "\""))
+        return n;
+    return QString();
+  };
+  EXPECT_TRUE(noteFor("Summary").contains("list of topics")) << noteFor("Summary").toStdString();
+  EXPECT_FALSE(noteFor("TOC").isEmpty());
+  EXPECT_FALSE(noteFor("TOC").contains("written")) << noteFor("TOC").toStdString();
+}
+
+// With no cover page chosen in the list, the cover's insert fails and the
+// rest of its sequence runs: to the end, to "End", and the break.
+TEST_F(CompileEngineTest, NoCoverEntryStillRunsTheInsertSequence) {
+  install(2);
+  tick({0});
+  window->CoverPageList->setCurrentIndex(-1);
+  compile();
+  const qsizetype first = log.indexOf("new /p/manual.dot");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(log.mid(first + 1, 3), (QStringList{"collapse", "goto End", "break 5"}));
+  EXPECT_TRUE(DCEModule::LastOutcome.leftOut.join(' ').contains("no cover page is selected"));
+}
+
+// The first sign that the word processor has gone ends the compile: no more
+// steps, no list of missing places, "Failed" with the cause.
+TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
+  for (bool stopped : {false, true}) {
+    configure = [stopped](RecordingDriver &d) {
+      d.goneAt = "insert /t/1.doc";
+      d.goneStopped = stopped;
+    };
+    log.clear();
+    dialogs::clearShown();
+    install(2);
+    tick({0, 1});
+    compile();
+    EXPECT_EQ(log.last(), "insert /t/1.doc") << "nothing is asked of a word processor that has gone";
+    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
+    EXPECT_FALSE(DCEModule::LastOutcome.saved);
+    ASSERT_EQ(script.shown().size(), 1);
+    const QString text = script.shown().first().text;
+    EXPECT_EQ(text.contains("stopped answering"), stopped) << text.toStdString();
+    EXPECT_FALSE(text.contains("missing")) << text.toStdString();
+    EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
+  }
 }
 
 TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
@@ -240,8 +302,9 @@ TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
     const QString text = script.shown().first().text;
     EXPECT_TRUE(text.contains(create ? "/p/manual.dot" : "/out/manual.doc")) << text.toStdString();
     EXPECT_TRUE(text.contains(create ? "no such template" : "the folder does not exist")) << text.toStdString();
-    if (create)
+    if (create) {
       EXPECT_FALSE(log.contains("insert /t/1.doc"));
+    }
     EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
   }
 }

@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <unistd.h>
 
+#include "common/ImageButton.h"
 #include "main/compile/DCEModule.h"
 #include "main/compile/DCEWindow.h"
 #include "main/compile/OfficeDriver.h"
@@ -186,6 +189,28 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
   compiling.initDCEModule();
   EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
   EXPECT_FALSE(DCEModule::WordStartedHere); // attached to the running office
+  // View leaves the manual open in the office, as the saved file itself.
+  compiling.ViewProduct();
+  const auto named = [&] {
+    int n = 0;
+    for (const auto &doc : office->documents().all())
+      n += doc->fullName() == manual;
+    return n;
+  };
+  EXPECT_EQ(named(), 1) << "the manual left open is the saved file";
+
+  // The next Build to the same name closes that earlier manual first.
+  w.Check[0]->click();
+  w.Check[1]->click();
+  for (QCheckBox *box : {w.CoverPage, w.CourseBrief, w.TOC, w.Conclusion, w.SmartFieldChk})
+    box->setChecked(false);
+  for (int n = 1; n <= 10; ++n)
+    w.UserDef[n]->setChecked(false);
+  w.OutputDocument->setText(manual);
+  compiling.show();
+  compiling.initDCEModule();
+  EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  EXPECT_EQ(named(), 1) << "the earlier manual was closed before the save";
   compiling.CloseAndReturn();
   DCEModule::setDriverFactory(nullptr);
   MainWindow::setProgramEnder(nullptr);
@@ -197,6 +222,76 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
     EXPECT_NE(doc->fullName(), manual) << "the manual was left open";
   EXPECT_TRUE(QFile::exists(manual));
   open->close();
+}
+
+} // namespace
+
+namespace {
+
+// Signals the office when the topic `at` is about to go in.
+class SignallingDriver : public OfficeDriver {
+public:
+  SignallingDriver(const word::OfficeOptions &o, QString at, int signal)
+      : OfficeDriver(o), at_(std::move(at)), signal_(signal) {}
+  void insertFile(const QString &path) override {
+    if (path == at_ && application())
+      ::kill(-static_cast<pid_t>(application()->processId()), signal_);
+    OfficeDriver::insertFile(path);
+  }
+
+private:
+  QString at_;
+  int signal_;
+};
+
+// An office that is killed or stops answering in the middle of a Build ends
+// it "Failed" with that cause, at once and within the time limit, with no
+// list of places said to be missing.
+TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+  word::OfficeOptions options = officeOptions(profile.path());
+  options.callTimeoutMs = 20000; // a stopped office is found long before this
+  options.stoppedLimitMs = 500;
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+
+  const struct {
+    int signal;
+    const char *cause;
+  } cases[] = {{SIGSTOP, "stopped answering"}, {SIGKILL, "closed"}};
+  for (const auto &c : cases) {
+    DCEModule::setDriverFactory([&] {
+      return std::make_unique<SignallingDriver>(options, MainWindowViewModule::TopicData.paths.value(1), c.signal);
+    });
+    w.Check[0]->click();
+    w.Check[1]->click();
+    w.Check[2]->click();
+    const QString manual = out.filePath(QStringLiteral("never.doc"));
+    w.OutputDocument->setText(manual);
+    script.shown();
+    dialogs::clearShown();
+
+    DCEWindow &compiling = DCEWindow::instance();
+    compiling.show();
+    compiling.initDCEModule();
+    EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
+    EXPECT_FALSE(DCEModule::LastOutcome.saved);
+    EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String(c.cause)))
+        << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_FALSE(DCEModule::LastOutcome.leftOut.join(' ').contains(QStringLiteral("missing")))
+        << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(manual));
+    EXPECT_TRUE(compiling.ReturnBtn->isVisible());
+    compiling.CloseAndReturn(); // the office is gone: nothing to quit
+  }
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/platform/word/WordTestSupport.h"
 
 #include <QFileInfo>
+#include <sys/stat.h>
 
 using namespace wordtest;
 
@@ -63,13 +64,21 @@ TEST(WordDocuments, AddFromTemplateListCloseAndSaveAs) {
   }
   EXPECT_EQ(readFile(dot), templateBytes) << "the template is never written";
 
-  // A second save over the first replaces it whole, and leaves nothing else.
+  // A second save over the first replaces it whole (a new file put in its
+  // place), and leaves nothing else but the office's lock of its open file.
   const QString doc = dir.path() + QStringLiteral("/manual.doc");
+  const auto inode = [](const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const ino_t first = inode(doc);
   manual->selection().insertAfter(QStringLiteral("More"));
   manual->saveAs(doc);
+  EXPECT_NE(inode(doc), first) << "the old file must be replaced, not written over in place";
   const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
   for (const QString &name : left)
-    EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << "temporary file left behind: " << name.toStdString();
+    EXPECT_TRUE(!name.startsWith(QLatin1Char('.')) || name == QStringLiteral(".~lock.manual.doc#"))
+        << "temporary file left behind: " << name.toStdString();
 
   // Read back through the office.
   auto back = app.documents().open(doc, true);
@@ -83,6 +92,55 @@ TEST(WordDocuments, AddFromTemplateListCloseAndSaveAs) {
   EXPECT_THROW(manual->saveAs(QString()), word::Error);
   EXPECT_THROW(manual->saveAs(dir.path()), word::Error);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), left);
+  manual->close();
+}
+
+// After a save the office's document is the saved file; a save the word
+// processor would refuse writes nothing; the compile's Word format holds
+// whatever the name.
+TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  auto manual = app.documents().add();
+  manual->selection().insertAfter(QStringLiteral("Manual"));
+
+  const QString odt = dir.filePath(QStringLiteral("manual.odt"));
+  manual->saveAs(odt, word::Document::Format::Word97);
+  EXPECT_TRUE(readFile(odt).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) << "a Word document, not ODF";
+  // The office itself names the document by the saved file, as every handle
+  // made afresh sees it.
+  for (const auto &doc : app.documents().all())
+    if (doc == manual)
+      EXPECT_EQ(doc->fullName(), odt);
+  EXPECT_EQ(manual->name(), QStringLiteral("manual.odt"));
+
+  const QByteArray old = QByteArrayLiteral("the user's own file");
+  const QString readOnly = dir.filePath(QStringLiteral("read-only.doc"));
+  writeFile(readOnly, old);
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  const QString locked = dir.filePath(QStringLiteral("locked.doc"));
+  writeFile(locked, old);
+  writeFile(dir.filePath(QStringLiteral(".~lock.locked.doc#")), "someone else,host,");
+  const struct {
+    QString path;
+    const char *why;
+  } refused[] = {
+      {readOnly, "read-only"},
+      {locked, "locked"},
+      {dir.filePath(QStringLiteral("missing/manual.doc")), "does not exist"},
+  };
+  for (const auto &r : refused) {
+    try {
+      manual->saveAs(r.path, word::Document::Format::Word97);
+      ADD_FAILURE() << "saved over " << r.path.toStdString();
+    } catch (const word::Error &e) {
+      EXPECT_TRUE(e.message().contains(QLatin1String(r.why))) << e.message().toStdString();
+    }
+    if (QFileInfo::exists(r.path))
+      EXPECT_EQ(readFile(r.path), old) << r.path.toStdString();
+  }
+  EXPECT_EQ(manual->fullName(), odt) << "a refused save leaves the document where it was";
   manual->close();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace wordtest;
@@ -126,4 +127,101 @@ TEST(WordOffice, NoOfficeProgramIsAClearError) {
   } catch (const word::Error &e) {
     EXPECT_TRUE(e.message().contains(options.program)) << e.message().toStdString();
   }
+}
+
+// An office of ours that stops answering is ended within the limit, both in
+// the middle of a call and when attaching to it; the next attachOrStart()
+// starts a new one.
+TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
+  REQUIRE_OFFICE();
+  QTemporaryDir profile;
+  word::OfficeOptions options = testOptions(QStringLiteral("stopped"), profile.path());
+  options.callTimeoutMs = 20000;
+  options.stoppedLimitMs = 500;
+
+  for (bool duringCall : {true, false}) {
+    auto app = word::Application::attachOrStart(options);
+    const qint64 pid = app->processId();
+    StopOnExit stop{pid};
+    auto doc = app->documents().add();
+    ::kill(-static_cast<pid_t>(pid), SIGSTOP);
+    if (duringCall) {
+      try {
+        doc->selection().insertAfter(QStringLiteral("x"));
+        ADD_FAILURE() << "a call to a stopped office must fail";
+      } catch (const word::OfficeGone &e) {
+        EXPECT_TRUE(e.stoppedAnswering());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("stopped answering"))) << e.message().toStdString();
+      }
+      EXPECT_FALSE(app->isConnected());
+      EXPECT_THROW(app->documents().count(), word::OfficeGone) << "every later call says the same";
+    } else {
+      app.reset(); // let go of the office, then find it stopped
+    }
+    auto next = word::Application::attachOrStart(options);
+    StopOnExit stopNext{next->processId()};
+    EXPECT_TRUE(next->startedHere()) << "the stopped office was ended and a new one started";
+    EXPECT_FALSE(processAlive(pid)) << "the stopped office is gone";
+    EXPECT_NO_THROW(next->quit());
+  }
+}
+
+// A pipe file of our name made by another user is never connected to: our
+// office listens on a name of its own, and the next attach finds it there.
+TEST(WordOffice, APipeSquattedByAnotherUserIsNotUsed) {
+  REQUIRE_OFFICE();
+  if (::getuid() != 0)
+    GTEST_SKIP() << "making a listener of another user needs root";
+  QTemporaryDir profile;
+  word::OfficeOptions options = testOptions(QStringLiteral("squat"), profile.path());
+  options.callTimeoutMs = 5000;
+  const QByteArray path = QFile::encodeName(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(options.pipeName));
+
+  // The squatter: another user, who takes every connection in and never
+  // answers.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t squatter = ::fork();
+  if (squatter == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+      ::_exit(1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0)
+      ::_exit(2);
+    if (::write(ready[1], "r", 1) != 1)
+      ::_exit(3);
+    for (;;)
+      ::accept(fd, nullptr, nullptr); // and never a word
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the squatter could not listen";
+  ::close(ready[0]);
+  struct Squatter {
+    pid_t pid;
+    QByteArray path;
+    ~Squatter() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      ::unlink(path.constData());
+    }
+  } squat{squatter, path};
+
+  EXPECT_THROW(word::Application::attach(options), word::Error) << "attach alone finds no office of ours";
+  auto app = word::Application::attachOrStart(options);
+  StopOnExit stop{app->processId()};
+  EXPECT_TRUE(app->startedHere());
+  EXPECT_NE(app->pipeName(), options.pipeName);
+  EXPECT_TRUE(app->pipeName().startsWith(options.pipeName + QLatin1Char('-'))) << app->pipeName().toStdString();
+  app->documents().add();
+  app.reset();
+
+  auto again = word::Application::attachOrStart(options);
+  StopOnExit stopAgain{again->processId()};
+  EXPECT_FALSE(again->startedHere()) << "the office on our own name is found again";
+  EXPECT_EQ(again->documents().count(), 1);
+  EXPECT_NO_THROW(again->quit());
 }

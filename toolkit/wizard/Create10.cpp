@@ -1,9 +1,14 @@
 #include "toolkit/wizard/Create10.h"
 
 #include "common/SingleWindow.h"
+#include "toolkit/wizard/Create11.h"
+#include "toolkit/wizard/Create8.h"
 
 Create10 &Create10::instance() { return singleWindow<Create10>(); }
 
-Create10::Create10()
-    : WizardPage(QStringLiteral("Create10"), QStringLiteral("User Defined Fields"),
-                 {toolkit::Group::UserDefinedFields, /*opensGroup=*/true, /*endsGroup=*/false}) {}
+Create10::Create10() : SectionsPage(QStringLiteral("Create10"), 1, 3, /*opensGroup=*/true) {}
+
+WizardPage *Create10::nextPage() { return &Create11::instance(); }
+
+// Create mode only: in edit mode Back returns to Edit2.
+WizardPage *Create10::previousPage() { return &Create8::instance(); }

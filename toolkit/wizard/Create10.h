@@ -1,9 +1,10 @@
 #pragma once
-// Wizard page Create10.
+// "User Defined Fields", sections 1 to 3.
+// Its page holds the edit flag of the whole group, Create10 to Create16.
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/SectionsPage.h"
 
-class Create10 : public WizardPage {
+class Create10 : public SectionsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +13,6 @@ public:
 
 protected:
   Create10();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create11.
+// "User Defined Fields", sections 4 to 5.
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/SectionsPage.h"
 
-class Create11 : public WizardPage {
+class Create11 : public SectionsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create11();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create12.
+// "User Defined Fields", sections 6 to 8.
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/SectionsPage.h"
 
-class Create12 : public WizardPage {
+class Create12 : public SectionsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create12();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

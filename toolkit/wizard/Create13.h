@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create13.
+// "User Defined Fields", sections 9 to 10.
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/SectionsPage.h"
 
-class Create13 : public WizardPage {
+class Create13 : public SectionsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create13();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

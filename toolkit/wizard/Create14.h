@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create14.
+// "User Defined Fields Options": "Allow User To Disable:" (AllowNoUserDefined1 to 10).
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/SectionFlagsPage.h"
 
-class Create14 : public WizardPage {
+class Create14 : public SectionFlagsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create14();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create15.
+// "User Defined Fields Options": "Selected By Default:" (DefaultUserDef1 to 10).
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/SectionFlagsPage.h"
 
-class Create15 : public WizardPage {
+class Create15 : public SectionFlagsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create15();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

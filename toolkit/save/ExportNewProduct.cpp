@@ -2,11 +2,9 @@
 
 namespace {
 
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
-
 // The options in the order of this file: the save's order with
 // DefaultSmartFields moved up behind DefaultTOC.
-NamedValues exportOrder(NamedValues options) {
+SettingsTable exportOrder(SettingsTable options) {
   const auto at = [&options](const QString &name) {
     for (int i = 0; i < options.size(); ++i)
       if (options[i].first == name)
@@ -22,45 +20,23 @@ NamedValues exportOrder(NamedValues options) {
 
 SettingsFileWriter composeNewProductExport(const NewProduct &p, const QString &creationTime) {
   SettingsFileWriter w;
-  const QString key = tree::productKeyPath(p.productKey, true);
-
   w.keyHeader(tree::kToolkitProducts);
   w.valueLine(p.productName, p.productKey);
 
-  w.emptyLine();
-  w.keyHeader(key);
-  w.valueLine(tree::kCreationDate, creationTime);
-
-  w.emptyLine();
-  w.keyHeader(sub(key, tree::kDependencies));
-
-  w.emptyLine();
-  w.keyHeader(sub(key, tree::kIndexTable));
-  for (int k = 0; k < p.topics.size(); ++k)
-    w.valueLine(p.topics[k].name, QString::number(k));
-
-  w.emptyLine();
-  w.keyHeader(sub(key, tree::kMatrix));
-  for (const auto &row : newProductMatrix(p))
-    w.valueLine(row.first, row.second);
-
-  w.emptyLine();
-  w.keyHeader(sub(key, tree::kTopics));
-  for (const NewProductTopic &topic : p.topics)
-    w.valueLine(topic.name, topic.path);
-
-  w.emptyLine();
-  w.keyHeader(sub(key, tree::kOptions));
-  for (const auto &option : exportOrder(newProductOptions(p)))
-    w.valueLine(option.first, option.second);
-
-  w.emptyLine();
-  w.keyHeader(sub(key, tree::kSmartFields));
+  ProductSettings blocks;
+  blocks.treePath = tree::productKeyPath(p.productKey, true);
+  blocks.creationDate = creationTime;
+  for (int k = 0; k < p.topics.size(); ++k) {
+    blocks.indexTable.append({p.topics[k].name, QString::number(k)});
+    blocks.topics.append({p.topics[k].name, p.topics[k].path});
+  }
+  blocks.matrix = newProductMatrix(p);
+  blocks.options = exportOrder(newProductOptions(p));
   for (int k = 0; k < p.smartFields.size(); ++k)
-    w.valueLine(tree::smartFieldValueName(k + 1), p.smartFields[k]);
+    blocks.smartFields.append({tree::smartFieldValueName(k + 1), p.smartFields[k]});
+  writeProductBlocks(w, blocks, ProductLayout{.toolkitTopicsSlot = false});
 
-  w.emptyLine();
-  w.emptyLine();
+  w.emptyLines(2);
   return w;
 }
 

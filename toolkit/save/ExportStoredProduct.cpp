@@ -1,5 +1,6 @@
 #include "toolkit/save/ExportStoredProduct.h"
 
+#include "common/SettingsBackup.h"
 #include "platform/registry/Registry.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
@@ -7,13 +8,6 @@
 namespace {
 
 QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
-
-SettingsTable rows(const QString &section) { return GetAllMachineSettings(tree::kApp, section); }
-
-void writeRows(SettingsFileWriter &w, const SettingsTable &table) {
-  for (const auto &row : table)
-    w.valueLine(row.first, row.second);
-}
 
 bool keyExists(const QString &treePath) {
   reg::Key key;
@@ -41,12 +35,12 @@ QString listedName(const SettingsTable &list, const QString &chosenName, const Q
 
 std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProductRef &p, QString &error) {
   reg::ReadScope snapshot(reg::Root::LocalMachine);
+  const SettingsSource store = SettingsSource::machine(tree::kApp);
   const QString &key = p.productKey;
   const QString path = tree::productKeyPath(key, p.isDeveloper);
   const QString listSection = p.isDeveloper ? tree::kToolkitProducts : tree::kProducts;
-  const bool usable = tree::checkProductKey(key) == tree::ProductKeyProblem::None;
-  const QString name = usable ? listedName(rows(listSection), p.displayName, key) : QString();
-  if (!usable || name.isEmpty() || !keyExists(path)) {
+  const QString name = productKeyNamesAKey(key) ? listedName(store.rows(listSection), p.displayName, key) : QString();
+  if (name.isEmpty() || !keyExists(path)) {
     error = QStringLiteral("The Product \"%1\" cannot be found in the settings, so it was not exported.")
                 .arg(p.displayName.isEmpty() ? key : p.displayName);
     return std::nullopt;
@@ -56,53 +50,23 @@ std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProduct
   w.keyHeader(listSection);
   w.valueLine(name, key);
 
-  w.emptyLine();
-  w.keyHeader(path);
-  w.valueLine(tree::kCreationDate, GetMachineSetting(tree::kApp, path, tree::kCreationDate, QString()));
-
-  w.emptyLine();
-  w.keyHeader(sub(path, tree::kDependencies));
-
-  w.emptyLine();
-  w.keyHeader(sub(path, tree::kIndexTable));
-  writeRows(w, rows(sub(path, tree::kIndexTable)));
-
-  w.emptyLine();
-  w.keyHeader(sub(path, tree::kMatrix));
-  writeRows(w, rows(sub(path, tree::kMatrix)));
-
-  w.emptyLine();
-  w.keyHeader(sub(path, tree::kTopics));
-  writeRows(w, rows(sub(path, tree::kTopics)));
-
-  // Two empty lines before the options, unless an installed Product's own
-  // Toolkit topics stand between.
-  w.emptyLine();
-  if (!p.isDeveloper) {
-    const SettingsTable toolkitTopics = rows(sub(path, tree::kToolkitTopics));
-    if (!toolkitTopics.isEmpty()) {
-      w.keyHeader(sub(path, tree::kToolkit));
-      w.emptyLine();
-      w.keyHeader(sub(path, tree::kToolkitTopics));
-      writeRows(w, toolkitTopics);
-    }
-  }
-
-  w.emptyLine();
-  w.keyHeader(sub(path, tree::kOptions));
+  ProductSettings blocks;
+  blocks.treePath = path;
+  blocks.creationDate = store.value(path, tree::kCreationDate);
+  blocks.indexTable = store.rows(sub(path, tree::kIndexTable));
+  blocks.matrix = store.rows(sub(path, tree::kMatrix));
+  blocks.topics = store.rows(sub(path, tree::kTopics));
+  if (!p.isDeveloper)
+    blocks.toolkitTopics = store.rows(sub(path, tree::kToolkitTopics));
   const QString options = sub(path, tree::kOptions);
-  for (const auto &row : rows(options))
-    if (!tree::isPathOption(row.first))
-      w.valueLine(row.first, row.second);
-  for (const QString &option : tree::pathOptionNames())
-    w.valueLine(option, GetMachineSetting(tree::kApp, options, option, QString()));
+  blocks.options =
+      optionsWithPathsLast(store.rows(options), [&](const QString &option) { return store.value(options, option); });
+  blocks.smartFields = store.rows(sub(path, tree::kSmartFields));
+  // A Product made with the Toolkit keeps the empty slot too: two empty lines
+  // before its options.
+  writeProductBlocks(w, blocks, ProductLayout{.toolkitTopicsSlot = true});
 
-  w.emptyLine();
-  w.keyHeader(sub(path, tree::kSmartFields));
-  writeRows(w, rows(sub(path, tree::kSmartFields)));
-
-  w.emptyLine();
-  w.emptyLine();
+  w.emptyLines(2);
   return w;
 }
 

@@ -9,7 +9,7 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 } // namespace
 
-NamedValues newProductOptions(const NewProduct &p) {
+SettingsTable newProductOptions(const NewProduct &p) {
   QHash<QString, QString> v;
   v.insert(QStringLiteral("AllowChangeCourseName"), flag(p.allowChangeCourseName));
   v.insert(QStringLiteral("ShowCourseName"), flag(p.showCourseName));
@@ -49,7 +49,7 @@ NamedValues newProductOptions(const NewProduct &p) {
   v.insert(QStringLiteral("DefaultOutputFile"), p.defaultOutputFile);
   v.insert(QStringLiteral("DefaultSmartFields"), flag(p.smartFieldsDefault));
 
-  NamedValues out;
+  SettingsTable out;
   out.reserve(tree::optionNames().size());
   for (const QString &name : tree::optionNames())
     out.append({name, v.value(name)});
@@ -57,8 +57,8 @@ NamedValues newProductOptions(const NewProduct &p) {
   return out;
 }
 
-NamedValues newProductMatrix(const NewProduct &p) {
-  NamedValues rows;
+SettingsTable newProductMatrix(const NewProduct &p) {
+  SettingsTable rows;
   if (p.topics.size() <= 1) {
     rows.append({QStringLiteral("0"), QString()});
     return rows;

@@ -6,11 +6,11 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <array>
 
+#include "settings/Settings.h"
 #include "settings/SettingsTree.h"
 
 struct NewProductTopic {
@@ -72,14 +72,12 @@ struct NewProduct {
   bool smartFieldsDefault = false;
 };
 
-using NamedValues = QList<QPair<QString, QString>>;
-
 // The 88 options of the Product, in the order in which the save writes them.
-NamedValues newProductOptions(const NewProduct &product);
+SettingsTable newProductOptions(const NewProduct &product);
 
 // The rows of the Product's Dependencies\Matrix: one per topic, named by its
 // position; a Product of one topic has the single row "0" with no data.
-NamedValues newProductMatrix(const NewProduct &product);
+SettingsTable newProductMatrix(const NewProduct &product);
 
 // A creation time as the Product stores it: the locale's short date and its
 // time of day with seconds, the date alone at midnight.

@@ -43,7 +43,7 @@ SaveResult SaveNewProduct(const NewProduct &product, const QDateTime &now) {
   save(key, tree::kCreationDate, creationTime);
   save(tree::kToolkitProducts, product.productName, product.productKey);
 
-  const NamedValues matrix = newProductMatrix(product);
+  const SettingsTable matrix = newProductMatrix(product);
   for (int k = 0; k < product.topics.size(); ++k) {
     const NewProductTopic &topic = product.topics[k];
     save(sub(key, tree::kTopics), topic.name, topic.path);

@@ -26,16 +26,39 @@ ProductSettings readProduct(const SettingsSource &src, const BackupWords &words,
 
 } // namespace
 
+void SettingsSource::fail(const QString &error) const {
+  if (error_.isEmpty())
+    error_ = error;
+}
+
+bool SettingsSource::readable() const {
+  QString error;
+  if (!SettingsStoreReadable(area_, error))
+    fail(error);
+  return !failed();
+}
+
 QString SettingsSource::value(const QString &section, const QString &name) const {
-  return perUser_ ? GetUserSetting(app_, section, name, QString()) : GetMachineSetting(app_, section, name, QString());
+  QString text, error;
+  if (!ReadSetting(area_, app_, section, name, text, error))
+    fail(error);
+  return text;
 }
 
 SettingsTable SettingsSource::rows(const QString &section) const {
-  return perUser_ ? GetAllUserSettings(app_, section) : GetAllMachineSettings(app_, section);
+  SettingsTable table;
+  QString error;
+  if (!ReadAllSettings(area_, app_, section, table, error))
+    fail(error);
+  return table;
 }
 
 SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const BackupWords &words) {
   SettingsFileWriter w;
+  if (!src.readable()) {
+    w.fail(src.error());
+    return w;
+  }
 
   w.keyHeader(tree::kProducts);
   QStringList installed;
@@ -64,6 +87,8 @@ SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const Backup
                          ProductLayout{.toolkitTopicsSlot = false});
 
   w.emptyLines(3);
+  if (src.failed())
+    w.fail(src.error());
   return w;
 }
 

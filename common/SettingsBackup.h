@@ -21,20 +21,28 @@
 #include "settings/Settings.h"
 
 // Where a backup reads: the machine-wide tree or the per-user area, under one
-// app word.
+// app word. A read that fails in the store (as opposed to a missing key or
+// value) reads as empty and is remembered: the first such failure is error().
 class SettingsSource {
 public:
-  static SettingsSource machine(const QString &app) { return SettingsSource(false, app); }
-  static SettingsSource perUser(const QString &app) { return SettingsSource(true, app); }
+  static SettingsSource machine(const QString &app) { return SettingsSource(SettingsArea::Machine, app); }
+  static SettingsSource perUser(const QString &app) { return SettingsSource(SettingsArea::User, app); }
 
+  // Checks the whole store once; false, with error() set, when it cannot be read.
+  bool readable() const;
   QString value(const QString &section, const QString &name) const;
   SettingsTable rows(const QString &section) const;
 
-private:
-  SettingsSource(bool perUser, const QString &app) : perUser_(perUser), app_(app) {}
+  bool failed() const { return !error_.isEmpty(); }
+  QString error() const { return error_; }
 
-  bool perUser_;
+private:
+  SettingsSource(SettingsArea area, const QString &app) : area_(area), app_(app) {}
+  void fail(const QString &error) const;
+
+  SettingsArea area_;
   QString app_;
+  mutable QString error_;
 };
 
 struct BackupWords {
@@ -43,7 +51,9 @@ struct BackupWords {
   QString toolkit; // first component of the Toolkit's list and Products
 };
 
-// The lines of a backup of every Product that `source` holds.
+// The lines of a backup of every Product that `source` holds. When the store
+// cannot be read the writer is failed with the source's error, so that its
+// save() writes nothing.
 SettingsFileWriter composeSettingsBackup(const SettingsSource &source, const BackupWords &words);
 
 // True when a ProductKey can name a key of the settings tree: not empty and

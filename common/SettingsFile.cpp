@@ -32,29 +32,42 @@ void SettingsFileWriter::valueLines(const SettingsTable &rows) {
     valueLine(row.first, row.second);
 }
 
-bool SettingsFileWriter::representable(const QString &text, const char *what) {
-  for (QChar c : text) {
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
-      if (error_.isEmpty())
-        error_ = QStringLiteral("The %1 \"%2\" holds a line break or NUL character, which a settings file cannot hold.")
-                     .arg(QLatin1String(what), QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))
-                                                   .replace(QLatin1Char('\n'), QLatin1Char(' '))
-                                                   .replace(QChar(0), QLatin1Char(' ')));
-      return false;
-    }
-  }
-  return true;
+namespace {
+
+bool holdsLineBreakOrNul(const QString &text) {
+  for (QChar c : text)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+      return true;
+  return false;
+}
+
+// A name as a message can show it, on one line.
+QString oneLine(QString text) {
+  return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar(0), QLatin1Char(' '));
+}
+
+const QString kCannotHold = QStringLiteral("holds a line break or NUL character, which a settings file cannot hold.");
+
+} // namespace
+
+void SettingsFileWriter::fail(const QString &reason) {
+  if (error_.isEmpty())
+    error_ = reason;
 }
 
 void SettingsFileWriter::keyHeader(const QString &treePath) {
-  representable(treePath, "key");
-  lines_ << QLatin1Char('[') + tree::kRootHeader + (treePath.isEmpty() ? QString() : QLatin1Char('\\') + treePath) +
-                QLatin1Char(']');
+  key_ = tree::kRootHeader + (treePath.isEmpty() ? QString() : QLatin1Char('\\') + treePath);
+  if (holdsLineBreakOrNul(treePath))
+    fail(QStringLiteral("The key \"%1\" %2").arg(oneLine(key_), kCannotHold));
+  lines_ << QLatin1Char('[') + key_ + QLatin1Char(']');
 }
 
 void SettingsFileWriter::valueLine(const QString &name, const QString &data) {
-  representable(name, "value name");
-  representable(data, "text of the value");
+  // The message names the key and the value, never the data.
+  if (holdsLineBreakOrNul(name))
+    fail(QStringLiteral("The name of the value \"%1\" of the key \"%2\" %3").arg(oneLine(name), key_, kCannotHold));
+  else if (holdsLineBreakOrNul(data))
+    fail(QStringLiteral("The value \"%1\" of the key \"%2\" %3").arg(name, key_, kCannotHold));
   lines_ << QLatin1Char('"') + escapeSettingsText(name) + QStringLiteral("\"=\"") + escapeSettingsText(data) +
                 QLatin1Char('"');
 }

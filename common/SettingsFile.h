@@ -70,8 +70,12 @@ public:
   void valueLines(const SettingsTable &rows);
 
   // False once a line could not be represented (a CR, LF or NUL in a name,
-  // data text or key path); error() then says which.
+  // data text or key path; the error names the key and the value, not the
+  // data), or once the writer was failed; error() then says why.
   bool ok() const { return error_.isEmpty(); }
+  // Marks the file as not to be written, for `reason` (a sentence); the
+  // first reason stays.
+  void fail(const QString &reason);
   QString error() const { return error_; }
 
   const QStringList &lines() const { return lines_; }
@@ -82,9 +86,8 @@ public:
   WriteResult save(const QString &path) const;
 
 private:
-  bool representable(const QString &text, const char *what);
-
   QStringList lines_;
+  QString key_; // the last key header, as written
   QString error_;
 };
 

@@ -1,5 +1,8 @@
 #include "settings/Settings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "settings/cRegistry.h"
 
 namespace {
@@ -29,17 +32,27 @@ QString getSetting(uint32_t root, const QString &path, const QString &name, cons
   return text.isEmpty() ? defaultText : text;
 }
 
-SettingsTable getAll(uint32_t root, const QString &path, bool keepUnnamed) {
-  // Names and data of one snapshot, in enumeration order, each value
-  // converted to text as a single read converts it.
+// A read of a key or value that does not, or cannot, exist.
+bool namesNothing(reg::Status st) {
+  return st == reg::Status::NotFound || st == reg::Status::NameTooLong || st == reg::Status::TooDeep;
+}
+
+// Names and data of one snapshot, in enumeration order, each value converted
+// to text as a single read converts it. A missing key gives no rows.
+reg::Status readAll(uint32_t root, const QString &path, bool keepUnnamed, SettingsTable &table) {
+  table.clear();
   reg::ReadScope snapshot(static_cast<reg::Root>(root));
   reg::Key key;
   QList<reg::ValueEntry> values;
-  if (reg::openKey(static_cast<reg::Root>(root), path, key) != reg::Status::Ok ||
-      reg::readAllValues(key, values) != reg::Status::Ok)
-    return {};
-  reg::closeKey(key);
-  SettingsTable table;
+  reg::Status st = reg::openKey(static_cast<reg::Root>(root), path, key);
+  if (st == reg::Status::Ok) {
+    st = reg::readAllValues(key, values);
+    reg::closeKey(key);
+  }
+  if (namesNothing(st))
+    return reg::Status::Ok;
+  if (st != reg::Status::Ok)
+    return st;
   table.reserve(values.size());
   for (const reg::ValueEntry &v : values) {
     if (v.name.isEmpty() && !keepUnnamed)
@@ -49,7 +62,62 @@ SettingsTable getAll(uint32_t root, const QString &path, bool keepUnnamed) {
       text.clear();
     table.append({v.name, text});
   }
+  return reg::Status::Ok;
+}
+
+SettingsTable getAll(uint32_t root, const QString &path, bool keepUnnamed) {
+  SettingsTable table;
+  if (readAll(root, path, keepUnnamed, table) != reg::Status::Ok)
+    table.clear();
   return table;
+}
+
+// One value as GetMachineSetting reads it with the empty text as default; a
+// missing key or value is the empty text.
+reg::Status readOne(uint32_t root, const QString &path, const QString &name, QString &text) {
+  text.clear();
+  reg::ReadScope snapshot(static_cast<reg::Root>(root));
+  reg::Key key;
+  reg::Status st = reg::openKey(static_cast<reg::Root>(root), path, key);
+  uint32_t type = 0;
+  QByteArray data;
+  if (st == reg::Status::Ok) {
+    st = reg::readValue(key, name, type, data);
+    reg::closeKey(key);
+  }
+  if (namesNothing(st))
+    return reg::Status::Ok;
+  if (st != reg::Status::Ok)
+    return st;
+  if (!cRegistry::asText(cRegistry::convert(type, data), text))
+    text.clear();
+  return reg::Status::Ok;
+}
+
+uint32_t rootOf(SettingsArea area) {
+  return area == SettingsArea::User ? cRegistry::HKEY_CURRENT_USER : cRegistry::HKEY_LOCAL_MACHINE;
+}
+
+QString pathOf(SettingsArea area, const QString &app, const QString &section) {
+  return area == SettingsArea::User ? userPath(app, section) : machinePath(app, section);
+}
+
+QString storeFailure(reg::Status st, const QString &where) {
+  const QString store = QStringLiteral("The settings store in %1").arg(QDir::toNativeSeparators(reg::storeDirectory()));
+  QString cause;
+  if (!QFileInfo(reg::storeDirectory()).isDir())
+    cause = QStringLiteral("its folder does not exist");
+  else if (st == reg::Status::Busy)
+    cause = QStringLiteral("another program kept it busy");
+  else
+    cause = QStringLiteral("its file is damaged or cannot be opened");
+  return where.isEmpty() ? QStringLiteral("%1 could not be read: %2.").arg(store, cause)
+                         : QStringLiteral("%1 could not be read at %2: %3.").arg(store, where, cause);
+}
+
+QString keyName(SettingsArea area, const QString &path) {
+  return (area == SettingsArea::User ? QStringLiteral("HKEY_CURRENT_USER\\") : QStringLiteral("HKEY_LOCAL_MACHINE\\")) +
+         path;
 }
 
 void deleteSetting(uint32_t root, const QString &prefix, const QString &app, const QString &section, const QString &name) {
@@ -164,4 +232,32 @@ SettingsTable GetAllUserSettings(const QString &app, const QString &section) {
 void DeleteUserSetting(const QString &app, const QString &section, const QString &name) {
   deleteSetting(cRegistry::HKEY_CURRENT_USER, QStringLiteral("Software\\") + kUserSettingsStore + QLatin1Char('\\'), app,
                 section, name);
+}
+
+bool SettingsStoreReadable(SettingsArea area, QString &error) {
+  const reg::Status st = reg::checkStore(static_cast<reg::Root>(rootOf(area)));
+  if (st == reg::Status::Ok)
+    return true;
+  error = storeFailure(st, QString());
+  return false;
+}
+
+bool ReadSetting(SettingsArea area, const QString &app, const QString &section, const QString &name, QString &text,
+                 QString &error) {
+  const QString path = pathOf(area, app, section);
+  const reg::Status st = readOne(rootOf(area), path, name, text);
+  if (st == reg::Status::Ok)
+    return true;
+  error = storeFailure(st, keyName(area, path));
+  return false;
+}
+
+bool ReadAllSettings(SettingsArea area, const QString &app, const QString &section, SettingsTable &table,
+                     QString &error) {
+  const QString path = pathOf(area, app, section);
+  const reg::Status st = readAll(rootOf(area), path, area == SettingsArea::User, table);
+  if (st == reg::Status::Ok)
+    return true;
+  error = storeFailure(st, keyName(area, path));
+  return false;
 }

@@ -49,6 +49,20 @@ StoredSettingsTable GetAllStoredMachineSettings(const QString &app, const QStrin
 void SaveStoredMachineSetting(const QString &app, const QString &section, const QString &name, const QString &text,
                               const StoredSetting &stored);
 
+// Checked reads, for the writers of settings files, which must not take a
+// store they cannot read for an empty one. They read as GetMachineSetting
+// (with the empty text as default) and GetAllMachineSettings, or their
+// per-user counterparts, but a read that fails in the store, as opposed to a
+// missing key or value, returns false with `error`, a sentence naming the
+// store and the cause. SettingsStoreReadable checks the whole store once,
+// before a writer starts; it creates nothing.
+enum class SettingsArea { Machine, User };
+bool SettingsStoreReadable(SettingsArea area, QString &error);
+bool ReadSetting(SettingsArea area, const QString &app, const QString &section, const QString &name, QString &text,
+                 QString &error);
+bool ReadAllSettings(SettingsArea area, const QString &app, const QString &section, SettingsTable &table,
+                     QString &error);
+
 // Groups the machine-wide writes made while it lives into one transaction:
 // they are stored together by commit(), or not at all.
 class MachineSettingsBatch {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QStringList>
@@ -462,6 +463,19 @@ Db *storeOf(const Key &key, Status &why, bool mustExist = false) {
 
 QString storeDirectory() { return folderFromEnvironment(); }
 
+Status checkStore(Root root) {
+  if (!QFileInfo(folderFromEnvironment()).isDir())
+    return Status::Failed;
+  Status why = Status::Failed;
+  Db *db = database(root, &why);
+  if (!db)
+    return why;
+  QByteArray verdict;
+  if (const int rc = queryOne(db->db, "PRAGMA quick_check(1)", nullptr, &verdict); rc != SQLITE_OK)
+    return fromSqlite(rc);
+  return verdict == "ok" ? Status::Ok : Status::Failed;
+}
+
 QString keyPathProblem(const QString &path) {
   QStringList parts;
   QString problem;
@@ -562,8 +576,8 @@ template <typename F> Status withValue(const Key &key, const QString &name, F &&
     return why;
   Use q(db->findValue);
   q.int64(1, Access::id(key)).text(2, fold(name));
-  if (q.step() != SQLITE_ROW)
-    return Status::NotFound;
+  if (const int rc = q.step(); rc != SQLITE_ROW)
+    return rc == SQLITE_DONE ? Status::NotFound : fromSqlite(rc);
   const auto type = static_cast<uint32_t>(sqlite3_column_int64(q.get(), 0));
   const char *bytes = static_cast<const char *>(sqlite3_column_blob(q.get(), 1));
   return take(type, bytes, static_cast<uint32_t>(sqlite3_column_bytes(q.get(), 1)));

@@ -136,6 +136,12 @@ Status readAllValues(const Key &key, QList<ValueEntry> &values);
 // Length in characters of the key's longest value name.
 Status queryInfo(const Key &key, uint32_t &maxValueNameLength);
 
+// Whether a root's store can be read, for readers that must not take a store
+// they cannot read for an empty one: Ok; Failed when the store's folder does
+// not exist (nothing is created then), or its file cannot be opened or fails
+// the database's quick integrity check; Busy when it stayed locked.
+Status checkStore(Root root);
+
 // Replaces each %NAME% reference by the environment variable's text; a
 // reference to an unknown variable is left as it stands.
 QString expandEnvironment(const QString &text);

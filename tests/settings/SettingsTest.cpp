@@ -1,5 +1,8 @@
 #include "settings/Settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "settings/cRegistry.h"
@@ -150,3 +153,31 @@ TEST_F(SettingsTest, BatchOfSavesLandsTogether) {
 }
 
 } // namespace
+
+// Checked reads read what the procedures read, a missing key or value as
+// empty; only a store that cannot be read is a failure.
+TEST_F(SettingsTest, CheckedReadsTellAFailedStoreFromMissingSettings) {
+  SaveMachineSetting(kApp, QStringLiteral("K"), QStringLiteral("Path"), QStringLiteral("%HOME%/x"));
+  QString text, error;
+  SettingsTable table;
+  ASSERT_TRUE(SettingsStoreReadable(SettingsArea::Machine, error)) << error.toStdString();
+  ASSERT_TRUE(ReadSetting(SettingsArea::Machine, kApp, QStringLiteral("K"), QStringLiteral("Path"), text, error));
+  EXPECT_EQ(text, GetMachineSetting(kApp, QStringLiteral("K"), QStringLiteral("Path"), QString()));
+  ASSERT_TRUE(ReadAllSettings(SettingsArea::Machine, kApp, QStringLiteral("K"), table, error));
+  EXPECT_EQ(table, GetAllMachineSettings(kApp, QStringLiteral("K")));
+  for (const QString &section : {QStringLiteral("K"), QStringLiteral("Missing")}) {
+    EXPECT_TRUE(ReadSetting(SettingsArea::Machine, kApp, section, QStringLiteral("Nothing"), text, error));
+    EXPECT_TRUE(text.isEmpty());
+  }
+  EXPECT_TRUE(ReadAllSettings(SettingsArea::User, kApp, QStringLiteral("Missing"), table, error));
+  EXPECT_TRUE(table.isEmpty());
+
+  // The store's folder is gone: every checked read fails and says so, and
+  // nothing is created.
+  const QByteArray gone = (QDir::tempPath() + QStringLiteral("/tovu-no-such-store-%1").arg(QCoreApplication::applicationPid())).toLocal8Bit();
+  qputenv("TOVU_REGISTRY", gone);
+  reg::resetConnections();
+  EXPECT_FALSE(SettingsStoreReadable(SettingsArea::Machine, error));
+  EXPECT_TRUE(error.contains(QStringLiteral("does not exist"))) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(gone)));
+}

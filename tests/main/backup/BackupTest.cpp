@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -173,8 +174,10 @@ TEST(BackupSettings, AFailedWriteReportsTheFileAndKeepsTheOldBackup) {
   };
   const Case cases[] = {
       {"a folder that does not exist", dir.filePath(QStringLiteral("missing/backup.gvs")), [] {}},
-      {"a text no settings file can hold", existing,
+      {"a name no settings file can hold", existing,
        [] { saveMachine(QStringLiteral("Products"), QStringLiteral("Two\nLines"), QStringLiteral("TWO")); }},
+      {"a text no settings file can hold", existing,
+       [] { saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("Note"), QStringLiteral("secret\nwords")); }},
       {"a folder given as the file", dir.path(), [] {}},
   };
   for (const Case &c : cases) {
@@ -185,8 +188,73 @@ TEST(BackupSettings, AFailedWriteReportsTheFileAndKeepsTheOldBackup) {
     const WriteResult r = backup(c.file);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(c.file))) << r.error.toStdString();
+    // A refused text is named by its key and value, never shown itself.
+    EXPECT_FALSE(r.error.contains(QStringLiteral("secret"))) << r.error.toStdString();
+    if (QString(c.what).startsWith(QStringLiteral("a text")))
+      EXPECT_TRUE(r.error.contains(QStringLiteral("\"Note\" of the key \"HKEY_LOCAL_MACHINE\\Software\\Tovu\\DEMO\\Options\"")))
+          << r.error.toStdString();
     EXPECT_EQ(readAll(existing), oldBytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("old.gvs")});
+  }
+}
+
+// A store that cannot be read is no empty store: the backup fails, says so,
+// and the previous backup stays.
+TEST(BackupSettings, AStoreThatCannotBeReadFailsAndKeepsTheOldBackup) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("backup.gvs"));
+  const QByteArray oldBytes("REGEDIT4\r\n\r\nthe previous backup\r\n");
+  const auto writeOld = [&] {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(oldBytes);
+  };
+  // A store with enough Products to span many pages, then closed.
+  const auto fill = [] {
+    MachineSettingsBatch batch;
+    for (int p = 0; p < 200; ++p) {
+      const QString key = QStringLiteral("P%1").arg(p);
+      saveMachine(QStringLiteral("Products"), QStringLiteral("Product %1").arg(p), key);
+      for (int t = 0; t < 20; ++t)
+        saveMachine(key + QStringLiteral("\\Topics"), QStringLiteral("Topic %1").arg(t),
+                    QStringLiteral("/srv/docs/p%1/topic-%2.doc").arg(p).arg(t));
+    }
+    ASSERT_TRUE(batch.commit());
+    reg::resetConnections();
+  };
+  const auto overwrite = [](const QString &store, qint64 at, qint64 count) {
+    QFile f(store + QStringLiteral("/machine.db"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), at + count);
+    f.seek(at);
+    f.write(QByteArray(count, '\x5a'));
+  };
+  struct Case {
+    const char *what;
+    std::function<void(const QString &store)> damage;
+    const char *cause;
+  };
+  const Case cases[] = {
+      {"the folder is missing", [](const QString &store) { ASSERT_TRUE(QDir(store).removeRecursively()); },
+       "its folder does not exist"},
+      {"the file is not a store", [&](const QString &store) { overwrite(store, 0, 100); },
+       "its file is damaged or cannot be opened"},
+      {"pages in the middle are damaged", [&](const QString &store) { overwrite(store, 8192, 3 * 4096); },
+       "its file is damaged or cannot be opened"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRegistry store;
+    fill();
+    c.damage(store.path());
+    writeOld();
+    const WriteResult r = backup(file);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("settings store"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QLatin1String(c.cause))) << r.error.toStdString();
+    EXPECT_EQ(readAll(file), oldBytes);
+    if (QString(c.what).contains(QStringLiteral("folder")))
+      EXPECT_FALSE(QFileInfo::exists(store.path())) << "the backup created the store's folder";
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "settings/cRegistry.h"
 #include "tests/support/TempRegistry.h"
 
@@ -109,7 +111,28 @@ TEST_F(SettingsTest, SaveCreatesPathsAndDeleteRemovesOnlyLeaves) {
   SaveMachineSetting(kApp, QStringLiteral("Solo"), QStringLiteral("w"), QStringLiteral("2"));
   DeleteMachineSetting(QStringLiteral("Tovu\\Solo"), QString(), QStringLiteral("w"));
   EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("Solo")).isEmpty());
-  DeleteMachineSetting(QString(), QString(), QString()); // nothing at all
+}
+
+TEST_F(SettingsTest, DeletingWithNeitherAppNorSectionDeletesNothing) {
+  // Software and the per-user area hold values and no subkeys, so a deletion
+  // that reached them would succeed: neither call may address them.
+  putDefault(cRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software"), QStringLiteral("machine"));
+  const QString userArea = QStringLiteral("Software\\") + kUserSettingsStore;
+  putDefault(cRegistry::HKEY_CURRENT_USER, userArea, QStringLiteral("user"));
+
+  DeleteMachineSetting(QString(), QString(), QString());
+  DeleteUserSetting(QString(), QString(), QString());
+
+  for (const auto &[root, path, text] : {std::tuple{cRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software"), "machine"},
+                                         std::tuple{cRegistry::HKEY_CURRENT_USER, userArea, "user"}}) {
+    cRegistry r;
+    r.setClassKey(root);
+    r.setSectionKey(path);
+    EXPECT_TRUE(r.KeyExists()) << path.toStdString();
+    QString stored;
+    EXPECT_TRUE(cRegistry::asText(r.value(), stored));
+    EXPECT_EQ(stored, QString::fromLatin1(text)) << path.toStdString();
+  }
 }
 
 TEST_F(SettingsTest, UserProceduresWorkBelowTheUserStore) {

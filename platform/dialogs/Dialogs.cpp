@@ -1,5 +1,7 @@
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/dialogs/PlatformDialogs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -46,7 +48,11 @@ bool offers(Buttons buttons, Answer answer) {
   return false;
 }
 
-Answer showMessageBox(const QString &title, const QString &text, Buttons buttons, QWidget *parent) {
+} // namespace
+
+namespace real {
+
+Answer messageBox(const QString &title, const QString &text, Buttons buttons, QWidget *parent) {
   QMessageBox box(parent);
   box.setWindowTitle(title);
   box.setTextFormat(Qt::PlainText);
@@ -87,9 +93,8 @@ Answer showMessageBox(const QString &title, const QString &text, Buttons buttons
   }
 }
 
-std::optional<QString> showFileDialog(Mode mode, const QString &title, const QString &filter, const QString &ext,
-                                      const QString &proposed, const QString &folder, bool mustExist,
-                                      QWidget *parent) {
+std::optional<QString> fileDialog(Mode mode, const QString &title, const QString &filter, const QString &ext,
+                                  const QString &proposed, const QString &folder, bool mustExist, QWidget *parent) {
   QFileDialog dlg(parent, title);
   dlg.setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(mode == Mode::Open && mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -119,6 +124,16 @@ std::optional<QString> showFileDialog(Mode mode, const QString &title, const QSt
   return withDefaultExtension(files.first(), ext);
 }
 
+} // namespace real
+
+namespace {
+
+// Only a test's script reads the record, so it is kept only while one lives.
+void record(const Shown &s) {
+  if (state().scriptAlive)
+    state().record << s;
+}
+
 std::optional<QString> runFileDialog(Mode mode, const QString &title, const QString &filter, const QString &ext,
                                      const QString &proposed, const QString &folder, bool mustExist,
                                      QWidget *parent) {
@@ -139,9 +154,9 @@ std::optional<QString> runFileDialog(Mode mode, const QString &title, const QStr
         s.file = withDefaultExtension(*next, ext);
     }
   } else {
-    s.file = showFileDialog(mode, title, filter, ext, proposed, folder, mustExist, parent);
+    s.file = real::fileDialog(mode, title, filter, ext, proposed, folder, mustExist, parent);
   }
-  state().record << s;
+  record(s);
   return s.file;
 }
 
@@ -171,9 +186,9 @@ Answer message(const QString &title, const QString &text, Buttons buttons, QWidg
       s.scripted = false;
     }
   } else {
-    s.answer = showMessageBox(title, text, buttons, parent);
+    s.answer = real::messageBox(title, text, buttons, parent);
   }
-  state().record << s;
+  record(s);
   return s.answer;
 }
 

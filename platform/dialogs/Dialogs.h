@@ -19,7 +19,8 @@
 // and nothing blocks. Each box and dialog takes the next answer or file name
 // that the script queued; with none queued it takes the answer that changes
 // nothing (OK for a box with OK alone, Cancel, No; Cancel for a file dialog).
-// Every box and dialog is recorded in dialogs::shown(), in order.
+// While a Script lives, every box and dialog is recorded in dialogs::shown(),
+// in order; without one nothing is kept.
 
 #include <QList>
 #include <QObject>
@@ -116,7 +117,8 @@ struct Shown {
   bool scripted = true;
 };
 
-// Every box and dialog since the last clearShown(), in order.
+// Every box and dialog shown while the Script lives, since the last
+// clearShown(), in order; empty when no Script lives.
 QList<Shown> shown();
 void clearShown();
 // True while no real window may be shown.

@@ -129,13 +129,23 @@ TEST(Dialogs, FiltersBecomeTheFileDialogsNameFilters) {
     EXPECT_EQ(toNameFilters(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
-TEST(Dialogs, NothingBlocksOnAScreenlessPlatformEvenWithoutAScript) {
+TEST(Dialogs, NothingBlocksOnAScreenlessPlatformAndWithoutAScriptNothingIsKept) {
   // The tests run on the offscreen platform: boxes are answered at once.
   ASSERT_TRUE(scripted());
-  clearShown();
-  EXPECT_EQ(message(QStringLiteral("Tovu Backup"), QStringLiteral("Tovu Backup Successful")), Answer::Ok);
-  FileDialog d;
-  EXPECT_EQ(d.showSave(), std::nullopt);
-  EXPECT_EQ(shown().size(), 2);
-  clearShown();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(message(QStringLiteral("Tovu Backup"), QStringLiteral("Tovu Backup Successful")), Answer::Ok);
+    EXPECT_EQ(message(QStringLiteral("Upgrade Settings"), QStringLiteral("Upgrade?"), Buttons::YesNo), Answer::No);
+    FileDialog d;
+    EXPECT_EQ(d.showSave(), std::nullopt);
+  }
+  // A running program keeps no record of its boxes.
+  EXPECT_TRUE(shown().isEmpty());
+
+  // A script records from its start, and its end drops the record.
+  {
+    Script script;
+    EXPECT_EQ(message(QStringLiteral("T"), QStringLiteral("S")), Answer::Ok);
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_TRUE(shown().isEmpty());
 }

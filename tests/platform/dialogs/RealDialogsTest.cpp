@@ -1,0 +1,201 @@
+// The platform's real message box and file dialog, answered from a timer as a
+// person would answer them: a click on a button by its caption, Escape,
+// Return, the title bar's close, a typed name.
+#include "platform/dialogs/PlatformDialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace dialogs;
+
+namespace {
+
+// Runs `act` on the modal dialog once it shows. Should the dialog still be
+// open a while after that, it is closed by force, so that no test blocks, and
+// the test fails.
+class Answerer {
+public:
+  explicit Answerer(std::function<void(QWidget *)> act) : act_(std::move(act)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    timer_.start();
+  }
+  ~Answerer() { EXPECT_FALSE(forced_) << "the dialog did not close on its answer"; }
+  // What the dialog looked like when it was answered.
+  QWidget *seen() const { return seen_; }
+
+private:
+  void tick() {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!acted_) {
+      if (!modal || !modal->isVisible())
+        return;
+      acted_ = true;
+      seen_ = modal;
+      act_(modal);
+      return;
+    }
+    if (modal && ++waited_ > 300) {
+      forced_ = true;
+      if (auto *d = qobject_cast<QDialog *>(modal))
+        d->done(QDialog::Rejected);
+    }
+    if (!modal)
+      timer_.stop();
+  }
+
+  std::function<void(QWidget *)> act_;
+  QTimer timer_;
+  bool acted_ = false, forced_ = false;
+  int waited_ = 0;
+  QWidget *seen_ = nullptr;
+};
+
+QString caption(QAbstractButton *b) { return b->text().remove(QLatin1Char('&')); }
+
+// The box's buttons by their captions, in the order they stand.
+QStringList captions(QMessageBox *box) {
+  QStringList out;
+  for (QAbstractButton *b : box->buttons())
+    out << caption(b);
+  out.sort();
+  return out;
+}
+
+void clickCaption(QWidget *w, const QString &text) {
+  for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+    if (b->isVisible() && caption(b) == text) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return;
+    }
+  ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+} // namespace
+
+TEST(RealDialogs, MessageBoxButtonsEscapeAndCloseGiveTheirAnswers) {
+  enum Act { Click, Escape, Return, Close };
+  const struct {
+    Buttons buttons;
+    Act act;
+    const char *button;
+    Answer expected;
+  } cases[] = {
+      {Buttons::Ok, Click, "OK", Answer::Ok},
+      {Buttons::Ok, Escape, "", Answer::Ok},
+      {Buttons::Ok, Close, "", Answer::Ok},
+      {Buttons::OkCancel, Click, "OK", Answer::Ok},
+      {Buttons::OkCancel, Click, "Cancel", Answer::Cancel},
+      {Buttons::OkCancel, Escape, "", Answer::Cancel},
+      {Buttons::OkCancel, Return, "", Answer::Ok},
+      {Buttons::OkCancel, Close, "", Answer::Cancel},
+      {Buttons::YesNo, Click, "Yes", Answer::Yes},
+      {Buttons::YesNo, Click, "No", Answer::No},
+      {Buttons::YesNo, Escape, "", Answer::No},
+      {Buttons::YesNo, Return, "", Answer::Yes},
+      {Buttons::YesNo, Close, "", Answer::No},
+  };
+  const QStringList offered[] = {{"OK"}, {"Cancel", "OK"}, {"No", "Yes"}};
+  for (const auto &c : cases) {
+    const std::string what = std::to_string(int(c.buttons)) + "/" + std::to_string(int(c.act)) + " " + c.button;
+    QStringList buttonsSeen;
+    QString titleSeen, textSeen;
+    bool plain = false, noIcon = false;
+    Answerer answerer([&](QWidget *w) {
+      auto *box = qobject_cast<QMessageBox *>(w);
+      ASSERT_NE(box, nullptr);
+      buttonsSeen = captions(box);
+      titleSeen = box->windowTitle();
+      textSeen = box->text();
+      plain = box->textFormat() == Qt::PlainText;
+      noIcon = box->icon() == QMessageBox::NoIcon;
+      switch (c.act) {
+      case Click:
+        clickCaption(box, QString::fromLatin1(c.button));
+        break;
+      case Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+      case Return:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+      case Close:
+        box->close(); // as the title bar's close button does
+        break;
+      }
+    });
+    EXPECT_EQ(real::messageBox(QStringLiteral("Upgrade Settings"), QStringLiteral("<b>Old</b> settings"), c.buttons,
+                               nullptr),
+              c.expected)
+        << what;
+    EXPECT_EQ(buttonsSeen, offered[int(c.buttons)]) << what;
+    EXPECT_EQ(titleSeen, QStringLiteral("Upgrade Settings")) << what;
+    EXPECT_EQ(textSeen, QStringLiteral("<b>Old</b> settings")) << what;
+    EXPECT_TRUE(plain && noIcon) << what;
+  }
+}
+
+TEST(RealDialogs, FileDialogsProposeTheNameAndGiveTheChosenPathOrNothing) {
+  QTemporaryDir dir;
+  const QString folder = dir.path();
+  enum Act { Type, CancelButton, Escape };
+  const struct {
+    Mode mode;
+    Act act;
+    const char *typed;
+    const char *expected; // below the folder; empty: no value
+  } cases[] = {
+      {Mode::Save, Type, "manual", "manual.doc"},  // the default extension added
+      {Mode::Save, Type, "manual.txt", "manual.txt"},
+      {Mode::Save, CancelButton, "", ""},
+      {Mode::Save, Escape, "", ""},
+      {Mode::Open, Type, "manual", "manual.doc"},
+      {Mode::Open, CancelButton, "", ""},
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::to_string(int(c.mode)) + "/" + std::to_string(int(c.act)) + " " + c.typed;
+    QString proposedSeen, folderSeen, titleSeen;
+    Answerer answerer([&](QWidget *w) {
+      auto *dlg = qobject_cast<QFileDialog *>(w);
+      ASSERT_NE(dlg, nullptr);
+      titleSeen = dlg->windowTitle();
+      folderSeen = dlg->directory().absolutePath();
+      auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      proposedSeen = edit->text();
+      switch (c.act) {
+      case Type:
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        break;
+      case CancelButton:
+        clickCaption(dlg, QStringLiteral("Cancel"));
+        break;
+      case Escape:
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        break;
+      }
+    });
+    const std::optional<QString> got =
+        real::fileDialog(c.mode, QStringLiteral("Output Document"), QStringLiteral("Word Documents (*.doc)|*.doc"),
+                         QStringLiteral(".doc"), folder + QStringLiteral("/output.doc"), QString(), false, nullptr);
+    if (*c.expected)
+      EXPECT_EQ(got, std::optional<QString>(folder + QLatin1Char('/') + QString::fromLatin1(c.expected))) << what;
+    else
+      EXPECT_EQ(got, std::nullopt) << what;
+    EXPECT_EQ(titleSeen, QStringLiteral("Output Document")) << what;
+    EXPECT_EQ(folderSeen, folder) << what;
+    EXPECT_EQ(proposedSeen, QStringLiteral("output.doc")) << what;
+  }
+}

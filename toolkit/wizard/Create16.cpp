@@ -1,7 +1,6 @@
 #include "toolkit/wizard/Create16.h"
 
-#include <QCheckBox>
-
+#include "common/Captions.h"
 #include "common/SingleWindow.h"
 #include "toolkit/wizard/Create14.h"
 #include "toolkit/wizard/Create15.h"

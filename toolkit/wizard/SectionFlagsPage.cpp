@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "common/Captions.h"
+#include "common/Twips.h"
 #include "settings/SettingsTree.h"
 #include "toolkit/wizard/Create14.h"
 #include "toolkit/wizard/Create15.h"
@@ -20,8 +21,9 @@ SectionFlagsPage::SectionFlagsPage(const QString &name, const QString &prompt, c
   // Two columns of five: sections 1 to 5 on the left, 6 to 10 on the right.
   for (int n = 1; n <= tree::kUserDefinedCount; ++n) {
     const int column = (n - 1) / 5, row = (n - 1) % 5;
-    QCheckBox *b = page::checkBox(Frame2, boxName + QString::number(n), QString(), column == 0 ? 1200 : 4320,
-                                  840 + 600 * row, 2895, 375);
+    auto *b = new PlainCheckBox(Frame2);
+    b->setObjectName(boxName + QString::number(n));
+    setTwipsGeometry(b, column == 0 ? 1200 : 4320, 840 + 600 * row, 2895, 375);
     b->hide();
     boxes_.append(b);
   }
@@ -31,10 +33,8 @@ void SectionFlagsPage::init() {
   showMode(NextCaption::Keep);
   const QString key = toolkit::state().ProductRegKey;
   for (int n = 1; n <= tree::kUserDefinedCount; ++n) {
-    QCheckBox *b = box(n);
-    // A section name is the user's text: an "&" in it is shown, not taken as
-    // the mark of an access key.
-    b->setText(DoubleAmpersands(SectionsPage::nameBox(n)->text()));
+    PlainCheckBox *b = box(n);
+    b->setCaption(SectionsPage::nameBox(n)->text());
     b->setVisible(!SectionsPage::pathBox(n)->text().isEmpty());
     b->setChecked(edit() && stored_(key, n));
   }

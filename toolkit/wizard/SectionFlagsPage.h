@@ -14,7 +14,7 @@
 
 #include "toolkit/shell/WizardPage.h"
 
-class QCheckBox;
+class PlainCheckBox;
 
 class SectionFlagsPage : public WizardPage {
   Q_OBJECT
@@ -22,8 +22,9 @@ class SectionFlagsPage : public WizardPage {
 public:
   // The page's init (initThis14 to initThis16).
   void init() override;
-  // The box of section n (1 to 10).
-  QCheckBox *box(int n) const { return boxes_[n - 1]; }
+  // The box of section n (1 to 10), captioned with the section's name as
+  // typed (an "&" in it is shown and makes no access key).
+  PlainCheckBox *box(int n) const { return boxes_[n - 1]; }
 
   // Runs the three pages' inits, for a create road that skips them.
   static void resetAll();
@@ -37,5 +38,5 @@ protected:
 
 private:
   StoredFlag stored_;
-  QList<QCheckBox *> boxes_;
+  QList<PlainCheckBox *> boxes_;
 };

@@ -2,10 +2,10 @@
 // administrator drives them.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/Captions.h"
 #include "common/ImageButton.h"
 #include "tests/support/RefusingStore.h"
 #include "tests/toolkit/wizard/PageFixture.h"
@@ -133,9 +133,9 @@ TEST_F(SectionPagesTest, FlagBoxesShowExactlyTheSectionsWithDocumentsCaptionedAs
     ASSERT_EQ(shownWindow(), &page);
     EXPECT_EQ(visibleBoxes(page), (QList<int>{2, 7}));
     EXPECT_EQ(tickedBoxes(page), QList<int>{});
-    // "R&D" is shown with its ampersand and gives the box no access key.
-    EXPECT_TRUE(QKeySequence::mnemonic(page.box(2)->text()).isEmpty());
-    EXPECT_EQ(page.box(2)->text().replace(QStringLiteral("&&"), QStringLiteral("&")), QStringLiteral("R&D"));
+    // "R&D" is shown as typed and gives the box no access key.
+    EXPECT_EQ(page.box(2)->text(), QStringLiteral("R&D"));
+    EXPECT_TRUE(page.box(2)->shortcut().isEmpty());
     EXPECT_EQ(page.box(7)->text(), QString());
     page.box(2)->setChecked(true);
     if (i < 2)

@@ -13,12 +13,7 @@ namespace {
 const QString kProduct = QStringLiteral("Toolkit\\Demo");
 const QString kOptions = QStringLiteral("Toolkit\\Demo\\Options");
 
-QStringList optionsDump() {
-  QStringList out;
-  for (const auto &[name, stored] : GetAllStoredMachineSettings(QStringLiteral("Tovu"), kOptions))
-    out << name + QLatin1Char('=') + stored.text + (stored.expandable ? QStringLiteral("(expandable)") : QString());
-  return out;
-}
+QStringList optionsDump() { return storedLines(kOptions); }
 
 TEST(DocumentControl, LoadsStoredValues) {
   qputenv("TOVU_DC_HOME", "/expanded");

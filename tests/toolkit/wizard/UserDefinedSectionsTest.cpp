@@ -14,13 +14,7 @@ const QString kOptions = QStringLiteral("Toolkit\\Demo\\Options");
 
 void option(const QString &name, const QString &text) { SaveMachineSetting(QStringLiteral("Tovu"), kOptions, name, text); }
 
-// The Options values as "name=text", "(expandable)" after an expandable one.
-QStringList optionsDump() {
-  QStringList out;
-  for (const auto &[name, stored] : GetAllStoredMachineSettings(QStringLiteral("Tovu"), kOptions))
-    out << name + QLatin1Char('=') + stored.text + (stored.expandable ? QStringLiteral("(expandable)") : QString());
-  return out;
-}
+QStringList optionsDump() { return storedLines(kOptions); }
 
 TEST(UserDefinedSections, StoredPositionsAndFlagsReadStrictly) {
   TempRegistry store;

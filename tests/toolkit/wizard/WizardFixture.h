@@ -32,6 +32,15 @@ inline void putRows(const QString &section, const SettingsTable &table) {
 // order, as one text: "key|name|type|data" lines.
 QString storeDump();
 
+// The values of a key as stored, in enumeration order, as "name=text" lines
+// with "(expandable)" after an expandable text.
+inline QStringList storedLines(const QString &section) {
+  QStringList out;
+  for (const auto &[name, stored] : GetAllStoredMachineSettings(tree::kApp, section))
+    out << name + QLatin1Char('=') + stored.text + (stored.expandable ? QStringLiteral("(expandable)") : QString());
+  return out;
+}
+
 class WizardTest : public ::testing::Test {
 protected:
   TempRegistry store;

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -495,12 +496,29 @@ static rtl::OUString filterFor(const QString &path) {
   return "MS Word 97";
 }
 
-// Whether the office's lock file says another program has `path` open.
-static bool lockedElsewhere(const QString &path, const QString &ownPath) {
+// The office's lock file beside `path`: none, one made by an office on
+// `profileUrl` on this machine (ours), or another program's.
+enum class Lock { None, Ours, Another };
+
+static QString lockFileOf(const QString &path) {
   const QFileInfo fi(path);
-  if (fi.absoluteFilePath() == ownPath)
-    return false; // the document's own file, locked by itself
-  return QFileInfo::exists(fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#'));
+  return fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#');
+}
+
+static Lock lockOf(const QString &path, const QString &profileUrl) {
+  QFile f(lockFileOf(path));
+  if (!f.exists())
+    return Lock::None;
+  if (!f.open(QIODevice::ReadOnly))
+    return Lock::Another;
+  // ",user,host,date,profile URL;"
+  const QStringList fields = QString::fromUtf8(f.read(4096)).trimmed().split(QLatin1Char(','));
+  if (fields.size() < 5)
+    return Lock::Another;
+  QString url = fields.last().trimmed();
+  if (url.endsWith(QLatin1Char(';')))
+    url.chop(1);
+  return fields[2] == QSysInfo::machineHostName() && url == profileUrl ? Lock::Ours : Lock::Another;
 }
 
 void Document::saveAs(const QString &path, Format format) {
@@ -524,8 +542,29 @@ void Document::saveAs(const QString &path, Format format) {
   if (target.exists() && (::access(QFile::encodeName(abs).constData(), W_OK) != 0 ||
                           !(target.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
     throw Error(QStringLiteral("%1: the file is read-only").arg(what));
-  if (lockedElsewhere(abs, d_->savedAs))
-    throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
+  if (abs != d_->savedAs) {
+    // Locked by another program; a lock of our own office whose document is
+    // no longer open there (the office was ended) is left over, and goes.
+    const QString profile =
+        s->options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : s->options.profileDir;
+    switch (lockOf(abs, qs(fileUrl(profile)))) {
+    case Lock::None: break;
+    case Lock::Another: throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
+    case Lock::Ours: {
+      const rtl::OUString url = fileUrl(abs);
+      const bool open = guardedValue<bool>(s, what, [&] {
+        for (const auto &model : s->openModels())
+          if (model != d_->model && model->getURL() == url)
+            return true;
+        return false;
+      });
+      if (open)
+        throw Error(QStringLiteral("%1: the file is locked, open in another document").arg(what));
+      QFile::remove(lockFileOf(abs));
+      break;
+    }
+    }
+  }
 
   // The office writes the new file beside the old one and puts it in its
   // place in one step, so an old file is never lost; the document is the

@@ -2,6 +2,8 @@
 #include "tests/platform/word/WordTestSupport.h"
 
 #include <QFileInfo>
+#include <QSysInfo>
+#include <QUrl>
 #include <sys/stat.h>
 
 using namespace wordtest;
@@ -108,11 +110,8 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
   const QString odt = dir.filePath(QStringLiteral("manual.odt"));
   manual->saveAs(odt, word::Document::Format::Word97);
   EXPECT_TRUE(readFile(odt).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) << "a Word document, not ODF";
-  // The office itself names the document by the saved file, as every handle
-  // made afresh sees it.
-  for (const auto &doc : app.documents().all())
-    if (doc == manual)
-      EXPECT_EQ(doc->fullName(), odt);
+  // The office itself names the document by the saved file (asked of it).
+  EXPECT_EQ(manual->fullName(), odt);
   EXPECT_EQ(manual->name(), QStringLiteral("manual.odt"));
 
   const QByteArray old = QByteArrayLiteral("the user's own file");
@@ -137,10 +136,20 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
     } catch (const word::Error &e) {
       EXPECT_TRUE(e.message().contains(QLatin1String(r.why))) << e.message().toStdString();
     }
-    if (QFileInfo::exists(r.path))
+    if (QFileInfo::exists(r.path)) {
       EXPECT_EQ(readFile(r.path), old) << r.path.toStdString();
+    }
   }
   EXPECT_EQ(manual->fullName(), odt) << "a refused save leaves the document where it was";
+
+  // A lock our own office left behind when it was ended holds nothing.
+  const QString stale = dir.filePath(QStringLiteral("stale.doc"));
+  writeFile(stale, old);
+  QString profileUrl = QUrl::fromLocalFile(Office::instance().profilePath()).toString();
+  writeFile(dir.filePath(QStringLiteral(".~lock.stale.doc#")),
+            QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(QSysInfo::machineHostName(), profileUrl).toUtf8());
+  EXPECT_NO_THROW(manual->saveAs(stale, word::Document::Format::Word97));
+  EXPECT_NE(readFile(stale), old);
   manual->close();
 }
 

@@ -47,6 +47,8 @@ public:
     return *app_;
   }
 
+  QString profilePath() const { return profile_.path(); }
+
   void TearDown() override {
     if (app_ && app_->isConnected()) {
       // Anything a test left open goes with the office.

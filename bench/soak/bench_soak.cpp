@@ -1,0 +1,191 @@
+// Soak of the whole compile: the demo Product built again and again through
+// the engine and the real office, every part, section and SmartField chosen.
+// A third of the compiles start on a new office profile; some are ended from
+// outside midway, the office killed (SIGKILL) or stopped (SIGSTOP). Between
+// compiles the office is quit (Return) or left with the manual open (View),
+// so that the next one attaches to it and replaces that manual.
+//
+// Printed: compiles, succeeded, failed by chance, failed with a correct
+// reason. A compile left alone must be saved with nothing left out; one that
+// was disturbed must end "Failed" naming what happened to the office. Any
+// other result is a failure by chance, and the goal is none.
+//
+//   bench_soak [--count N]   (default 100)
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "main/compile/DCEModule.h"
+#include "main/compile/DCEWindow.h"
+#include "main/compile/OfficeDriver.h"
+#include "main/compile/SmartFieldModule.h"
+#include "main/shell/MainWindow.h"
+#include "main/shell/TopicData.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/registry/Import.h"
+#include "platform/registry/Registry.h"
+#include "platform/word/Word.h"
+
+namespace {
+
+// Signals the office just before the document `at` goes in.
+class DisturbingDriver : public OfficeDriver {
+public:
+  DisturbingDriver(const word::OfficeOptions &o, QString at, int signal)
+      : OfficeDriver(o), at_(std::move(at)), signal_(signal) {}
+  void insertFile(const QString &path) override {
+    if (signal_ != 0 && path == at_ && application() && application()->processId() > 0) {
+      ::kill(-static_cast<pid_t>(application()->processId()), signal_);
+      signal_ = 0;
+    }
+    OfficeDriver::insertFile(path);
+  }
+
+private:
+  QString at_;
+  int signal_;
+};
+
+bool isWordDocument(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  int count = 100;
+  const QStringList args = qapp.arguments();
+  if (const qsizetype at = args.indexOf(QStringLiteral("--count")); at >= 0 && at + 1 < args.size())
+    count = std::max(1, args[at + 1].toInt());
+  if (word::OfficeOptions::findProgram().isEmpty()) {
+    std::printf("bench_soak: LibreOffice (soffice) is not installed; nothing measured\n");
+    return 0;
+  }
+
+  QTemporaryDir store, out;
+  qputenv("TOVU_REGISTRY", store.path().toLocal8Bit());
+  reg::resetConnections();
+  if (!reg::importSettingsFile(QStringLiteral(TOVU_DEMO_SETTINGS)).ok) {
+    std::fprintf(stderr, "bench_soak: the demo settings %s could not be loaded\n", TOVU_DEMO_SETTINGS);
+    return 1;
+  }
+  dialogs::Script script; // the compiling window's messages are recorded, not shown
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  if (!w.Load()) {
+    std::fprintf(stderr, "bench_soak: the main window could not load the demo Product\n");
+    return 1;
+  }
+
+  word::OfficeOptions options;
+  options.pipeName = QStringLiteral("tovu-soak-%1").arg(QCoreApplication::applicationPid());
+  options.display = word::OfficeOptions::Display::Headless;
+  std::unique_ptr<QTemporaryDir> profile;
+
+  // Ends an office left running on the soak's pipe (after View).
+  auto quitLeftOffice = [&] {
+    try {
+      word::Application::attach(options)->quit();
+    } catch (const word::Error &) {
+    }
+  };
+
+  int succeeded = 0, byChance = 0, correct = 0, killed = 0, stopped = 0, newProfiles = 0;
+  QElapsedTimer total;
+  total.start();
+  for (int i = 0; i < count; ++i) {
+    if (i % 3 == 0) {
+      quitLeftOffice();
+      profile = std::make_unique<QTemporaryDir>();
+      options.profileDir = profile->path();
+      ++newProfiles;
+    }
+    // Every topic and every part.
+    w.SelectAll->click();
+    if (MainWindowViewModule::TopicData.ticked.count(1) == 0)
+      w.SelectAll->click();
+    for (QCheckBox *box : {w.CoverPage, w.CourseBrief, w.TOC, w.Conclusion, w.SmartFieldChk})
+      box->setChecked(true);
+    for (int n = 1; n <= 3; ++n)
+      w.UserDef[n]->setChecked(true);
+    w.CoverPageList->setCurrentIndex(i % 2);
+    SmartFieldModule::Fields = {{QStringLiteral("<!Customer Name!>"), QStringLiteral("Soak %1 & Co.").arg(i)},
+                                {QStringLiteral("<!Trainer Name!>"), QStringLiteral("Trainer %1").arg(i)},
+                                {QStringLiteral("<!Training Date!>"), QStringLiteral("Day %1").arg(i)}};
+    const QString manual = out.filePath(QStringLiteral("manual-%1.doc").arg(i % 5));
+    w.OutputDocument->setText(manual);
+
+    // Every tenth compile is killed midway, and every tenth (another one)
+    // stopped, at a topic that moves from one to the next.
+    const int signal = i % 10 == 4 ? SIGKILL : i % 10 == 9 ? SIGSTOP : 0;
+    const QStringList topics = MainWindowViewModule::TopicData.paths;
+    const QString at = topics.value((i / 10) % std::max<qsizetype>(1, topics.size()));
+    DCEModule::setDriverFactory([&] { return std::make_unique<DisturbingDriver>(options, at, signal); });
+
+    QElapsedTimer t;
+    t.start();
+    DCEWindow &compiling = DCEWindow::instance();
+    compiling.show();
+    compiling.initDCEModule();
+    const DCEModule::Outcome o = DCEModule::LastOutcome;
+    const QString status = compiling.Label1->text();
+
+    QString wrong;
+    if (signal == 0) {
+      if (!o.saved || status != QLatin1String("Completed"))
+        wrong = QStringLiteral("not saved: ") + o.error;
+      else if (!o.leftOut.isEmpty())
+        wrong = QStringLiteral("left out: ") + o.leftOut.join(QStringLiteral(" | "));
+      else if (!isWordDocument(manual))
+        wrong = QStringLiteral("the saved file is not a Word document");
+    } else {
+      const char *cause = signal == SIGKILL ? "closed" : "stopped answering";
+      if (o.saved || status != QLatin1String("Failed") || !o.error.contains(QLatin1String(cause)))
+        wrong = QStringLiteral("expected Failed (%1), got %2: %3").arg(QLatin1String(cause), status, o.error);
+    }
+    if (!wrong.isEmpty()) {
+      ++byChance;
+      std::fprintf(stderr, "compile %d%s%s: %s\n", i + 1, i % 3 == 0 ? " (new profile)" : "",
+                   signal == SIGKILL ? " (killed)" : signal == SIGSTOP ? " (stopped)" : "", qPrintable(wrong));
+    } else if (signal == 0) {
+      ++succeeded;
+    } else {
+      ++correct;
+      ++(signal == SIGKILL ? killed : stopped);
+    }
+    std::fprintf(stderr, "compile %d: %s in %.1f s\n", i + 1, qPrintable(status), t.elapsed() / 1000.0);
+
+    // View now and then: the office stays with the manual open and the next
+    // compile attaches to it.
+    if (signal == 0 && i % 4 == 1 && (i + 1) % 3 != 0)
+      compiling.ViewProduct();
+    else
+      compiling.CloseAndReturn();
+  }
+  quitLeftOffice();
+  DCEModule::setDriverFactory(nullptr);
+
+  std::printf("compiles: %d (%d on a new office profile, %d killed and %d stopped midway)\n", count, newProfiles,
+              count / 10 + (count % 10 > 4), count / 10);
+  std::printf("succeeded: %d\n", succeeded);
+  std::printf("failed by chance: %d\n", byChance);
+  std::printf("failed with a correct reason: %d (killed %d, stopped %d)\n", correct, killed, stopped);
+  std::printf("time: %.0f s, %.1f s per compile\n", total.elapsed() / 1000.0, total.elapsed() / 1000.0 / count);
+  std::printf("bench_soak: %s\n", byChance == 0 ? "goal met (no failure by chance)" : "goal NOT met");
+  return byChance == 0 ? 0 : 1;
+}

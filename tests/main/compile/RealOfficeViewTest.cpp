@@ -1,0 +1,136 @@
+// View Product against the real office on an X display: the saved manual is
+// shown in an office window titled with its file name. Runs where a display
+// is given (ctest runs it once more under xvfb-run); a screenshot of the
+// display is kept beside the build (TOVU_VIEW_SHOT).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "main/compile/DCEModule.h"
+#include "main/compile/DCEWindow.h"
+#include "main/compile/OfficeDriver.h"
+#include "main/shell/MainWindow.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/registry/Import.h"
+#include "platform/word/Word.h"
+#include "tests/support/TempRegistry.h"
+
+// Last: the X11 headers define macros that clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The titles of every window on the display that is shown.
+QStringList shownTitles(Display *d, Window w) {
+  QStringList titles;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+    XTextProperty p{};
+    if (XGetWMName(d, w, &p) && p.value) {
+      titles << QString::fromUtf8(reinterpret_cast<const char *>(p.value), int(p.nitems));
+      XFree(p.value);
+    }
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n; ++i)
+      titles << shownTitles(d, children[i]);
+    if (children)
+      XFree(children);
+  }
+  return titles;
+}
+
+QImage screenshot(Display *d) {
+  const Window root = DefaultRootWindow(d);
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, root, &a);
+  XImage *x = XGetImage(d, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!x)
+    return {};
+  QImage image(a.width, a.height, QImage::Format_RGB32);
+  for (int y = 0; y < a.height; ++y)
+    for (int px = 0; px < a.width; ++px)
+      image.setPixel(px, y, XGetPixel(x, px, y) | 0xff000000);
+  XDestroyImage(x);
+  return image;
+}
+
+bool officeCanShowWindows() {
+  return QFileInfo::exists(QStringLiteral(TOVU_OFFICE_PROGRAM_DIR "/libvclplug_genlo.so"));
+}
+
+TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    GTEST_SKIP() << "no X display (ctest runs this test again under xvfb-run)";
+  if (!officeCanShowWindows())
+    GTEST_SKIP() << "the installed office has no X11 interface (Debian: libreoffice-writer)";
+  Display *display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs")).ok);
+  word::OfficeOptions options;
+  options.pipeName = QStringLiteral("tovu-test-view-%1").arg(::getpid());
+  options.profileDir = profile.path();
+  options.display = word::OfficeOptions::Display::Invisible;
+  DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+  MainWindow::setProgramEnder([] {});
+
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  w.Check[0]->click();
+  w.Check[1]->click();
+  const QString manual = out.filePath(QStringLiteral("Viewed Manual.doc"));
+  w.OutputDocument->setText(manual);
+  DCEWindow &compiling = DCEWindow::instance();
+  compiling.show();
+  compiling.initDCEModule();
+  ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  const QString title = QStringLiteral("Viewed Manual.doc");
+  const auto titled = [&] {
+    for (const QString &t : shownTitles(display, DefaultRootWindow(display)))
+      if (t.contains(title))
+        return true;
+    return false;
+  };
+  EXPECT_FALSE(titled()) << "the office stays hidden while it compiles";
+
+  compiling.ViewProduct();
+  QElapsedTimer timer;
+  timer.start();
+  while (!titled() && timer.elapsed() < 30000)
+    QThread::msleep(200);
+  const bool shown = titled();
+  QThread::msleep(1500); // let it paint before the picture
+  const QString shot = qEnvironmentVariable("TOVU_VIEW_SHOT", QStringLiteral(TOVU_BIN_DIR "/../view-screenshot.png"));
+  screenshot(display).save(shot);
+  EXPECT_TRUE(shown) << "no office window titled " << title.toStdString() << " among: "
+                     << shownTitles(display, DefaultRootWindow(display)).join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(QFile::exists(shot));
+
+  // The office now belongs to the user; the test ends it.
+  try {
+    word::Application::attach(options)->quit();
+  } catch (const word::Error &) {
+  }
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
+  XCloseDisplay(display);
+}
+
+} // namespace

@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QUrl>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -496,13 +497,36 @@ static rtl::OUString filterFor(const QString &path) {
   return "MS Word 97";
 }
 
-// The office's lock file beside `path`: none, one made by an office on
-// `profileUrl` on this machine (ours), or another program's.
-enum class Lock { None, Ours, Another };
+// The office's lock file beside `path`: none; one of an office on our own
+// profile (`profileUrl`) on this machine; one left over by an office of this
+// machine that no longer runs; or another program's.
+enum class Lock { None, Ours, LeftOver, Another };
 
 static QString lockFileOf(const QString &path) {
   const QFileInfo fi(path);
   return fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#');
+}
+
+// Whether an office process on this machine runs on the profile `url` (an
+// office started without a profile of its own counts for the usual one).
+static bool officeRunsOn(const QString &url) {
+  const QByteArray wanted = "-env:UserInstallation=" + url.toUtf8();
+  const QString usual = QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.config/libreoffice/4")).toString();
+  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!pid.at(0).isDigit())
+      continue;
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    const QList<QByteArray> args = f.readAll().split('\0');
+    if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
+      continue;
+    const bool ownProfile =
+        std::any_of(args.begin(), args.end(), [](const QByteArray &a) { return a.startsWith("-env:UserInstallation="); });
+    if (args.contains(wanted) || (!ownProfile && url == usual))
+      return true;
+  }
+  return false;
 }
 
 static Lock lockOf(const QString &path, const QString &profileUrl) {
@@ -513,12 +537,14 @@ static Lock lockOf(const QString &path, const QString &profileUrl) {
     return Lock::Another;
   // ",user,host,date,profile URL;"
   const QStringList fields = QString::fromUtf8(f.read(4096)).trimmed().split(QLatin1Char(','));
-  if (fields.size() < 5)
+  if (fields.size() < 5 || fields[2] != QSysInfo::machineHostName())
     return Lock::Another;
   QString url = fields.last().trimmed();
   if (url.endsWith(QLatin1Char(';')))
     url.chop(1);
-  return fields[2] == QSysInfo::machineHostName() && url == profileUrl ? Lock::Ours : Lock::Another;
+  if (url == profileUrl)
+    return Lock::Ours;
+  return officeRunsOn(url) ? Lock::Another : Lock::LeftOver;
 }
 
 void Document::saveAs(const QString &path, Format format) {
@@ -550,6 +576,7 @@ void Document::saveAs(const QString &path, Format format) {
     switch (lockOf(abs, qs(fileUrl(profile)))) {
     case Lock::None: break;
     case Lock::Another: throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
+    case Lock::LeftOver: QFile::remove(lockFileOf(abs)); break;
     case Lock::Ours: {
       const rtl::OUString url = fileUrl(abs);
       const bool open = guardedValue<bool>(s, what, [&] {

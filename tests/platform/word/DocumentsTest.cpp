@@ -150,6 +150,15 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
             QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(QSysInfo::machineHostName(), profileUrl).toUtf8());
   EXPECT_NO_THROW(manual->saveAs(stale, word::Document::Format::Word97));
   EXPECT_NE(readFile(stale), old);
+  // So does one of an office of this machine on a profile no office runs on.
+  const QString leftOver = dir.filePath(QStringLiteral("left-over.doc"));
+  writeFile(leftOver, old);
+  writeFile(dir.filePath(QStringLiteral(".~lock.left-over.doc#")),
+            QStringLiteral(",me,%1,17.12.2026 09:16,%2;")
+                .arg(QSysInfo::machineHostName(), QUrl::fromLocalFile(dir.filePath("gone-profile")).toString())
+                .toUtf8());
+  EXPECT_NO_THROW(manual->saveAs(leftOver, word::Document::Format::Word97));
+  EXPECT_NE(readFile(leftOver), old);
   manual->close();
 }
 

@@ -17,16 +17,18 @@ TEST(ProductLists, InstalledFirstThenToolkitAndTheDesignationRule) {
     std::initializer_list<std::pair<const char *, const char *>> installed, toolkit;
     QStringList names, paths;
     int toolkitCount;
+    QList<bool> toolkitAt; // what each position designates: a Toolkit Product or not
   } cases[] = {
-      {{}, {}, {}, {}, 0},
-      {{{"A", "KA"}, {"B", "KB"}}, {}, {"A", "B"}, {"KA", "KB"}, 0},
-      {{}, {{"T1", "K1"}, {"T2", "K2"}}, {"T1", "T2"}, {"Toolkit\\K1", "Toolkit\\K2"}, 2},
-      {{{"A", "KA"}, {"B", "KB"}}, {{"T", "KT"}}, {"A", "B", "T"}, {"KA", "KB", "Toolkit\\KT"}, 1},
+      {{}, {}, {}, {}, 0, {}},
+      {{{"A", "KA"}, {"B", "KB"}}, {}, {"A", "B"}, {"KA", "KB"}, 0, {false, false}},
+      {{}, {{"T1", "K1"}, {"T2", "K2"}}, {"T1", "T2"}, {"Toolkit\\K1", "Toolkit\\K2"}, 2, {true, true}},
+      {{{"A", "KA"}, {"B", "KB"}}, {{"T", "KT"}}, {"A", "B", "T"}, {"KA", "KB", "Toolkit\\KT"}, 1, {false, false, true}},
       // A row without a key names no Product: it is not offered and hides no other.
-      {{{"A", "KA"}, {"Broken", ""}, {"C", "KC"}}, {}, {"A", "C"}, {"KA", "KC"}, 0},
-      {{{"Broken", ""}}, {{"T", ""}, {"U", "KU"}}, {"U"}, {"Toolkit\\KU"}, 1},
+      {{{"A", "KA"}, {"Broken", ""}, {"C", "KC"}}, {}, {"A", "C"}, {"KA", "KC"}, 0, {false, false}},
+      {{{"Broken", ""}}, {{"T", ""}, {"U", "KU"}}, {"U"}, {"Toolkit\\KU"}, 1, {true}},
       // Display names are never compared: two entries.
-      {{{"Same", "K1"}, {"Same ", "K2"}}, {{"Same", "K3"}}, {"Same", "Same ", "Same"}, {"K1", "K2", "Toolkit\\K3"}, 1},
+      {{{"Same", "K1"}, {"Same ", "K2"}}, {{"Same", "K3"}}, {"Same", "Same ", "Same"}, {"K1", "K2", "Toolkit\\K3"}, 1,
+       {false, false, true}},
   };
   for (const auto &c : cases) {
     TempRegistry store;
@@ -38,12 +40,15 @@ TEST(ProductLists, InstalledFirstThenToolkitAndTheDesignationRule) {
     EXPECT_EQ(l.ToolkitProductCount, c.toolkitCount);
     EXPECT_EQ(l.ToolkitProductsExist, c.toolkitCount > 0);
     QStringList paths;
+    QList<bool> toolkitAt;
     for (int i = 0; i < l.ProductCount; ++i) {
       paths << l.productKeyPath(i);
-      EXPECT_EQ(l.isToolkit(i), i >= l.ProductCount - c.toolkitCount);
-      EXPECT_EQ(l.positionOf(l.productKeyPath(i)), paths.indexOf(l.productKeyPath(i)));
+      toolkitAt << l.isToolkit(i);
     }
     EXPECT_EQ(paths, c.paths);
+    EXPECT_EQ(toolkitAt, c.toolkitAt);
+    for (int i = 0; i < c.paths.size(); ++i)
+      EXPECT_EQ(l.positionOf(c.paths[i]), i) << c.paths[i].toStdString();
     EXPECT_EQ(l.productKeyPath(l.ProductCount), QString());
     EXPECT_EQ(l.productKeyPath(-1), QString());
   }

@@ -105,9 +105,12 @@ bool goToPlace(const QString &name) {
   }
 }
 
+constexpr word::BreakType kOddPage = word::BreakType::SectionOddPage;
+constexpr word::BreakType kNextPage = word::BreakType::SectionNextPage;
+
 // Behind a part that went in (or failed to): to its end, to its "End", and
 // the section break.
-void finishPart(int breakType) {
+void finishPart(word::BreakType breakType) {
   attempt(QString(), [] { WordApp->collapseToEnd(); });
   goToPlace(QStringLiteral("End"));
   attempt(QString(), [&] { WordApp->insertBreak(breakType); });
@@ -115,7 +118,7 @@ void finishPart(int breakType) {
 
 // Inserts a part at the selection, moves behind it to its end and adds the
 // section break.
-void insertPart(const QString &path, const QString &what, int breakType) {
+void insertPart(const QString &path, const QString &what, word::BreakType breakType) {
   attempt(QStringLiteral("%1 (%2) was left out").arg(what, path), [&] { WordApp->insertFile(path); });
   finishPart(breakType);
 }
@@ -182,7 +185,7 @@ void InsertUserDefined(int position) {
     // and the later sections of this position are not inserted.
     const QString name = w.UserDef[k]->text();
     if (position == 4 && !attempt(QStringLiteral("The section \"%1\" was left out").arg(name),
-                                  [] { WordApp->insertBreak(5); }))
+                                  [] { WordApp->insertBreak(kOddPage); }))
       return;
     if (!attempt(QStringLiteral("The section \"%1\" (%2) was left out, and the sections after it at the same "
                                 "place with it")
@@ -192,7 +195,7 @@ void InsertUserDefined(int position) {
     if (!attempt(QStringLiteral("The section \"%1\" was not closed").arg(name), [] { WordApp->collapseToEnd(); }))
       return;
     if (!attempt(QStringLiteral("The section \"%1\" was not closed").arg(name),
-                 [&] { WordApp->insertBreak(position == 2 || position == 3 ? 2 : 5); }))
+                 [&] { WordApp->insertBreak(position == 2 || position == 3 ? kNextPage : kOddPage); }))
       return;
   }
 }
@@ -273,27 +276,27 @@ void build(const QStringList &files, const QString &outputName) {
   if (w.CoverPage->isChecked()) {
     const int index = w.CoverPageList->currentIndex();
     if (index >= 0 && index < 3) {
-      insertPart(o.CoverPaths[index], QStringLiteral("The cover page"), 5);
+      insertPart(o.CoverPaths[index], QStringLiteral("The cover page"), kOddPage);
     } else {
       LastOutcome.leftOut << QStringLiteral("The cover page was left out: no cover page is selected.");
-      finishPart(5);
+      finishPart(kOddPage);
     }
   }
   InsertUserDefined(0);
   yield();
   if (w.CourseBrief->isChecked())
-    insertPart(o.ProductContentSummaryPath, QStringLiteral("The content summary"), 5);
+    insertPart(o.ProductContentSummaryPath, QStringLiteral("The content summary"), kOddPage);
   InsertUserDefined(1);
   yield();
   if (w.TOC->isChecked())
-    insertPart(o.ProductTOCPath, QStringLiteral("The table of contents"), 5);
+    insertPart(o.ProductTOCPath, QStringLiteral("The table of contents"), kOddPage);
   InsertUserDefined(2);
   yield();
 
   setBar(5);
   for (const QString &f : files) {
     fileLabel(f);
-    insertPart(f, QStringLiteral("The topic"), 2);
+    insertPart(f, QStringLiteral("The topic"), kNextPage);
     advance(step);
     yield();
   }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/word/Word.h"
+
 // Thrown by a driver when the word processor itself has gone: it closed or
 // crashed, or it stopped answering and was ended. Nothing more can be done
 // with it in this compile.
@@ -44,7 +46,7 @@ public:
   virtual void insertFile(const QString &path) = 0;
   virtual void collapseToEnd() = 0;
   virtual void goToPlace(const QString &name) = 0;
-  virtual void insertBreak(int type) = 0; // 2 next page, 5 odd page
+  virtual void insertBreak(word::BreakType type) = 0;
   virtual void centreSectionVertically() = 0;
   virtual void insertAfter(const QString &text) = 0;
   // Literal replace of every occurrence in every story, headers and footers

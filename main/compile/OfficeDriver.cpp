@@ -61,10 +61,8 @@ void OfficeDriver::goToPlace(const QString &name) {
   call([&] { manual().selection().goTo(name); });
 }
 
-void OfficeDriver::insertBreak(int type) {
-  call([&] {
-    manual().selection().insertBreak(type == 5 ? word::BreakType::SectionOddPage : word::BreakType::SectionNextPage);
-  });
+void OfficeDriver::insertBreak(word::BreakType type) {
+  call([&] { manual().selection().insertBreak(type); });
 }
 
 void OfficeDriver::centreSectionVertically() {

@@ -22,7 +22,7 @@ public:
   void insertFile(const QString &path) override;
   void collapseToEnd() override;
   void goToPlace(const QString &name) override;
-  void insertBreak(int type) override;
+  void insertBreak(word::BreakType type) override;
   void centreSectionVertically() override;
   void insertAfter(const QString &text) override;
   void replaceEverywhere(const QString &token, const QString &replacement) override;

@@ -65,7 +65,12 @@ public:
     if (missingPlaces.contains(n))
       throw Failure("no such place");
   }
-  void insertBreak(int t) override { note(QStringLiteral("break %1").arg(t)); }
+  // The break as it reaches the office layer.
+  void insertBreak(word::BreakType t) override {
+    note(t == word::BreakType::SectionOddPage    ? "odd-page break"
+         : t == word::BreakType::SectionNextPage ? "next-page break"
+                                                 : "unknown break");
+  }
   void centreSectionVertically() override { note("centre"); }
   void insertAfter(const QString &t) override { note("text " + QString(t).replace("\r\n", "<CRLF>")); }
   void replaceEverywhere(const QString &a, const QString &b) override { note("replace " + a + " -> " + b); }
@@ -143,7 +148,7 @@ protected:
   QStringList parts() const {
     QStringList out;
     for (const QString &l : log)
-      if (l.startsWith("insert ") || l.startsWith("break ") || l.startsWith("text ") || l.startsWith("replace ") ||
+      if (l.startsWith("insert ") || l.endsWith(" break") || l.startsWith("text ") || l.startsWith("replace ") ||
           l.startsWith("goto C") || l.startsWith("goto S") || l.startsWith("goto T") || l == "centre" ||
           l == "toc update" || l.startsWith("save "))
         out << l;
@@ -158,15 +163,15 @@ TEST_F(CompileEngineTest, PartsComeInTheirOrder) {
   window->SmartFieldChk->setChecked(true);
   compile();
   EXPECT_EQ(parts(), (QStringList{
-                         "insert /p/cover1.doc", "break 5",
-                         "insert /p/summary.doc", "break 5",
-                         "insert /p/toc.doc", "break 5",
-                         "insert /u/1.doc", "break 2", // before the topics
-                         "insert /t/1.doc", "break 2",
-                         "insert /t/3.doc", "break 2",
+                         "insert /p/cover1.doc", "odd-page break",
+                         "insert /p/summary.doc", "odd-page break",
+                         "insert /p/toc.doc", "odd-page break",
+                         "insert /u/1.doc", "next-page break", // before the topics
+                         "insert /t/1.doc", "next-page break",
+                         "insert /t/3.doc", "next-page break",
                          "insert /p/end.doc",           // the conclusion: no break
-                         "break 5", "insert /u/2.doc", "break 5",
-                         "break 5", "insert /u/3.doc", "break 5",
+                         "odd-page break", "insert /u/2.doc", "odd-page break",
+                         "odd-page break", "insert /u/3.doc", "odd-page break",
                          "goto Cover1", "centre", "text Demo Manual", "goto Cover2", "text Operator Training",
                          "goto Summary", "text Topic 1", "text <CRLF>", "text Topic 3",
                          "goto Conclusion", "text Topic 1", "text <CRLF>", "text Topic 3",
@@ -183,6 +188,48 @@ TEST_F(CompileEngineTest, PartsComeInTheirOrder) {
   EXPECT_TRUE(script.shown().isEmpty());
   EXPECT_TRUE(DCEWindow::instance().ViewBtn->isVisible());
   EXPECT_FALSE(DCEWindow::instance().ProgressBar1->isVisible());
+}
+
+// One user-defined section at each position in turn, every other optional
+// part chosen: where it goes and the breaks around it.
+TEST_F(CompileEngineTest, AUserDefinedSectionGoesWhereItsPositionSays) {
+  const QString cover = "insert /p/cover1.doc", summary = "insert /p/summary.doc", toc = "insert /p/toc.doc",
+                topic = "insert /t/1.doc", end = "insert /p/end.doc", section = "insert /u/1.doc",
+                odd = "odd-page break", next = "next-page break";
+  const struct {
+    int position;
+    bool coverPage;
+    QStringList parts;
+  } cases[] = {
+      {0, true, {cover, odd, section, odd, summary, odd, toc, odd, topic, next, end}},
+      // No cover page: first in the new document.
+      {0, false, {section, odd, summary, odd, toc, odd, topic, next, end}},
+      {1, true, {cover, odd, summary, odd, section, odd, toc, odd, topic, next, end}},
+      {2, true, {cover, odd, summary, odd, toc, odd, section, next, topic, next, end}},
+      {3, true, {cover, odd, summary, odd, toc, odd, topic, next, section, next, end}},
+      {4, true, {cover, odd, summary, odd, toc, odd, topic, next, end, odd, section, odd}},
+  };
+  install(1);
+  for (const auto &c : cases) {
+    SaveMachineSetting(kApp, "D\\Options", "UserDefined1Pos", QString::number(c.position));
+    ASSERT_TRUE(window->Load());
+    tick({0});
+    window->CoverPage->setChecked(c.coverPage);
+    window->TOC->setChecked(true);
+    window->UserDef[2]->setChecked(false);
+    window->UserDef[3]->setChecked(false);
+    log.clear();
+    compile();
+    QStringList seen;
+    for (const QString &l : log)
+      if (l.startsWith("insert ") || l.endsWith(" break"))
+        seen << l;
+    EXPECT_EQ(seen, c.parts) << "position " << c.position << (c.coverPage ? "" : ", no cover page");
+    if (!c.coverPage) {
+      const qsizetype made = log.indexOf("new /p/manual.dot");
+      EXPECT_EQ(log.value(made + 1), section) << "where the new document's selection starts";
+    }
+  }
 }
 
 TEST_F(CompileEngineTest, ProgressArithmetic) {
@@ -226,10 +273,10 @@ TEST_F(CompileEngineTest, LeftOutPartsAreListedAndTheManualStillSaved) {
   const QStringList p = parts();
   const qsizetype end = p.indexOf("insert /p/end.doc");
   ASSERT_GE(end, 0);
-  EXPECT_EQ(p.mid(end, 4), (QStringList{"insert /p/end.doc", "break 5", "insert /u/2.doc", "goto Cover1"}));
+  EXPECT_EQ(p.mid(end, 4), (QStringList{"insert /p/end.doc", "odd-page break", "insert /u/2.doc", "goto Cover1"}));
   EXPECT_FALSE(p.contains("insert /u/3.doc"));
   const qsizetype t2 = p.indexOf("insert /t/2.doc");
-  EXPECT_EQ(p.mid(t2, 3), (QStringList{"insert /t/2.doc", "break 2", "insert /t/3.doc"}));
+  EXPECT_EQ(p.mid(t2, 3), (QStringList{"insert /t/2.doc", "next-page break", "insert /t/3.doc"}));
   EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
   ASSERT_EQ(script.shown().size(), 1);
   const QString text = script.shown().first().text;
@@ -259,7 +306,7 @@ TEST_F(CompileEngineTest, NoCoverEntryStillRunsTheInsertSequence) {
   compile();
   const qsizetype first = log.indexOf("new /p/manual.dot");
   ASSERT_GE(first, 0);
-  EXPECT_EQ(log.mid(first + 1, 3), (QStringList{"collapse", "goto End", "break 5"}));
+  EXPECT_EQ(log.mid(first + 1, 3), (QStringList{"collapse", "goto End", "odd-page break"}));
   EXPECT_TRUE(DCEModule::LastOutcome.leftOut.join(' ').contains("no cover page is selected"));
 }
 
@@ -291,7 +338,6 @@ TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
   for (bool create : {true, false}) {
     configure = [create](RecordingDriver &d) { (create ? d.failCreate : d.failSave) = true; };
     log.clear();
-    script.shown();
     dialogs::clearShown();
     install(2);
     tick({0});
@@ -312,12 +358,26 @@ TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
 TEST_F(CompileEngineTest, AnOutputThatIsOneOfTheSourcesIsRefusedFirst) {
   install(2);
   tick({0, 1});
-  for (const char *output : {"/p/manual.dot", "/t/2.doc", "/u/3.doc", "/p/../p/toc.doc", ""}) {
-    window->OutputDocument->setText(QString::fromUtf8(output));
+  const struct {
+    const char *output;
+    const char *says; // what the one message must say
+  } cases[] = {
+      {"/p/manual.dot", "/p/manual.dot is one of the documents"},
+      {"/t/2.doc", "/t/2.doc is one of the documents"},
+      {"/u/3.doc", "/u/3.doc is one of the documents"},
+      {"/p/../p/toc.doc", "/p/../p/toc.doc is one of the documents"},
+      {"", "No output document is named"},
+  };
+  for (const auto &c : cases) {
+    dialogs::clearShown();
+    window->OutputDocument->setText(QString::fromUtf8(c.output));
     compile();
-    EXPECT_EQ(factoryCalls, 0) << output; // nothing was started, nothing written
-    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
-    EXPECT_FALSE(script.shown().last().text.isEmpty());
+    EXPECT_EQ(factoryCalls, 0) << c.output; // nothing was started, nothing written
+    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed")) << c.output;
+    EXPECT_FALSE(DCEModule::LastOutcome.saved) << c.output;
+    const QList<dialogs::Shown> shown = script.shown();
+    ASSERT_EQ(shown.size(), 1) << c.output;
+    EXPECT_TRUE(shown.first().text.contains(QString::fromUtf8(c.says))) << shown.first().text.toStdString();
   }
 }
 

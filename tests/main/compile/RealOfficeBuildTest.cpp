@@ -47,6 +47,14 @@ struct QuitAtTheEnd {
   }
 };
 
+// How many sections of a Word document start on an odd page: the section
+// property 0x3009 (the break code) with the value 4. A section that starts on
+// the next page has the default code 2, which is not written.
+int oddPageSectionStarts(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(QByteArray::fromHex("093004"))) : -1;
+}
+
 // Position of `needle` in `text` after `from`, or -1.
 qsizetype after(const QString &text, const QString &needle, qsizetype from) {
   return from < 0 ? -1 : text.indexOf(needle, from);
@@ -87,6 +95,11 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
   DCEModule::setDriverFactory(nullptr);
   MainWindow::setProgramEnder(nullptr);
   ASSERT_TRUE(QFile::exists(manual));
+
+  // Odd-page breaks behind the cover, the section at position 0, the summary
+  // and the contents, and before and behind the section at position 4;
+  // next-page breaks behind the twelve topics and the section at position 3.
+  EXPECT_EQ(oddPageSectionStarts(manual), 6);
 
   // Read the manual back.
   auto app = word::Application::attachOrStart(options);

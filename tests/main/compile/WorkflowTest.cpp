@@ -51,7 +51,7 @@ public:
   void insertFile(const QString &p) override { log->append("insert " + p); }
   void collapseToEnd() override {}
   void goToPlace(const QString &) override {}
-  void insertBreak(int) override {}
+  void insertBreak(word::BreakType) override {}
   void centreSectionVertically() override {}
   void insertAfter(const QString &) override {}
   void replaceEverywhere(const QString &a, const QString &b) override { log->append("replace " + a + " -> " + b); }

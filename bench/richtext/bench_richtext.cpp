@@ -3,6 +3,10 @@
 // and Unicode characters, fields, tabs and line breaks, and a picture that the
 // reader skips. Goal: the load under 300 ms; the load with the first paint of
 // the viewer is reported beside it.
+//
+// Then documents made to keep a layout busy: a 1 MB run without a blank, much
+// text at 400 pt, and a 400 pt heading. Goal: each shown or refused, with its
+// first paint, within a second.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,5 +113,35 @@ int main(int argc, char **argv) {
               *std::min_element(load.begin(), load.end()));
   std::printf("  load and first paint:   median %.1f ms, best %.1f ms\n", median(loadAndPaint),
               *std::min_element(loadAndPaint.begin(), loadAndPaint.end()));
+
+  const struct {
+    const char *what;
+    QByteArray rtf;
+  } hostile[] = {
+      {"1 MB run without a blank", "{\\rtf1 " + QByteArray(1 << 20, 'x') + "\\par}"},
+      {"100 KB of text at 400 pt", "{\\rtf1\\fs800 " + QByteArray("word ").repeated(20000) + "\\par}"},
+      {"50 KB without a blank, 400 pt", "{\\rtf1\\fs800 " + QByteArray(50000, 'x') + "}"},
+      {"a heading at 400 pt", "{\\rtf1\\fs800 Tovu User Guide\\par}"},
+      {"99,000 characters without a blank", "{\\rtf1 " + QByteArray(99000, 'x') + "\\par}"},
+      {"99,000 characters of words", "{\\rtf1 " + QByteArray("word ").repeated(19800) + "\\par}"},
+      {"5,000 characters at 400 pt", "{\\rtf1\\fs800 " + QByteArray("word ").repeated(1000) + "\\par}"},
+      {"49,000 short paragraphs", "{\\rtf1 " + QByteArray("a\\par ").repeated(49000) + "}"},
+  };
+  for (const auto &h : hostile) {
+    const QString file = dir.filePath(QStringLiteral("hostile.rtf"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(h.rtf) != h.rtf.size())
+      return 1;
+    f.close();
+    viewer.showText(QStringLiteral("Please Wait: Loading..."));
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    const richtext::LoadResult r = viewer.loadFile(file);
+    viewer.repaint();
+    QApplication::processEvents();
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("  %-34s %s in %.1f ms (goal < 1000 ms)\n", h.what, r.shown() ? "shown  " : "refused", ms);
+  }
   return 0;
 }

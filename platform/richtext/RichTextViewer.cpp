@@ -5,7 +5,42 @@
 #include <QPointer>
 #include <QTextDocument>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace richtext {
+
+namespace {
+
+// Opens a regular file for reading. The file is opened without waiting (a
+// named pipe would otherwise hold the opening until someone writes to it) and
+// then checked as what was opened, so a name that changes in between cannot
+// bring in a pipe or a device either.
+bool openRegularFile(const QString &path, QFile &file, QString &why, bool &notRegular) {
+  notRegular = false;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    notRegular = true;
+    return false;
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    why = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+} // namespace
 
 LoadResult loadRtfFile(const QString &path, QTextDocument **document, QObject *parent) {
   *document = nullptr;
@@ -14,16 +49,21 @@ LoadResult loadRtfFile(const QString &path, QTextDocument **document, QObject *p
     return {LoadStatus::Unreadable, QStringLiteral("The document \"%1\" could not be found.").arg(path)};
   if (info.isDir())
     return {LoadStatus::Unreadable, QStringLiteral("\"%1\" is a folder, not a document.").arg(path)};
+  const QString notAFile = QStringLiteral("\"%1\" is not a document file (it is a pipe, a device or the like).").arg(path);
+  if (!info.isFile())
+    return {LoadStatus::Unreadable, notAFile};
   if (info.size() > RichTextViewer::kMaxFileBytes)
     return {LoadStatus::TooLarge, QStringLiteral("The document \"%1\" is too large to show (%2 MB; the viewer takes "
                                                  "documents up to %3 MB).")
                                       .arg(path)
                                       .arg(info.size() / (1024 * 1024))
                                       .arg(RichTextViewer::kMaxFileBytes / (1024 * 1024))};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  QFile file;
+  QString why;
+  bool notRegular = false;
+  if (!openRegularFile(path, file, why, notRegular))
     return {LoadStatus::Unreadable,
-            QStringLiteral("The document \"%1\" could not be read: %2.").arg(path, file.errorString())};
+            notRegular ? notAFile : QStringLiteral("The document \"%1\" could not be read: %2.").arg(path, why)};
   // Read no more than the limit allows, whatever size the file claims.
   const QByteArray data = file.read(RichTextViewer::kMaxFileBytes + 1);
   if (data.size() > RichTextViewer::kMaxFileBytes)
@@ -41,6 +81,9 @@ LoadResult loadRtfFile(const QString &path, QTextDocument **document, QObject *p
   case RtfStatus::NotRtf:
     delete doc;
     return {LoadStatus::NotRtf, QStringLiteral("The file \"%1\" is not a rich-text document.").arg(path)};
+  case RtfStatus::TooLong:
+    delete doc;
+    return {LoadStatus::TooLarge, QStringLiteral("The document \"%1\" cannot be shown. %2").arg(path, r.message)};
   case RtfStatus::Damaged:
     *document = doc;
     return {LoadStatus::Damaged, QStringLiteral("\"%1\": %2").arg(path, r.message)};

@@ -2,7 +2,9 @@
 // A read-only viewer of rich-text documents: it loads an .rtf file through
 // our reader, or shows a plain text (such as a wait text). A load that fails
 // leaves the viewer as it was and says why; a damaged document shows what
-// could be read.
+// could be read. Only a regular file is read (a pipe or device is refused
+// without waiting on it), and a document beyond what the viewer can lay out
+// at once is refused (see RtfReader.h), so a load never holds the window up.
 
 #include <QString>
 #include <QTextEdit>
@@ -16,7 +18,8 @@ enum class LoadStatus {
   Damaged,    // the readable part shows; message() says what was wrong
   Unreadable, // no such file, or it could not be read; the viewer is unchanged
   NotRtf,     // the file is no rich-text document; the viewer is unchanged
-  TooLarge,   // the file is beyond the size the viewer takes; the viewer is unchanged
+  TooLarge,   // the file is beyond the size the viewer takes, or holds more than it can lay
+              // out at once; the viewer is unchanged
 };
 
 struct LoadResult {

@@ -7,7 +7,9 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +65,12 @@ enum class Kw {
   FirstIndent,
   SpaceBefore,
   SpaceAfter,
+  TabStop,     // \tx: a tab stop of the kind set before it
+  BarTab,      // \tb: a bar at a place, no stop for the text
+  TabRight,
+  TabCentre,
+  TabDecimal,
+  DefaultTab,  // \deftab: the distance of the default stops
   // colour table entries
   Red,
   Green,
@@ -135,6 +143,12 @@ const std::unordered_map<std::string_view, KwInfo> &keywords() {
     t["fi"] = {Kw::FirstIndent};
     t["sb"] = {Kw::SpaceBefore};
     t["sa"] = {Kw::SpaceAfter};
+    t["tx"] = {Kw::TabStop};
+    t["tb"] = {Kw::BarTab};
+    t["tqr"] = {Kw::TabRight};
+    t["tqc"] = {Kw::TabCentre};
+    t["tqdec"] = {Kw::TabDecimal};
+    t["deftab"] = {Kw::DefaultTab};
     t["red"] = {Kw::Red};
     t["green"] = {Kw::Green};
     t["blue"] = {Kw::Blue};
@@ -152,9 +166,17 @@ struct CharState {
   bool operator==(const CharState &) const = default;
 };
 
+struct TabStop {
+  int position = 0; // twips from the left edge of the text
+  QTextOption::TabType type = QTextOption::LeftTab;
+  bool operator==(const TabStop &) const = default;
+};
+
 struct ParaState {
   int align = 0; // 0 left, 1 centre, 2 right, 3 justified
   int left = 0, right = 0, first = 0, before = 0, after = 0; // twips
+  std::vector<TabStop> tabs;
+  QTextOption::TabType nextTabType = QTextOption::LeftTab; // \tqr and the like, for the next \tx
   bool operator==(const ParaState &) const = default;
 };
 
@@ -169,6 +191,19 @@ struct Group {
 
 constexpr int kMaxDepth = 2000;
 constexpr int kTwipsPerPixel = 15;
+constexpr int kMaxTabStops = 64;
+
+// What a viewer can lay out at once. Its layout work grows with the length of
+// a paragraph (and with the square of a run it cannot break), and it fails
+// on a document many millions of pixels high; a document beyond these
+// limits is refused rather than shown.
+constexpr qint64 kMaxParagraphChars = 100000;
+constexpr qint64 kMaxParagraphs = 50000;
+constexpr double kMaxHeightPixels = 2000000;
+constexpr double kNominalWidthPixels = 600; // the viewers' width, for the estimate
+// A run of this many characters without a place to break gets an invisible
+// one (a zero-width space), so that the layout wraps it in linear time.
+constexpr int kLongestUnbrokenRun = 200;
 
 class Reader {
 public:
@@ -198,6 +233,10 @@ private:
   QTextBlockFormat blockFormat(const ParaState &s) const;
   bool consumeFallback(); // true when one fallback character was skipped
   void addColour();       // ends a colour table entry
+  void append(QStringView text);
+  void measure(QStringView text);
+  void endLineMeasure();
+  void tooLong(const QString &why);
 
   const char *p_;
   const char *end_;
@@ -213,6 +252,16 @@ private:
   QList<QColor> colours_;
   int red_ = -1, green_ = -1, blue_ = -1;
   QString problem_;
+
+  // The estimate of the layout: the paragraph being written and the document.
+  int unbroken_ = 0;
+  qint64 paraChars_ = 0;
+  double lineWidth_ = 0;   // pixels on the paragraph's current line so far
+  double paraLines_ = 0;   // lines of the paragraph before the current one
+  double paraLineHeight_ = 0;
+  qint64 paragraphs_ = 0;
+  double height_ = 0;
+  QString tooLong_;
 };
 
 RtfResult Reader::run() {
@@ -231,9 +280,13 @@ RtfResult Reader::run() {
 
   QTextDocument *doc = cursor_.document();
   doc->setUndoRedoEnabled(false);
+  // Default tab stops every half inch, unless the document says otherwise.
+  QTextOption option = doc->defaultTextOption();
+  option.setTabStopDistance(720.0 / kTwipsPerPixel);
+  doc->setDefaultTextOption(option);
   cursor_.beginEditBlock();
 
-  while (p_ < end_ && !finished_) {
+  while (p_ < end_ && !finished_ && tooLong_.isEmpty()) {
     const char c = *p_;
     switch (c) {
     case '{':
@@ -273,6 +326,8 @@ RtfResult Reader::run() {
   cursor_.setBlockFormat(blockFormat(cur_.para));
   cursor_.endEditBlock();
 
+  if (!tooLong_.isEmpty())
+    return {RtfStatus::TooLong, QStringLiteral("It holds more than the viewer can show at once: %1.").arg(tooLong_)};
   if (!finished_)
     damaged(QStringLiteral("it ends before all of its groups are closed; it may be cut off"));
   else {
@@ -365,7 +420,7 @@ void Reader::textRun() {
       if (!run_.isEmpty() && !(runState_ == cur_.ch))
         flushRun();
       runState_ = cur_.ch;
-      run_.append(QLatin1String(start, p_ - start));
+      append(QString::fromLatin1(start, p_ - start));
       return;
     }
   }
@@ -406,7 +461,57 @@ void Reader::put(char16_t c) {
   if (!run_.isEmpty() && !(runState_ == cur_.ch))
     flushRun();
   runState_ = cur_.ch;
-  run_.append(QChar(c));
+  const QChar one(c);
+  append(QStringView(&one, 1));
+}
+
+void Reader::tooLong(const QString &why) {
+  if (tooLong_.isEmpty())
+    tooLong_ = why;
+}
+
+// Appends text to the run, with a break opportunity in every long run that
+// has none.
+void Reader::append(QStringView text) {
+  static const QChar zeroWidthSpace(0x200B);
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u' ' || c == u'\t' || c == 0x2028 || c == 0x200B || (c >= 0x2000 && c <= 0x200A)) {
+      unbroken_ = 0;
+    } else if (++unbroken_ > kLongestUnbrokenRun) {
+      run_.append(text.mid(from, i - from));
+      run_.append(zeroWidthSpace);
+      from = i;
+      unbroken_ = 1;
+    }
+  }
+  run_.append(text.mid(from));
+  measure(text);
+}
+
+// Adds text in the current character format to the estimate of the layout.
+void Reader::measure(QStringView text) {
+  paraChars_ += text.size();
+  if (paraChars_ > kMaxParagraphChars)
+    tooLong(QStringLiteral("a paragraph of more than %1 characters").arg(kMaxParagraphChars));
+  const double em = std::clamp(cur_.ch.halfPoints, 2, 800) * 2.0 / 3.0; // pixels: half-points at 96 dpi
+  paraLineHeight_ = std::max(paraLineHeight_, em * 1.25);
+  for (const QChar ch : text) {
+    if (ch.unicode() == 0x2028) {
+      endLineMeasure();
+      continue;
+    }
+    lineWidth_ += em * 0.5;
+  }
+  const double lines = paraLines_ + std::ceil(lineWidth_ / kNominalWidthPixels);
+  if (height_ + lines * paraLineHeight_ > kMaxHeightPixels)
+    tooLong(QStringLiteral("text more than %1 pixels high").arg(qint64(kMaxHeightPixels)));
+}
+
+void Reader::endLineMeasure() {
+  paraLines_ += std::max(1.0, std::ceil(lineWidth_ / kNominalWidthPixels));
+  lineWidth_ = 0;
 }
 
 void Reader::flushRun() {
@@ -419,6 +524,21 @@ void Reader::flushRun() {
 void Reader::endParagraph() {
   flushRun();
   cursor_.setBlockFormat(blockFormat(cur_.para));
+
+  endLineMeasure();
+  const double em = std::clamp(cur_.ch.halfPoints, 2, 800) * 2.0 / 3.0;
+  const auto px = [](int twips) { return std::clamp(twips, 0, 31680) / double(kTwipsPerPixel); };
+  height_ += paraLines_ * std::max(paraLineHeight_, em * 1.25) + px(cur_.para.before) + px(cur_.para.after);
+  paraLines_ = 0;
+  paraLineHeight_ = 0;
+  paraChars_ = 0;
+  unbroken_ = 0;
+  if (++paragraphs_ > kMaxParagraphs)
+    tooLong(QStringLiteral("more than %1 paragraphs").arg(kMaxParagraphs));
+  else if (height_ > kMaxHeightPixels)
+    tooLong(QStringLiteral("text more than %1 pixels high").arg(qint64(kMaxHeightPixels)));
+  if (!tooLong_.isEmpty())
+    return;
   cursor_.insertBlock(blockFormat(cur_.para), charFormat(cur_.ch));
 }
 
@@ -457,6 +577,25 @@ QTextBlockFormat Reader::blockFormat(const ParaState &s) const {
     f.setTopMargin(std::max(0.0, px(s.before)));
   if (s.after)
     f.setBottomMargin(std::max(0.0, px(s.after)));
+
+  // Tab stops count from the left edge of the text; the layout counts them
+  // from where the paragraph's first line begins. A hanging first line has a
+  // stop at the left indent as well, where its text lines up with the lines
+  // below it.
+  std::vector<TabStop> stops = s.tabs;
+  if (s.first < 0 && s.left > 0)
+    stops.push_back({s.left, QTextOption::LeftTab});
+  std::sort(stops.begin(), stops.end(), [](const TabStop &a, const TabStop &b) { return a.position < b.position; });
+  const int lineStart = std::max(0, s.left + s.first);
+  QList<QTextOption::Tab> tabs;
+  for (const TabStop &t : stops) {
+    const double at = px(t.position - lineStart);
+    if (at <= 0 || (!tabs.isEmpty() && tabs.last().position == at))
+      continue;
+    tabs.append(QTextOption::Tab(at, t.type, t.type == QTextOption::DelimiterTab ? QLatin1Char('.') : QChar()));
+  }
+  if (!tabs.isEmpty())
+    f.setTabPositions(tabs);
   return f;
 }
 
@@ -608,6 +747,30 @@ void Reader::controlWord() {
     break;
   case Kw::SpaceAfter:
     cur_.para.after = param;
+    break;
+  case Kw::TabRight:
+    cur_.para.nextTabType = QTextOption::RightTab;
+    break;
+  case Kw::TabCentre:
+    cur_.para.nextTabType = QTextOption::CenterTab;
+    break;
+  case Kw::TabDecimal:
+    cur_.para.nextTabType = QTextOption::DelimiterTab;
+    break;
+  case Kw::TabStop:
+    if (hasParam && param > 0 && cur_.para.tabs.size() < size_t(kMaxTabStops))
+      cur_.para.tabs.push_back({std::min(param, 31680), cur_.para.nextTabType});
+    cur_.para.nextTabType = QTextOption::LeftTab;
+    break;
+  case Kw::BarTab:
+    cur_.para.nextTabType = QTextOption::LeftTab; // a bar only; the text does not stop there
+    break;
+  case Kw::DefaultTab:
+    if (hasParam && param > 0) {
+      QTextOption option = cursor_.document()->defaultTextOption();
+      option.setTabStopDistance(std::min(param, 31680) / double(kTwipsPerPixel));
+      cursor_.document()->setDefaultTextOption(option);
+    }
     break;
   case Kw::Red:
     red_ = param;

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace richtext;
 
 namespace {
@@ -46,6 +48,14 @@ TEST(RichTextViewer, AFailedLoadLeavesTheViewerAsItWasAndSaysWhy) {
     f.write("{\\rtf1 ");
     ASSERT_TRUE(f.resize(RichTextViewer::kMaxFileBytes + 1)); // sparse: no real data
   }
+  // A named pipe nobody writes to would hold an ordinary open for ever.
+  const QString pipe = dir.filePath(QStringLiteral("pipe.rtf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  // Documents the viewer could not lay out at once.
+  const QString longRun = dir.filePath(QStringLiteral("run.rtf"));
+  write(longRun, "{\\rtf1 " + QByteArray(1 << 20, 'x') + "\\par}");
+  const QString bigText = dir.filePath(QStringLiteral("big.rtf"));
+  write(bigText, "{\\rtf1\\fs800 " + QByteArray("word ").repeated(20000) + "\\par}");
   const struct {
     QString path;
     LoadStatus status;
@@ -56,6 +66,10 @@ TEST(RichTextViewer, AFailedLoadLeavesTheViewerAsItWasAndSaysWhy) {
       {dir.path(), LoadStatus::Unreadable},
       {notRtf, LoadStatus::NotRtf},
       {huge, LoadStatus::TooLarge},
+      {pipe, LoadStatus::Unreadable},
+      {QStringLiteral("/dev/zero"), LoadStatus::Unreadable},
+      {longRun, LoadStatus::TooLarge},
+      {bigText, LoadStatus::TooLarge},
   };
   for (const auto &c : cases) {
     RichTextViewer viewer;

@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace richtext;
@@ -128,4 +130,97 @@ TEST(RtfReader, Windows1252) {
   EXPECT_EQ(windows1252(0x93), u'\u201c');
   EXPECT_EQ(windows1252(0x81), 0);
   EXPECT_EQ(windows1252(0xE9), u'\u00e9');
+}
+
+namespace {
+
+// Where the text "Text" of the document's last paragraph begins once laid
+// out 600 pixels wide, in pixels from the left edge of the text.
+double xOfText(const QByteArray &rtf) {
+  QTextDocument doc;
+  EXPECT_EQ(readRtf(rtf, &doc).status, RtfStatus::Ok);
+  doc.setDocumentMargin(0);
+  doc.setTextWidth(600);
+  const QTextCursor found = doc.find(QStringLiteral("Text"));
+  EXPECT_FALSE(found.isNull());
+  const QTextBlock block = found.block();
+  doc.documentLayout()->blockBoundingRect(block); // lays the block out
+  const int at = found.selectionStart() - block.position();
+  const QTextLine line = block.layout()->lineForTextPosition(at);
+  EXPECT_TRUE(line.isValid());
+  return line.isValid() ? line.cursorToX(at) : -1;
+}
+
+} // namespace
+
+// Indents and tab stops as a word processor places them: a hanging bullet's
+// text lines up with the left indent, stops count from the text's left edge,
+// \pard drops them, and default stops come every half inch unless \deftab
+// says otherwise.
+TEST(RtfReader, IndentsAndTabStopsPlaceTheText) {
+  const struct {
+    const char *what;
+    const char *rtf;
+    double x;
+  } cases[] = {
+      {"bullet with a hanging indent", "{\\rtf1 {\\pard\\li360\\fi-240 \\u8226?\\tab Text\\par}}", 24},
+      {"first-line and left indent", "{\\rtf1 {\\pard\\li720\\fi360 Text\\par}}", 72},
+      {"a stop", "{\\rtf1 {\\pard\\tx2880 A\\tab Text\\par}}", 192},
+      {"a stop in an indented paragraph", "{\\rtf1 {\\pard\\li720\\tx1440 A\\tab Text\\par}}", 96},
+      {"\\pard drops the stops", "{\\rtf1 {\\pard\\tx2880 A\\tab B\\par}{\\pard A\\tab Text\\par}}", 48},
+      {"default stops from \\deftab", "{\\rtf1\\deftab360 {\\pard A\\tab Text\\par}}", 24},
+  };
+  for (const auto &c : cases)
+    EXPECT_NEAR(xOfText(c.rtf), c.x, 0.5) << c.what;
+
+  QTextDocument doc;
+  ASSERT_EQ(readRtf("{\\rtf1 {\\pard\\ri1440\\tqr\\tx4320\\tqc\\tx5760\\tqdec\\tx7200\\tb8000 A\\par}}", &doc).status,
+            RtfStatus::Ok);
+  const QTextBlockFormat f = doc.begin().blockFormat();
+  EXPECT_EQ(f.rightMargin(), 96);
+  const QList<QTextOption::Tab> tabs = f.tabPositions();
+  ASSERT_EQ(tabs.size(), 3);
+  EXPECT_EQ(tabs[0].type, QTextOption::RightTab);
+  EXPECT_EQ(tabs[0].position, 288);
+  EXPECT_EQ(tabs[1].type, QTextOption::CenterTab);
+  EXPECT_EQ(tabs[2].type, QTextOption::DelimiterTab);
+}
+
+// A document a viewer could not lay out in reasonable time is refused while
+// it is read; a long run that has no place to break is given one.
+TEST(RtfReader, WhatAViewerCannotLayOutIsRefused) {
+  QByteArray bigWords = "{\\rtf1\\fs800 ";
+  for (int i = 0; i < 20000; ++i)
+    bigWords += "word ";
+  const struct {
+    const char *what;
+    QByteArray rtf;
+    RtfStatus status;
+    const char *reason;
+  } cases[] = {
+      {"a megabyte without a blank", "{\\rtf1 " + QByteArray(1 << 20, 'x') + "\\par}", RtfStatus::TooLong,
+       "a paragraph of more than 100000 characters"},
+      {"much text at 400 pt, no paragraph end", bigWords + "}", RtfStatus::TooLong, "pixels high"},
+      {"paragraphs without end", "{\\rtf1\\fs2 " + QByteArray("\\par ").repeated(50001) + "}", RtfStatus::TooLong,
+       "more than 50000 paragraphs"},
+      {"a heading at 400 pt", "{\\rtf1\\fs800 Tovu\\par}", RtfStatus::Ok, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTextDocument doc;
+    const RtfResult r = readRtf(c.rtf, &doc);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_FALSE(r.usable() && c.status == RtfStatus::TooLong);
+    if (c.reason) {
+      EXPECT_TRUE(r.message.contains(QLatin1String(c.reason))) << r.message.toStdString();
+    }
+  }
+
+  const QString run(1000, QLatin1Char('y'));
+  QTextDocument doc;
+  ASSERT_EQ(readRtf("{\\rtf1 " + run.toLatin1() + " end\\par}", &doc).status, RtfStatus::Ok);
+  QString shown = doc.toPlainText();
+  EXPECT_EQ(shown.count(QChar(0x200B)), 4);
+  EXPECT_EQ(shown.indexOf(QChar(0x200B)), 200);
+  EXPECT_EQ(shown.remove(QChar(0x200B)), run + QStringLiteral(" end\n"));
 }

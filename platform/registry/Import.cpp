@@ -66,6 +66,20 @@ bool isHexDigits(const QString &s) {
   return true;
 }
 
+// "41,42,00": two hexadecimal digits per byte, joined by commas; the empty
+// text is no bytes.
+std::optional<QByteArray> hexBytes(const QString &text) {
+  QByteArray out;
+  if (text.isEmpty())
+    return out;
+  for (const QString &part : text.split(QLatin1Char(','))) {
+    if (part.size() != 2 || !isHexDigits(part))
+      return std::nullopt;
+    out.append(static_cast<char>(part.toUInt(nullptr, 16)));
+  }
+  return out;
+}
+
 struct Op {
   int line;
   bool isKey;
@@ -183,8 +197,28 @@ struct Parser {
       op.data = QByteArray(4, '\0');
       for (int b = 0; b < 4; ++b)
         op.data[b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+    } else if (rest.startsWith(QLatin1String("hex(2):"), Qt::CaseInsensitive)) {
+      // An expandable text, in the registry editor's form: its bytes as
+      // two-digit hexadecimal numbers joined by commas, a NUL byte at the end.
+      // It is read back with its %NAME% references expanded.
+      const std::optional<QByteArray> bytes = hexBytes(rest.mid(7));
+      if (!bytes)
+        return fail(QStringLiteral("an expandable text (hex(2):) needs two-digit hexadecimal bytes joined by commas"));
+      QByteArray text = *bytes;
+      if (text.endsWith('\0'))
+        text.chop(1);
+      if (text.contains('\0'))
+        return fail(QStringLiteral("an expandable text (hex(2):) holds a NUL byte before its end"));
+      bool ansi = false;
+      const QString decoded = decode(text, ansi);
+      for (QChar c : decoded)
+        if (isForbiddenControl(c))
+          return fail(controlProblem(QStringLiteral("an expandable text"), c));
+      op.type = TypeExpandSz;
+      op.data = decoded.toUtf8();
+      op.data.append('\0');
     } else {
-      return fail(QStringLiteral("only string and dword values are supported"));
+      return fail(QStringLiteral("only string and dword values (and expandable texts as hex(2)) are supported"));
     }
     ops.push_back(std::move(op));
     return true;

@@ -10,7 +10,11 @@
 // Accepted: the "REGEDIT4" header line; empty lines anywhere after it; key
 // headers under HKEY_LOCAL_MACHINE\Software\Tovu in any letter case (repeats
 // allowed); string values "name"="data" with the \\ and \" escapes; the
-// default value @="data"; "name"=dword:hhhhhhhh. Every key a header names is
+// default value @="data"; "name"=dword:hhhhhhhh; an expandable text in the
+// registry editor's form "name"=hex(2):41,42,00 (its bytes, a NUL at the
+// end, on one line), which is read back with its %NAME% references
+// expanded, so that one stored path can name each user's own folder. Every
+// key a header names is
 // created with its parents; a value of the same name is replaced in place;
 // new values are appended in file order; nothing is removed. String values
 // are stored as plain strings, whatever they hold. A quoted text or key

@@ -171,6 +171,13 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\" + QByteArray(256, 'k') + "]\n", 4, "at most 255"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\" + levels(kMaxKeyDepth + 1) + "]\n", 4, "at most 512"},
       {"REGEDIT4\n" + good + "\"" + QByteArray(kMaxValueNameLength + 1, 'v') + "\"=\"1\"\n", 4, "at most 16,383"},
+      // Expandable texts: two-digit bytes joined by commas, one NUL at the end
+      // at most, no control character.
+      {"REGEDIT4\n" + good + "\"b\"=hex(2):4\n", 4, "two-digit hexadecimal bytes"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(2):41,,42,00\n", 4, "two-digit hexadecimal bytes"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(2):41,42,\\\n", 4, "two-digit hexadecimal bytes"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(2):41,00,42,00\n", 4, "NUL byte before its end"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(2):41,0d,42,00\n", 4, "control character U+000D"},
   };
   for (const auto &c : cases) {
     const ImportResult r = importSettingsBytes(c.text, QStringLiteral("bad.gvs"));
@@ -182,6 +189,33 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
   // Nothing of any bad file arrived, and what was there stayed.
   EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\New")), QStringList{QStringLiteral("<no key>")});
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Before"), QStringLiteral("v")), sz("1"));
+}
+
+// An expandable text in the registry editor's form is stored as one, with
+// its references as written; a plain string holding them stays plain.
+TEST_F(ImportTest, ExpandableTextsAreStoredAsSuch) {
+  const ImportResult r = importSettingsBytes("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\P\\Options]\n"
+                                             "\"DefaultOutputFile\"=hex(2):25,48,4f,4d,45,25,2f,c3,a9,2e,64,6f,63,00\n"
+                                             "\"NoEnd\"=hex(2):25,41,25\n"
+                                             "\"Empty\"=hex(2):\n"
+                                             "\"Plain\"=\"%HOME%/x.doc\"\n");
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  const QString options = QStringLiteral("Software\\Tovu\\P\\Options");
+  const struct {
+    const char *name;
+    uint32_t type;
+    QByteArray data;
+  } expected[] = {
+      {"DefaultOutputFile", TypeExpandSz, sz("%HOME%/\xc3\xa9.doc")},
+      {"NoEnd", TypeExpandSz, sz("%A%")},
+      {"Empty", TypeExpandSz, sz("")},
+      {"Plain", TypeSz, sz("%HOME%/x.doc")},
+  };
+  for (const auto &e : expected) {
+    uint32_t type = 0;
+    EXPECT_EQ(value(options, QString::fromLatin1(e.name), &type), e.data) << e.name;
+    EXPECT_EQ(type, e.type) << e.name;
+  }
 }
 
 TEST_F(ImportTest, NamesAndDepthAtTheStoresLimitsAreImported) {

@@ -281,3 +281,20 @@ TEST(CarryOver, EmptyValuesNeverReplaceTheCurrentProduct) {
   EXPECT_EQ(option("TOCPath"), QStringLiteral("C:\\Old\\toc.doc"));
   EXPECT_EQ(tree("Products"), rows({{"Current", "OLD"}, {"Old Manual", "OLD"}}));
 }
+
+// An old store that holds Products made with the Toolkit and no installed
+// Product is found by the start-up's test and carried over.
+TEST(CarryOver, AStoreOfToolkitProductsAloneIsFound) {
+  for (const Generation &g : kGenerations) {
+    SCOPED_TRACE(g.what);
+    TempRegistry store;
+    saveUser(g.store.app, sub(g.store.toolkit, g.store.list), QStringLiteral("Old Custom"), QStringLiteral("OLDTK"));
+    saveUser(g.store.app, sub(sub(g.store.toolkit, QStringLiteral("OLDTK")), g.store.topics), QStringLiteral("T"),
+             QStringLiteral("/old/t.doc"));
+    ASSERT_TRUE(g.exists());
+    ASSERT_TRUE(g.carryOver().ok);
+    EXPECT_EQ(tree("Toolkit\\Products"), rows({{"Old Custom", "OLDTK"}}));
+    EXPECT_EQ(tree("Toolkit\\OLDTK\\Topics"), rows({{"T", "/old/t.doc"}}));
+    EXPECT_FALSE(g.exists());
+  }
+}

@@ -644,3 +644,51 @@ TEST_F(WorkflowTest, OrderStepSkippedStartsTheNextStepOnce) {
 }
 
 } // namespace
+
+// A Product made with the Toolkit keeps its dependency tables and SmartFields
+// under Toolkit\<key>: the Build reads them there. The same tables under the
+// bare key, which belong to no Product here, must not be read.
+TEST_F(WorkflowTest, AToolkitProductsTablesAreReadUnderToolkit) {
+  save("Toolkit\\Products", "Made Here", "TK");
+  const QStringList names{"Basics", "Advanced"};
+  for (const QString &n : names)
+    save("Toolkit\\TK\\Topics", n, "/doc/TK/" + n + ".doc");
+  dependencies("Toolkit\\TK", names, {"", "0"}); // Advanced needs Basics
+  save("Toolkit\\TK\\SmartFields", "SmartField1", "<!Made Field!>");
+  save("Toolkit\\TK\\Options", "DefaultOutputFile", "/out/made.doc");
+  // Decoys where an installed Product of that key would keep them.
+  dependencies("TK", names, {"1", ""});
+  save("TK\\SmartFields", "SmartField1", "<!Decoy!>");
+  window->ReadProductListsAndFill();
+  ASSERT_EQ(window->ProductList->itemText(4), QStringLiteral("Made Here"));
+  choose(4);
+  window->TOC->setChecked(false); // ticked by default, with no document named
+  window->SmartFieldChk->setChecked(true);
+  tick({"Advanced"});
+  build();
+
+  DependenciesWindow &deps = DependenciesWindow::instance();
+  ASSERT_EQ(shownWindows(), QStringList{"DependenciesWindow"});
+  EXPECT_EQ(deps.TreeView1->topLevelItemCount(), 1);
+  QTreeWidgetItem *basics = deps.TreeView1->prerequisiteNode("Advanced", "Basics");
+  ASSERT_NE(basics, nullptr);
+  basics->setCheckState(0, Qt::Checked);
+  press(deps.NextBtn);
+
+  ASSERT_EQ(shownWindows(), QStringList{"TopicOrderWindow"});
+  press(TopicOrderWindow::instance().NextBtn);
+
+  SmartFieldWindow &fields = SmartFieldWindow::instance();
+  ASSERT_EQ(shownWindows(), QStringList{"SmartFieldWindow"});
+  EXPECT_EQ(fields.SmartFieldLbl[0]->text(), QStringLiteral("<!Made Field!>"));
+  EXPECT_TRUE(fields.SmartFieldLbl[1]->isHidden());
+  fields.ReplacementTxt[0]->setText("Here");
+  press(fields.NextBtn);
+  press(ConfirmWindow::instance().ConfirmBtn);
+
+  EXPECT_EQ(inserted(), (QStringList{"/doc/TK/Basics.doc", "/doc/TK/Advanced.doc"}));
+  EXPECT_TRUE(log.contains("replace <!Made Field!> -> Here"));
+  EXPECT_FALSE(log.contains("replace <!Decoy!> -> Here"));
+  EXPECT_EQ(log.last(), QStringLiteral("save /out/made.doc"));
+  press(DCEWindow::instance().ReturnBtn);
+}

@@ -1,25 +1,12 @@
 // The demo installation's settings, as `make run` loads them.
-#include <QByteArray>
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include "common/ProductLists.h"
 #include "main/shell/ProductLoader.h"
 #include "platform/registry/Import.h"
+#include "tests/support/HomeAs.h"
 #include "tests/support/TempRegistry.h"
-
-namespace {
-
-class HomeAs {
-public:
-  explicit HomeAs(const char *home) : old_(qgetenv("HOME")) { qputenv("HOME", home); }
-  ~HomeAs() { qputenv("HOME", old_); }
-
-private:
-  QByteArray old_;
-};
-
-} // namespace
 
 // The demo's manuals go to the Documents folder of whoever runs Tovu, not of
 // whoever built it, from one installation of its settings.

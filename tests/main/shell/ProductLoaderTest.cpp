@@ -6,6 +6,7 @@
 #include <map>
 
 #include "settings/Settings.h"
+#include "tests/support/HomeAs.h"
 #include "tests/support/TempRegistry.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST(ProductLoader, FlagAndTickRules) {
 }
 
 TEST(ProductLoader, OptionMapping) {
-  const QString out = loader::fallbackOutputDocument();
+  const HomeAs user("/home/reader");
+  const QString out = QStringLiteral("/home/reader/Documents/output.doc"); // output.doc in the user's documents
   const struct {
     const char *what;
     Options options;

@@ -87,6 +87,53 @@ inline QStringList dump(reg::Root root, const QString &path, const QString &unor
   return out;
 }
 
+// A tree with the cases a backup has to get right: escaping, an installed
+// Product with and without Toolkit topics, a Toolkit Product, a key listed
+// twice, a listed Product without a key, options holding only some of the
+// path values (one of them under a name in other letter case), an
+// expandable value, and keys that are not Products' at all.
+inline void buildFixtureTree() {
+  qputenv("TOVU_BACKUP_DOCS", "/srv/docs");
+
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Demo Manual"), QStringLiteral("DEMO"));
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Say \"Q\" & Co"), QStringLiteral("QUOTES"));
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Demo Again"), QStringLiteral("DEMO"));
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Ghost"), QStringLiteral("GHOST"));
+  saveMachine(QStringLiteral("Toolkit\\Products"), QStringLiteral("Custom Guide"), QStringLiteral("CUSTOM"));
+
+  saveMachine(QStringLiteral("DEMO"), QStringLiteral("CreationDate"), QStringLiteral("17/12/2026 10:00:00"));
+  saveMachine(QStringLiteral("DEMO\\Dependencies\\IndexTable"), QStringLiteral("Intro"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("DEMO\\Dependencies\\IndexTable"), QStringLiteral("Setup"), QStringLiteral("1"));
+  saveMachine(QStringLiteral("DEMO\\Dependencies\\Matrix"), QStringLiteral("1"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("DEMO\\Topics"), QStringLiteral("Intro"), QStringLiteral("C:\\Docs\\intro.doc"));
+  saveMachine(QStringLiteral("DEMO\\Topics"), QStringLiteral("Setup"), QStringLiteral("\\\\server\\share\\setup.doc"));
+  saveMachine(QStringLiteral("DEMO\\Toolkit\\Topics"), QStringLiteral("Extra"), QStringLiteral("C:\\Docs\\extra.doc"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("AllowNoTOC"), QStringLiteral("1"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("ConclusionPath"), QStringLiteral("C:\\Docs\\end.doc"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("DefaultTOC"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("TOCPath"), QStringLiteral("%TOVU_BACKUP_DOCS%/toc.doc"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("templatepath"), QStringLiteral("C:\\Templates\\m.dot"));
+  saveMachine(QStringLiteral("DEMO\\Options"), QStringLiteral("UserDefined1"), QStringLiteral("Appendix"));
+  saveMachine(QStringLiteral("DEMO\\SmartFields"), QStringLiteral("SmartField1"), QStringLiteral("<!Customer!>"));
+  saveMachine(QStringLiteral("DEMO\\SmartFields"), QStringLiteral("SmartField2"), QStringLiteral("<!Date!>"));
+
+  saveMachine(QStringLiteral("QUOTES"), QStringLiteral("CreationDate"), QStringLiteral("01/01/2027 09:30:00"));
+  saveMachine(QStringLiteral("QUOTES\\Topics"), QStringLiteral("Say \"hi\""), QStringLiteral("C:\\Docs\\a\\\"b\".doc"));
+  saveMachine(QStringLiteral("QUOTES\\Topics"), QStringLiteral("Empty"), QString());
+  createMachineKey(QStringLiteral("QUOTES\\SmartFields"));
+
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM"), QStringLiteral("CreationDate"), QStringLiteral("02/02/2027 08:00:00"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Dependencies\\IndexTable"), QStringLiteral("One"), QStringLiteral("0"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Topics"), QStringLiteral("One"), QStringLiteral("/srv/one.doc"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Options"), QStringLiteral("CoverPage1"), QStringLiteral("/srv/c1.doc"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\Options"), QStringLiteral("DefaultCover"), QStringLiteral("2"));
+  saveMachine(QStringLiteral("Toolkit\\CUSTOM\\SmartFields"), QStringLiteral("SmartField1"), QStringLiteral("<!Name!>"));
+
+  // Not listed, or not a Product: never part of a backup.
+  saveMachine(QStringLiteral("UNLISTED"), QStringLiteral("CreationDate"), QStringLiteral("03/03/2027 07:00:00"));
+  saveMachine(QStringLiteral("Registration"), QStringLiteral("Path"), QStringLiteral("/usr/share/tovu/docs"));
+}
+
 inline QByteArray readAll(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -18,7 +18,7 @@ Create19 &Create19::instance() { return singleWindow<Create19>(); }
 Create19::Create19()
     : WizardPage(QStringLiteral("Create19"), QStringLiteral("SmartFields"),
                  {toolkit::Group::SmartFields, /*opensGroup=*/true, /*endsGroup=*/true}) {
-  page::label(Frame2, QStringLiteral("Label5"), QStringLiteral("SmartFields:"), 1080, 600, 855, 255);
+  page::label(Frame2, QStringLiteral("Label5"), QStringLiteral("SmartFields:"), 1080, 600, 1335, 255);
   SmartFields = page::dropDown(Frame2, QStringLiteral("SmartFields"), 1440, 840, 5055);
   page::label(Frame2, QStringLiteral("Label3"), QStringLiteral("SmartField Text:"), 1080, 1440, 2175, 255);
   page::label(Frame2, QStringLiteral("Label4"), QStringLiteral("<!"), 1200, 1725, 255, 255);

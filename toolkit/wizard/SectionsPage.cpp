@@ -20,7 +20,7 @@ SectionsPage::SectionsPage(const QString &name, int first, int last, bool opensG
                  {toolkit::Group::UserDefinedFields, opensGroup, /*endsGroup=*/false}),
       first_(first), last_(last) {
   page::label(Frame2, QStringLiteral("Label3"),
-              QStringLiteral("These User Defined Fields will appear on the Tovu Options screen."), 1080, 360, 5535, 255);
+              QStringLiteral("These User Defined Fields will appear on the Tovu Options screen."), 1080, 360, 6375, 255);
   CommonDialog1 = wordDocumentDialog(this, QStringLiteral("Browse For User Defined Documents"));
 
   for (int n = first_; n <= last_; ++n) {
@@ -40,7 +40,8 @@ SectionsPage::SectionsPage(const QString &name, int first, int last, bool opensG
     b.browse = page::button(this, Frame2, QStringLiteral("Browse%1").arg(index + 1), QStringLiteral("Browse"), 5160,
                             top + 240);
     b.name = page::textBox(Frame2, QStringLiteral("UserDef%1").arg(n), 2520, top + 645, 2295);
-    b.position = page::dropDown(Frame2, QStringLiteral("UserDef%1Pos").arg(n), 4920, top + 645, 1695);
+    // Wide enough for "After Content Summary" in the platform's font.
+    b.position = page::dropDown(Frame2, QStringLiteral("UserDef%1Pos").arg(n), 4920, top + 645, 2295);
     b.position->addItems(tree::positionCaptions());
     new PathBrowser(b.browse, CommonDialog1, b.path, this);
     blocks_.append(b);

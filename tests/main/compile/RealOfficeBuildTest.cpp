@@ -55,6 +55,16 @@ int oddPageSectionStarts(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(QByteArray::fromHex("093004"))) : -1;
 }
 
+// The first two topics and nothing optional.
+void chooseTwoTopicsAlone(MainWindow &w) {
+  w.Check[0]->click();
+  w.Check[1]->click();
+  for (QCheckBox *box : {w.CoverPage, w.CourseBrief, w.TOC, w.Conclusion, w.SmartFieldChk})
+    box->setChecked(false);
+  for (int n = 1; n <= 10; ++n)
+    w.UserDef[n]->setChecked(false);
+}
+
 // Position of `needle` in `text` after `from`, or -1.
 qsizetype after(const QString &text, const QString &needle, qsizetype from) {
   return from < 0 ? -1 : text.indexOf(needle, from);
@@ -188,12 +198,7 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
   MainWindow::setProgramEnder([] {});
   MainWindow w;
   ASSERT_TRUE(w.Load());
-  w.Check[0]->click();
-  w.Check[1]->click();
-  for (QCheckBox *box : {w.CoverPage, w.CourseBrief, w.TOC, w.Conclusion, w.SmartFieldChk})
-    box->setChecked(false);
-  for (int n = 1; n <= 10; ++n)
-    w.UserDef[n]->setChecked(false);
+  chooseTwoTopicsAlone(w);
   const QString manual = out.filePath(QStringLiteral("small.doc"));
   w.OutputDocument->setText(manual);
 
@@ -213,12 +218,7 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
   EXPECT_EQ(named(), 1) << "the manual left open is the saved file";
 
   // The next Build to the same name closes that earlier manual first.
-  w.Check[0]->click();
-  w.Check[1]->click();
-  for (QCheckBox *box : {w.CoverPage, w.CourseBrief, w.TOC, w.Conclusion, w.SmartFieldChk})
-    box->setChecked(false);
-  for (int n = 1; n <= 10; ++n)
-    w.UserDef[n]->setChecked(false);
+  chooseTwoTopicsAlone(w);
   w.OutputDocument->setText(manual);
   compiling.show();
   compiling.initDCEModule();

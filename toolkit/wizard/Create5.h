@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create5.
+// The content summary options page.
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/PartOptionsPage.h"
 
-class Create5 : public WizardPage {
+class Create5 : public PartOptionsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create5();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

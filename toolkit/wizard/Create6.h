@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create6.
+// The table of contents options page.
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/PartOptionsPage.h"
 
-class Create6 : public WizardPage {
+class Create6 : public PartOptionsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create6();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

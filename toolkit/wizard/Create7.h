@@ -1,9 +1,9 @@
 #pragma once
-// Wizard page Create7.
+// The conclusion options page.
 
-#include "toolkit/shell/WizardPage.h"
+#include "toolkit/wizard/PartOptionsPage.h"
 
-class Create7 : public WizardPage {
+class Create7 : public PartOptionsPage {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -12,4 +12,6 @@ public:
 
 protected:
   Create7();
+  WizardPage *nextPage() override;
+  WizardPage *previousPage() override;
 };

@@ -111,10 +111,12 @@ void RewriteTopicList(const QString &productRegKey, bool isDeveloper, int standa
   const QString added = section(productRegKey, tree::kToolkitTopics);
   DeleteMachineSetting(tree::kApp, own, QString());
   DeleteMachineSetting(tree::kApp, added, QString());
+  // A single topic always stands under Topics.
+  const bool allOwn = isDeveloper || topics.size() == 1;
   QStringList names;
   for (int p = 0; p < topics.size(); ++p) {
     const WizardTopic &t = topics[p];
-    SaveStoredMachineSetting(tree::kApp, isDeveloper || p < standardCount ? own : added, t.name, t.path, t.storedPath);
+    SaveStoredMachineSetting(tree::kApp, allOwn || p < standardCount ? own : added, t.name, t.path, t.storedPath);
     names << t.name;
   }
   WriteDependencyTables(productRegKey, names, prerequisites);

@@ -56,8 +56,8 @@ void WriteDependencyTables(const QString &productRegKey, const QStringList &name
 // Stores an edited topic list: deletes the Product's Topics and
 // Toolkit\Topics keys and writes the list again, in order (an installed
 // Product's first `standardCount` topics under Topics, the rest under
-// Toolkit\Topics; a Toolkit Product's all under Topics), then rewrites the
-// dependency tables for the new list. Paths that were not changed keep their
-// stored form. Runs no transaction of its own: the caller groups it.
+// Toolkit\Topics; a Toolkit Product's all, and a single topic, under
+// Topics), then rewrites the dependency tables for the new list. Paths that
+// were not changed keep their stored form. Runs no transaction of its own: the caller groups it.
 void RewriteTopicList(const QString &productRegKey, bool isDeveloper, int standardCount,
                       const WizardTopicList &topics);

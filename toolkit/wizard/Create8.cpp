@@ -11,6 +11,7 @@
 #include "toolkit/wizard/Create10.h"
 #include "toolkit/wizard/Create20.h"
 #include "toolkit/wizard/Create7.h"
+#include "toolkit/wizard/Create9.h"
 #include "toolkit/wizard/EditSave.h"
 #include "toolkit/wizard/PageControls.h"
 #include "toolkit/wizard/TopicList.h"
@@ -168,8 +169,13 @@ bool Create8::checkNext() {
                      dialogs::Buttons::Ok, this);
     return false;
   }
-  if (!edit())
+  if (!edit()) {
     thisTopicCount = i;
+    // With one topic the road passes the dependencies page: no choice of an
+    // earlier run may stay behind for the save.
+    if (i < 2)
+      Create9::instance().Depends = QStringList(i + 1);
+  }
   return true;
 }
 

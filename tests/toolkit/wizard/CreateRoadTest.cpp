@@ -121,6 +121,7 @@ TEST_F(PageTest, CreateRoadRunsThroughTopicOrderAndDependenciesWithTwoTopics) {
 }
 
 TEST_F(PageTest, CreateRoadSkipsOrderAndDependenciesWithOneTopic) {
+  Create9::instance().Depends = QStringList({"1 2", "", "0"}); // left by an earlier run
   Create8 &topics = Create8::instance();
   WizardPage::enter(&topics);
   topics.init();
@@ -133,6 +134,7 @@ TEST_F(PageTest, CreateRoadSkipsOrderAndDependenciesWithOneTopic) {
   EXPECT_EQ(shownWindows(), QList<QWidget *>{&Create10::instance()});
   EXPECT_EQ(topics.thisTopicCount, 1);
   EXPECT_EQ(topics.TopicNames, QStringList({"Only"}));
+  EXPECT_EQ(Create9::instance().Depends, QStringList({"", ""}));
   EXPECT_TRUE(topics.TopicName->text().isEmpty());
 }
 

@@ -36,6 +36,10 @@ QString listedName(const SettingsTable &list, const QString &chosenName, const Q
 std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProductRef &p, QString &error) {
   reg::ReadScope snapshot(reg::Root::LocalMachine);
   const SettingsSource store = SettingsSource::machine(tree::kApp);
+  if (!store.readable()) {
+    error = store.error();
+    return std::nullopt;
+  }
   const QString &key = p.productKey;
   const QString path = tree::productKeyPath(key, p.isDeveloper);
   const QString listSection = p.isDeveloper ? tree::kToolkitProducts : tree::kProducts;
@@ -67,6 +71,9 @@ std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProduct
   writeProductBlocks(w, blocks, ProductLayout{.toolkitTopicsSlot = true});
 
   w.emptyLines(2);
+  // A read the store failed would leave values out: write nothing then.
+  if (store.failed())
+    w.fail(store.error());
   return w;
 }
 

@@ -23,7 +23,7 @@ struct StoredProductRef {
 };
 
 // The lines of the file; no value when the Product cannot be found in the
-// settings tree, with `error` saying so.
+// settings tree or the store cannot be read, with `error` saying so.
 std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProductRef &product, QString &error);
 
 // Writes the file; an existing file is replaced only by a completely written

@@ -4,10 +4,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "toolkit/wizard/Create10.h"
-#include "toolkit/wizard/Create11.h"
-#include "toolkit/wizard/Create12.h"
-#include "toolkit/wizard/Create13.h"
 #include "toolkit/wizard/Create14.h"
 #include "toolkit/wizard/Create15.h"
 #include "toolkit/wizard/Create16.h"
@@ -21,6 +17,7 @@
 #include "toolkit/wizard/Create7.h"
 #include "toolkit/wizard/Create8.h"
 #include "toolkit/wizard/Create9.h"
+#include "toolkit/wizard/SectionsPage.h"
 
 namespace {
 
@@ -59,17 +56,6 @@ private:
   QStringList *missing_;
 };
 
-// The page that holds user-defined section n (1 to 10).
-QWidget &sectionPage(int n) {
-  if (n <= 3)
-    return Create10::instance();
-  if (n <= 5)
-    return Create11::instance();
-  if (n <= 8)
-    return Create12::instance();
-  return Create13::instance();
-}
-
 } // namespace
 
 NewProduct readWizardProduct(QStringList *missing) {
@@ -105,7 +91,7 @@ NewProduct readWizardProduct(QStringList *missing) {
 
   for (int n = 1; n <= tree::kUserDefinedCount; ++n) {
     NewProductSection &s = p.sections[n - 1];
-    QWidget &page = sectionPage(n);
+    QWidget &page = SectionsPage::pageOf(n);
     s.name = r.text(page, QStringLiteral("UserDef%1").arg(n));
     s.path = r.text(page, QStringLiteral("UserDef%1Path").arg(n));
     s.position = r.index(page, QStringLiteral("UserDef%1Pos").arg(n));

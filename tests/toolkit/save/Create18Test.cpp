@@ -19,6 +19,7 @@
 #include "toolkit/shell/Edit2.h"
 #include "toolkit/shell/ToolkitMain.h"
 #include "toolkit/wizard/Create10.h"
+#include "toolkit/wizard/SectionsPage.h"
 #include "toolkit/wizard/Create11.h"
 #include "toolkit/wizard/Create12.h"
 #include "toolkit/wizard/Create13.h"
@@ -68,15 +69,6 @@ void part(QWidget &page, const NewProductPart &p, const char *show, const char *
   setTicked(page, QLatin1String(allowNo), p.allowNo);
 }
 
-QWidget &sectionPage(int n) {
-  if (n <= 3)
-    return Create10::instance();
-  if (n <= 5)
-    return Create11::instance();
-  if (n <= 8)
-    return Create12::instance();
-  return Create13::instance();
-}
 
 // Enters a Product on the wizard's pages as an administrator would leave
 // them, each page first reset by its create-mode init.
@@ -128,9 +120,9 @@ void enterOnPages(const NewProduct &p) {
     page->init();
   for (int n = 1; n <= tree::kUserDefinedCount; ++n) {
     const NewProductSection &s = p.sections[n - 1];
-    setText(sectionPage(n), QStringLiteral("UserDef%1").arg(n), s.name);
-    setText(sectionPage(n), QStringLiteral("UserDef%1Path").arg(n), s.path);
-    setIndex(sectionPage(n), QStringLiteral("UserDef%1Pos").arg(n), s.position);
+    setText(SectionsPage::pageOf(n), QStringLiteral("UserDef%1").arg(n), s.name);
+    setText(SectionsPage::pageOf(n), QStringLiteral("UserDef%1Path").arg(n), s.path);
+    setIndex(SectionsPage::pageOf(n), QStringLiteral("UserDef%1Pos").arg(n), s.position);
   }
   for (WizardPage *page : {static_cast<WizardPage *>(&Create14::instance()),
                            static_cast<WizardPage *>(&Create15::instance()),

@@ -43,7 +43,8 @@ std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProduct
   const QString &key = p.productKey;
   const QString path = tree::productKeyPath(key, p.isDeveloper);
   const QString listSection = p.isDeveloper ? tree::kToolkitProducts : tree::kProducts;
-  const QString name = productKeyNamesAKey(key) ? listedName(store.rows(listSection), p.displayName, key) : QString();
+  const bool usable = tree::checkProductKey(key) == tree::ProductKeyProblem::None;
+  const QString name = usable ? listedName(store.rows(listSection), p.displayName, key) : QString();
   if (name.isEmpty() || !keyExists(path)) {
     error = QStringLiteral("The Product \"%1\" cannot be found in the settings, so it was not exported.")
                 .arg(p.displayName.isEmpty() ? key : p.displayName);

@@ -46,8 +46,9 @@ QWidget *shownPage() {
 QWidget &on(const char *name) {
   QWidget *page = shownPage();
   EXPECT_NE(page, nullptr);
-  if (page)
+  if (page) {
     EXPECT_EQ(page->objectName().toStdString(), name);
+  }
   return page ? *page : *QApplication::topLevelWidgets().first();
 }
 

@@ -1,15 +1,15 @@
 #include "common/ProductLists.h"
 
+#include "common/ProductKey.h"
 #include "settings/SettingsTree.h"
 
 namespace {
 
-SettingsTable offered(const SettingsTable &rows) {
-  SettingsTable out;
-  for (const auto &row : rows)
-    if (!row.second.isEmpty())
-      out.append(row);
-  return out;
+SettingsTable read(const QString &section, ProductRows which) {
+  SettingsTable rows = GetAllMachineSettings(tree::kApp, section);
+  if (which == ProductRows::Usable)
+    rows.removeIf([](const auto &row) { return !isUsableProductKey(row.second); });
+  return rows;
 }
 
 } // namespace
@@ -18,12 +18,18 @@ bool ProductLists::isToolkit(int position) const {
   return ToolkitProductsExist && position >= installedCount() && position < ProductCount;
 }
 
-QString ProductLists::productKeyPath(int position) const {
+QString ProductLists::productKey(int position) const {
   if (!isValidPosition(position))
     return {};
-  if (isToolkit(position))
-    return tree::productKeyPath(ToolkitProductTable[position - installedCount()].second, true);
-  return tree::productKeyPath(ProductTable[position].second, false);
+  return isToolkit(position) ? ToolkitProductTable[position - installedCount()].second : ProductTable[position].second;
+}
+
+bool ProductLists::isUsable(int position) const { return isUsableProductKey(productKey(position)); }
+
+QString ProductLists::productKeyPath(int position) const {
+  if (!isUsable(position))
+    return {};
+  return tree::productKeyPath(productKey(position), isToolkit(position));
 }
 
 QString ProductLists::displayName(int position) const {
@@ -40,16 +46,18 @@ QStringList ProductLists::displayNames() const {
 }
 
 int ProductLists::positionOf(const QString &path) const {
+  if (path.isEmpty())
+    return -1;
   for (int i = 0; i < ProductCount; ++i)
     if (productKeyPath(i).compare(path, Qt::CaseInsensitive) == 0)
       return i;
   return -1;
 }
 
-ProductLists ReadProductLists() {
+ProductLists ReadProductLists(ProductRows rows) {
   ProductLists lists;
-  lists.ProductTable = offered(GetAllMachineSettings(tree::kApp, tree::kProducts));
-  lists.ToolkitProductTable = offered(GetAllMachineSettings(tree::kApp, tree::kToolkitProducts));
+  lists.ProductTable = read(tree::kProducts, rows);
+  lists.ToolkitProductTable = read(tree::kToolkitProducts, rows);
   lists.ToolkitProductsExist = !lists.ToolkitProductTable.isEmpty();
   lists.ToolkitProductCount = int(lists.ToolkitProductTable.size());
   lists.ProductCount = int(lists.ProductTable.size()) + lists.ToolkitProductCount;

@@ -4,9 +4,10 @@
 // and the rule by which a position in a product list names a Product.
 //
 // Every product list shows the installed Products first, then the Toolkit's,
-// each in the order in which they were listed. A row whose ProductKey is
-// empty names no Product and is left out, so the count is the number of
-// Products offered and every position loads the Product its entry names.
+// each in the order in which they were listed. Counts are numbers of rows.
+// Tovu offers only rows whose ProductKey is usable (common/ProductKey.h), so
+// every position loads the Product its entry names; the Toolkit reads every
+// row, so that an administrator can see and delete a broken one.
 
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,12 @@ struct ProductLists {
   bool isValidPosition(int position) const { return position >= 0 && position < ProductCount; }
   // True when the position names a Product made with the Toolkit.
   bool isToolkit(int position) const;
+  // The ProductKey of a position's row as listed (empty for no position).
+  QString productKey(int position) const;
+  // True when the position's row names a usable key.
+  bool isUsable(int position) const;
   // The Product's path below the settings tree: <ProductKey> or
-  // Toolkit\<ProductKey>; empty for a position that names no Product.
+  // Toolkit\<ProductKey>; empty for a position that names no usable key.
   QString productKeyPath(int position) const;
   QString displayName(int position) const;
   // Display names in list order.
@@ -35,5 +40,11 @@ struct ProductLists {
   int positionOf(const QString &productKeyPath) const;
 };
 
+// Which rows of the lists are read.
+enum class ProductRows {
+  Usable, // rows whose ProductKey is usable: the Products that can be loaded
+  All,    // every row, also one whose key is empty or unusable
+};
+
 // Reads both product lists from the settings tree.
-ProductLists ReadProductLists();
+ProductLists ReadProductLists(ProductRows rows = ProductRows::Usable);

@@ -1,5 +1,6 @@
 #include "common/SettingsBackup.h"
 
+#include "common/ProductKey.h"
 #include "settings/SettingsTree.h"
 
 namespace {
@@ -79,10 +80,10 @@ SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const Backup
   }
 
   for (const QString &key : installed)
-    if (productKeyNamesAKey(key))
+    if (isUsableProductKey(key))
       writeProductBlocks(w, readProduct(src, words, key, key, true), ProductLayout{.toolkitTopicsSlot = true});
   for (const QString &key : fromToolkit)
-    if (productKeyNamesAKey(key))
+    if (isUsableProductKey(key))
       writeProductBlocks(w, readProduct(src, words, sub(words.toolkit, key), tree::productKeyPath(key, true), false),
                          ProductLayout{.toolkitTopicsSlot = false});
 
@@ -90,15 +91,6 @@ SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const Backup
   if (src.failed())
     w.fail(src.error());
   return w;
-}
-
-bool productKeyNamesAKey(const QString &productKey) {
-  if (productKey.isEmpty())
-    return false;
-  for (const QString &part : productKey.split(QLatin1Char('\\')))
-    if (part.isEmpty())
-      return false;
-  return true;
 }
 
 bool toolkitListIsWritten(const SettingsTable &toolkitList) {

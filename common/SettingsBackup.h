@@ -6,7 +6,8 @@
 //
 // Layout: the installed product list (its header always), the Toolkit product
 // list (only when its first row has a name), then every listed Product,
-// installed ones first, in list order (a key listed twice is written twice):
+// installed ones first, in list order (a key listed twice is written twice;
+// a key that isUsableProductKey() refuses is left out, its list row kept):
 // writeProductBlocks() with the Toolkit-topics slot for installed Products
 // only, and the options with the 18 path options last
 // (optionsWithPathsLast()); three empty lines end the file.
@@ -55,12 +56,6 @@ struct BackupWords {
 // cannot be read the writer is failed with the source's error, so that its
 // save() writes nothing.
 SettingsFileWriter composeSettingsBackup(const SettingsSource &source, const BackupWords &words);
-
-// True when a ProductKey can name a key of the settings tree: not empty and
-// without an empty component. A Product listed with any other key is left
-// out of the files (its list row is kept), since no key can hold it and
-// a file naming such a key would not load.
-bool productKeyNamesAKey(const QString &productKey);
 
 // True when a Toolkit product list is carried into a file: it has a row and
 // its first row has a name.

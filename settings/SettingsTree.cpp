@@ -79,39 +79,4 @@ QString smartFieldToken(const QString &text) { return QStringLiteral("<!") + tex
 
 QString smartFieldValueName(int n) { return kSmartFieldPrefix + QString::number(n); }
 
-ProductKeyProblem checkProductKey(const QString &productKey) {
-  if (productKey.isEmpty())
-    return ProductKeyProblem::Empty;
-  for (QChar c : productKey) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('/'))
-      return ProductKeyProblem::Separator;
-    if (c.category() == QChar::Other_Control)
-      return ProductKeyProblem::ControlChar;
-  }
-  if (productKey == QLatin1String(".") || productKey == QLatin1String(".."))
-    return ProductKeyProblem::DotName;
-  for (const QString &reserved : {kProducts, kToolkit, kRegistration})
-    if (productKey.compare(reserved, Qt::CaseInsensitive) == 0)
-      return ProductKeyProblem::Reserved;
-  return ProductKeyProblem::None;
-}
-
-QString describeProductKeyProblem(ProductKeyProblem problem) {
-  switch (problem) {
-  case ProductKeyProblem::None:
-    return {};
-  case ProductKeyProblem::Empty:
-    return QStringLiteral("The product key must not be empty.");
-  case ProductKeyProblem::Separator:
-    return QStringLiteral("The product key must not contain a backslash or a slash.");
-  case ProductKeyProblem::ControlChar:
-    return QStringLiteral("The product key must not contain control characters.");
-  case ProductKeyProblem::DotName:
-    return QStringLiteral("The product key must not be \".\" or \"..\".");
-  case ProductKeyProblem::Reserved:
-    return QStringLiteral("The product key must not be Products, Toolkit or Registration.");
-  }
-  return {};
-}
-
 } // namespace tree

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/ProductKey.h"
+
 namespace tree {
 
 // The first part of every settings path ("app" of the settings procedures).
@@ -77,17 +79,11 @@ QString smartFieldToken(const QString &text);
 // The value name of the n-th SmartField (from 1).
 QString smartFieldValueName(int n);
 
-// Why a ProductKey cannot serve as a key name.
-enum class ProductKeyProblem {
-  None,
-  Empty,
-  Separator,     // holds a backslash or slash
-  ControlChar,
-  DotName,       // "." or ".."
-  Reserved,      // Products, Toolkit or Registration, in any letter case
-};
-ProductKeyProblem checkProductKey(const QString &productKey);
-// A sentence for the user about the problem (empty for None).
-QString describeProductKeyProblem(ProductKeyProblem problem);
+// Whether a ProductKey can serve as a key name: the one rule of
+// common/ProductKey.h, under the names the settings layer has always used.
+using ::ProductKeyProblem;
+using ::checkProductKey;
+using ::describeProductKeyProblem;
+using ::isUsableProductKey;
 
 } // namespace tree

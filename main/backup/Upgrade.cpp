@@ -1,5 +1,6 @@
 #include "main/backup/Upgrade.h"
 
+#include "common/ProductKey.h"
 #include "main/backup/Backup.h"
 #include "platform/registry/Import.h"
 #include "platform/registry/Registry.h"
@@ -82,7 +83,7 @@ QStringList listedKeys(const QString &app, const QString &section, const Setting
   QStringList keys;
   for (const auto &row : list) {
     const QString key = GetUserSetting(app, section, row.first, QString());
-    if (productKeyNamesAKey(key))
+    if (isUsableProductKey(key))
       keys << key;
   }
   return keys;

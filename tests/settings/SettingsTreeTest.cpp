@@ -41,27 +41,7 @@ TEST(SettingsTree, ProductPathsAndTokens) {
   EXPECT_EQ(positionCaptions().size(), kPositionCount);
 }
 
-TEST(SettingsTree, ProductKeyValidation) {
-  const struct {
-    QString key;
-    ProductKeyProblem expected;
-  } cases[] = {
-      {QStringLiteral("Demo"), ProductKeyProblem::None},
-      {QStringLiteral("Demo Manual 2"), ProductKeyProblem::None},
-      {QStringLiteral("Products2"), ProductKeyProblem::None},
-      {QString(), ProductKeyProblem::Empty},
-      {QStringLiteral("a\\b"), ProductKeyProblem::Separator},
-      {QStringLiteral("a/b"), ProductKeyProblem::Separator},
-      {QStringLiteral("a\tb"), ProductKeyProblem::ControlChar},
-      {QStringLiteral("a\nb"), ProductKeyProblem::ControlChar},
-      {QStringLiteral("."), ProductKeyProblem::DotName},
-      {QStringLiteral(".."), ProductKeyProblem::DotName},
-      {QStringLiteral("Products"), ProductKeyProblem::Reserved},
-      {QStringLiteral("toolkit"), ProductKeyProblem::Reserved},
-      {QStringLiteral("REGISTRATION"), ProductKeyProblem::Reserved},
-  };
-  for (const auto &c : cases) {
-    EXPECT_EQ(checkProductKey(c.key), c.expected) << c.key.toStdString();
-    EXPECT_EQ(describeProductKeyProblem(c.expected).isEmpty(), c.expected == ProductKeyProblem::None);
-  }
+TEST(SettingsTree, ProductKeyCheckIsTheCommonRule) {
+  EXPECT_EQ(checkProductKey(QStringLiteral("A]B")), ProductKeyProblem::Bracket);
+  EXPECT_TRUE(isUsableProductKey(QStringLiteral("Demo")));
 }

@@ -99,6 +99,14 @@ TEST(BackupSettings, ListEdgeCases) {
       {"a list row with an empty ProductKey",
        [] { saveMachine(QStringLiteral("Products"), QStringLiteral("Blank"), QString()); },
        QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader, QStringLiteral("\"Blank\"=\"\"")} + kEnd},
+      // A key with a "]" would break its own key header: its row is kept,
+      // its settings are not written.
+      {"a list row whose ProductKey is not usable",
+       [] {
+         saveMachine(QStringLiteral("Products"), QStringLiteral("Odd"), QStringLiteral("A]B"));
+         saveMachine(QStringLiteral("A]B"), QStringLiteral("CreationDate"), QStringLiteral("d1"));
+       },
+       QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader, QStringLiteral("\"Odd\"=\"A]B\"")} + kEnd},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,9 +1,9 @@
 # Thin front over scripts/ and CMake. `make run` builds and starts Tovu on the
-# demo settings, `make update` the update tool; `make test` builds everything
-# and runs every test.
+# demo settings, `make toolkit` the Toolkit and `make update` the update tool;
+# `make test` builds everything and runs every test.
 BUILD ?= build
 
-.PHONY: all setup build run update test bench clean
+.PHONY: all setup build run toolkit update test bench clean
 
 all: build
 
@@ -15,6 +15,9 @@ build: setup
 
 run: build
 	@scripts/run $(BUILD)
+
+toolkit: build
+	@scripts/run $(BUILD) Toolkit
 
 update: build
 	@scripts/run $(BUILD) Update

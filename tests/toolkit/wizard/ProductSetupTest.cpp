@@ -41,7 +41,7 @@ TEST_F(WizardTest, ProductSetupChecksRunInOrder) {
       {"all empty", creating("", ""), "Invalid Product Key",
        "Please enter a Product key for the Product settings to be stored under.", false},
       {"no name", creating("K", ""), "Invalid Product Name", "Please enter a Product name.", false},
-      {"blanks pass", creating(" ", " "), "", "", false},
+      {"a blank key", creating(" ", " "), "Invalid Product Key", "", false},
       {"free key", creating("New", "New"), "", "", false},
       {"installed key", creating("DEMO", "Other"), "Invalid Product Key", kKeyExists, true},
       {"installed key, other case", creating("demo", "Other"), "Invalid Product Key", kKeyExists, true},

@@ -611,6 +611,7 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
   const pid_t pid = spawnOffice(options, pipe);
   QElapsedTimer timer;
   timer.start();
+  pid_t listener = 0;
   auto reach = [&] {
     const Listener l = probe(pipe);
     if (l.kind == Listener::Foreign) {
@@ -620,7 +621,7 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     if (l.kind != Listener::Ours)
       return false;
     switch (tryConnect(options, pipe, c, l.pid)) {
-    case Reached::Yes: return true;
+    case Reached::Yes: listener = l.pid; return true;
     case Reached::NotListening: return false;
     case Reached::NoAnswer:
       stopProcess(pid);
@@ -630,9 +631,17 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     }
     return false;
   };
+  // Our office runs in a session of its own, so what listens belongs to it
+  // exactly when it is in that process group. An office already running with
+  // the same profile may answer instead: the one started here then hands its
+  // start over and ends, and the office reached was not started here.
+  auto startedIt = [&] {
+    const pid_t group = listener > 0 ? ::getpgid(listener) : -1;
+    return group < 0 || group == pid;
+  };
   for (;;) {
     if (reach())
-      return pid;
+      return startedIt() ? pid : 0;
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && reach())

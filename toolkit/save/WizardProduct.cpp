@@ -77,6 +77,10 @@ NewProduct readWizardProduct(QStringList *missing) {
   p.allowNoCoverPage = r.ticked(coverOptions, QStringLiteral("AllowNoCoverPage"));
   p.allowUseAlternateCoverPage = r.ticked(coverOptions, QStringLiteral("AllowUseAlternateCoverPage"));
   p.defaultCoverPage = r.index(coverOptions, QStringLiteral("DefaultCoverPage"));
+  // Each entry carries its cover page's number, which is what is stored (a
+  // cover page without a name has no entry, so positions can differ).
+  if (p.defaultCoverPage >= 0)
+    p.defaultCoverPage = coverOptions.defaultCoverPageText().toInt();
 
   r.part(Create5::instance(), p.contentSummary, "ShowCourseBriefing", "DefaultCourseBrief", "AllowNoCourseBriefing",
          "CourseBriefPath");

@@ -111,9 +111,9 @@ TEST_F(PageTest, CreateRoadRunsThroughTopicOrderAndDependenciesWithTwoTopics) {
   deps.NextPage();
   EXPECT_EQ(shownWindows(), QList<QWidget *>{&Create10::instance()});
 
-  // Back from the sections shows the choices as they were.
-  Create10::instance().leave();
-  WizardPage::enter(&deps);
+  // Back from the sections returns to the dependencies, as they were.
+  Create10::instance().PreviousPage();
+  ASSERT_EQ(shownWindows(), QList<QWidget *>{&deps});
   EXPECT_EQ(deps.Depends[2], "0 1");
   deps.leave();
 
@@ -136,6 +136,11 @@ TEST_F(PageTest, CreateRoadSkipsOrderAndDependenciesWithOneTopic) {
   EXPECT_EQ(topics.TopicNames, QStringList({"Only"}));
   EXPECT_EQ(Create9::instance().Depends, QStringList({"", ""}));
   EXPECT_TRUE(topics.TopicName->text().isEmpty());
+
+  // Back from the sections returns to the topics page itself.
+  Create10::instance().PreviousPage();
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&topics});
+  topics.leave();
 }
 
 struct CoverCase {

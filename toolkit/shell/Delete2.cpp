@@ -8,40 +8,31 @@
 #include "platform/dialogs/Dialogs.h"
 #include "toolkit/shell/Delete1.h"
 #include "toolkit/shell/ProductDeletion.h"
+#include "toolkit/wizard/PageControls.h"
 
 Delete2 &Delete2::instance() { return singleWindow<Delete2>(); }
-
-namespace {
-
-QLabel *pageLabel(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height) {
-  auto *label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setText(text);
-  setTwipsGeometry(label, left, top, width, height);
-  return label;
-}
-
-} // namespace
 
 Delete2::Delete2()
     : WizardPage(QStringLiteral("Delete2"), QStringLiteral("Confirm Product Deletion"), PageRole(),
                  TitlePicture::Image1) {
   Label1->setText(QStringLiteral("Delete An Existing Product"));
   NextBtn->setCaption(QStringLiteral("Finish"));
-  Label3 = pageLabel(Frame2, "Label3", QStringLiteral("Are you sure you want to delete:"), 1080, 600, 2415, 255);
-  DeleteProductTxt = pageLabel(Frame2, "DeleteProductTxt", QStringLiteral("Product"), 2040, 960, 3255, 375);
+  Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("Are you sure you want to delete:"),
+                              1080, 600, 2415, 255);
+  DeleteProductTxt =
+      page::wrappedLabel(Frame2, QStringLiteral("DeleteProductTxt"), QStringLiteral("Product"), 2040, 960, 3255, 375);
   QFont bold = DeleteProductTxt->font();
   bold.setBold(true);
   DeleteProductTxt->setFont(bold);
-  Label5 = pageLabel(Frame2, "Label5",
-                     QStringLiteral("All Product settings will be removed and the Product will no longer be available "
-                                    "in Tovu. However, the individual topics comprising the Product will not be "
-                                    "removed - if you wish to remove these as well, you must delete them from the "
-                                    "relevent locations."),
-                     1080, 1800, 5655, 1095);
+  Label5 = page::wrappedLabel(Frame2, QStringLiteral("Label5"),
+                              QStringLiteral("All Product settings will be removed and the Product "
+                                             "will no longer be available "
+                                             "in Tovu. However, the individual topics comprising the "
+                                             "Product will not be "
+                                             "removed - if you wish to remove these as well, you must "
+                                             "delete them from the "
+                                             "relevent locations."),
+                              1080, 1800, 5655, 1095);
 }
 
 WizardPage *Delete2::previousPage() { return &Delete1::instance(); }
@@ -56,7 +47,8 @@ void Delete2::DeleteSelectedProduct() {
   const DeletionResult result = deleteProduct(product);
   if (!result.ok) {
     dialogs::message(QStringLiteral("Product Not Deleted"),
-                     QStringLiteral("The Product \"%1\" could not be deleted: %2. Its settings and its entry in the "
+                     QStringLiteral("The Product \"%1\" could not be deleted: "
+                                    "%2. Its settings and its entry in the "
                                     "product list are unchanged.")
                          .arg(product.displayName, result.reason),
                      dialogs::Buttons::Ok, this);

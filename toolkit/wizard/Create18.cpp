@@ -11,6 +11,7 @@
 #include "toolkit/save/SaveNewProduct.h"
 #include "toolkit/save/WizardProduct.h"
 #include "toolkit/wizard/Create17.h"
+#include "toolkit/wizard/PageControls.h"
 
 Create18 &Create18::instance() { return singleWindow<Create18>(); }
 
@@ -18,26 +19,17 @@ namespace {
 
 const QString kExportFailed = QStringLiteral("Export Failed");
 
-QLabel *pageLabel(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height) {
-  auto *label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setText(text);
-  setTwipsGeometry(label, left, top, width, height);
-  return label;
-}
-
 } // namespace
 
 Create18::Create18()
     : WizardPage(QStringLiteral("Create18"), QStringLiteral("Finish"),
-                 {toolkit::Group::ExportSettings, /*opensGroup=*/true, /*endsGroup=*/true}) {
+                 {toolkit::Group::ExportSettings, /*opensGroup=*/true,
+                  /*endsGroup=*/true}) {
   NextBtn->setCaption(QStringLiteral("Finish"));
 
-  Label3 = pageLabel(Frame2, "Label3", QString(), 1080, 360, 4455, 375);
-  Label4 = pageLabel(Frame2, "Label4", QStringLiteral("Export Settings"), 1080, 1440, 1815, 255);
+  Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"), QString(), 1080, 360, 4455, 375);
+  Label4 =
+      page::wrappedLabel(Frame2, QStringLiteral("Label4"), QStringLiteral("Export Settings"), 1080, 1440, 1815, 255);
   SettingsPath = new QLineEdit(Frame2);
   SettingsPath->setObjectName(QStringLiteral("SettingsPath"));
   setTwipsGeometry(SettingsPath, 1440, 1740, 4335, 285);
@@ -60,10 +52,12 @@ void Create18::init() {
   showMode(NextCaption::Keep);
   if (edit()) {
     Label2->setText(QStringLiteral("Export Settings"));
-    Label3->setText(QStringLiteral("Please select a filename to export the settings for this Product to."));
+    Label3->setText(QStringLiteral("Please select a filename to export the "
+                                   "settings for this Product to."));
   } else {
     Label2->setText(QStringLiteral("Finish"));
-    Label3->setText(QStringLiteral("This Product is now complete. Please click finish to save these settings and "
+    Label3->setText(QStringLiteral("This Product is now complete. Please click "
+                                   "finish to save these settings and "
                                    "select a filename below to export them."));
   }
   SettingsPath->clear();
@@ -102,19 +96,21 @@ void Create18::exportStored() {
 
 void Create18::saveAndExportNew() {
   const QString file = SettingsPath->text();
-  if (file.isEmpty() &&
-      dialogs::message(QStringLiteral("Invalid Settings File"),
-                       QStringLiteral("You have not entered a file to output the Product Settings To. If you continue "
-                                      "without an output file, you will not be able to export this Product to another "
-                                      "system.\nDo you wish to continue?"),
-                       dialogs::Buttons::OkCancel, this) != dialogs::Answer::Ok)
+  if (file.isEmpty() && dialogs::message(QStringLiteral("Invalid Settings File"),
+                                         QStringLiteral("You have not entered a file to output the Product "
+                                                        "Settings To. If you continue "
+                                                        "without an output file, you will not be able to "
+                                                        "export this Product to another "
+                                                        "system.\nDo you wish to continue?"),
+                                         dialogs::Buttons::OkCancel, this) != dialogs::Answer::Ok)
     return;
 
   QStringList missing;
   const NewProduct product = readWizardProduct(&missing);
   if (!missing.isEmpty()) {
     dialogs::message(QStringLiteral("Product Not Saved"),
-                     QStringLiteral("The wizard's pages lack %1, so the Product was not saved.").arg(missing.join(QStringLiteral(", "))),
+                     QStringLiteral("The wizard's pages lack %1, so the Product was not saved.")
+                         .arg(missing.join(QStringLiteral(", "))),
                      dialogs::Buttons::Ok, this);
     return;
   }
@@ -127,7 +123,8 @@ void Create18::saveAndExportNew() {
     const WriteResult r = ExportNewProduct(file, product, saved.creationTime);
     if (!r.ok)
       dialogs::message(kExportFailed,
-                       QStringLiteral("The Product \"%1\" was saved, but its settings file was not written. %2 You can "
+                       QStringLiteral("The Product \"%1\" was saved, but its settings file was not "
+                                      "written. %2 You can "
                                       "export the Product later with Export Settings in the edit menu.")
                            .arg(product.productName, r.error),
                        dialogs::Buttons::Ok, this);

@@ -21,6 +21,14 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int lef
   return l;
 }
 
+QLabel *wrappedLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
+                     int height) {
+  auto *l = label(parent, name, text, left, top, width, height);
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return l;
+}
+
 QLineEdit *textBox(QWidget *parent, const QString &name, int left, int top, int width, int height) {
   auto *box = new QLineEdit(parent);
   box->setObjectName(name);

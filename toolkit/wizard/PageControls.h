@@ -27,6 +27,9 @@ enum class Mode;
 namespace page {
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height);
+// The same, wrapping its text and starting it at the top left.
+QLabel *wrappedLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
+                     int height);
 QLineEdit *textBox(QWidget *parent, const QString &name, int left, int top, int width, int height = 285);
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
                     int height = 255);

@@ -50,7 +50,7 @@ struct NewProduct {
   bool defaultCover = false;
   bool allowNoCoverPage = false;
   bool allowUseAlternateCoverPage = false;
-  int defaultCoverPage = -1; // index in the list of cover page names, -1 when none
+  int defaultCoverPage = -1; // number of the default cover page counted from 0, -1 when none
 
   NewProductPart contentSummary;
   NewProductPart toc;

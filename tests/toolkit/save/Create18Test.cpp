@@ -199,6 +199,37 @@ TEST_F(Create18Test, TheWizardsPagesGiveEveryControlTheSaveReads) {
   EXPECT_EQ(fromPages, dumpText());
 }
 
+// The stored default cover page is the chosen cover page's own number, not
+// its place in the list: a cover page without a name has no entry there.
+TEST_F(Create18Test, TheDefaultCoverPageIsStoredAsTheChosenCoverPagesNumber) {
+  struct Case {
+    const char *what;
+    std::array<QString, tree::kCoverPageCount> names;
+    int entry; // the entry chosen in the list
+    QString stored;
+  };
+  const Case cases[] = {
+      {"all three named, the third chosen", {"One", "Two", "Three"}, 2, "2"},
+      {"the second unnamed, the third chosen", {"One", "", "Three"}, 1, "2"},
+      {"the first unnamed, the second chosen", {"", "Two", "Three"}, 0, "1"},
+      {"only the third named", {"", "", "Three"}, 0, "2"},
+      {"the first chosen", {"One", "", "Three"}, 0, "0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRegistry fresh;
+    NewProduct p = sampleProduct();
+    p.coverPageName = c.names;
+    enterOnPages(p);
+    setIndex(Create4::instance(), QStringLiteral("DefaultCoverPage"), c.entry);
+    SaveResult saved = SaveNewProduct(readWizardProduct(), kCreated);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("Toolkit\\CAFE\\Options"), QStringLiteral("DefaultCoverPage"), {})
+                  .toStdString(),
+              c.stored.toStdString());
+  }
+}
+
 // Finish with a file: no question, the Product in the store exactly as
 // specified (the golden dump), the file, then the main menu.
 TEST_F(Create18Test, FinishSavesThenExportsThenShowsTheMainMenu) {

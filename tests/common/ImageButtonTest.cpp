@@ -6,22 +6,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/support/Mouse.h"
 
-// Mouse input through the window system's path, so that presses, implicit
-// grabs, double clicks and moves reach the widgets as a person's would.
-struct Mouse {
-  static QWindow *handle(QWidget *w) { return w->window()->windowHandle(); }
-  static QPoint at(QWidget *w, QPoint local) { return w->mapTo(w->window(), local); }
-  static void press(QWidget *w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mousePress(handle(w), b, {}, at(w, p));
-  }
-  static void release(QWidget *w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mouseRelease(handle(w), b, {}, at(w, p));
-  }
-  static void move(QWidget *w, QPoint p) { QTest::mouseMove(handle(w), at(w, p)); }
-  static void doubleClick(QWidget *w, QPoint p) { QTest::mouseDClick(handle(w), Qt::LeftButton, {}, at(w, p)); }
-};
+namespace {
 
 // A window with one button (and an option button for the option-bound one).
 struct Host {

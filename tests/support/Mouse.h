@@ -1,6 +1,6 @@
 #pragma once
 // Mouse input through the window system's path, so that presses, implicit
-// grabs and moves reach the widgets as a person's would.
+// grabs, double clicks and moves reach the widgets as a person's would.
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +17,7 @@ struct Mouse {
     QTest::mouseRelease(handle(w), b, {}, at(w, p));
   }
   static void move(QWidget *w, QPoint p) { QTest::mouseMove(handle(w), at(w, p)); }
+  static void doubleClick(QWidget *w, QPoint p) { QTest::mouseDClick(handle(w), Qt::LeftButton, {}, at(w, p)); }
 
   // A press and release on an image button's pictures, clear of its caption.
   static void click(ImageButton *b, Qt::MouseButton button = Qt::LeftButton) {

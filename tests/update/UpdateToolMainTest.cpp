@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "settings/SettingsTree.h"
 #include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace fixture;
@@ -30,12 +31,6 @@ struct Tool {
   UpdateToolMain window;
   int ended = 0;
 };
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 QStringList tovuTree() { return dump(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu")); }
 
@@ -100,8 +95,8 @@ TEST(UpdateToolMain, BackupWritesWhatTheMainProgramsBackupWrites) {
 
   tool.window.BackupAllProducts();
   ASSERT_TRUE(BackupSettings(theirs, kTovu, tree::kProducts, tree::kTopics, tree::kToolkit).ok);
-  EXPECT_EQ(readAll(mine), readAll(theirs));
-  EXPECT_EQ(readAll(mine), readAll(kGolden));
+  EXPECT_EQ(readFile(mine), readFile(theirs));
+  EXPECT_EQ(readFile(mine), readFile(kGolden));
   EXPECT_EQ(tool.ended, 0);
   EXPECT_TRUE(tool.window.isVisible());
 
@@ -165,7 +160,7 @@ TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, QStringLiteral("Backup Settings"));
     EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.says))) << shown[0].text.toStdString();
-    EXPECT_EQ(readAll(old), oldBytes);
+    EXPECT_EQ(readFile(old), oldBytes);
     EXPECT_EQ(tool.ended, 0);
   }
 }

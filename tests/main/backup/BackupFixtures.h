@@ -134,9 +134,4 @@ inline void buildFixtureTree() {
   saveMachine(QStringLiteral("Registration"), QStringLiteral("Path"), QStringLiteral("/usr/share/tovu/docs"));
 }
 
-inline QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace fixture

@@ -11,6 +11,7 @@
 #include "platform/registry/Import.h"
 #include "settings/SettingsTree.h"
 #include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace fixture;
@@ -61,14 +62,12 @@ TEST(BackupSettings, WritesTheFixtureTreeByteForByteAsTheGoldenFile) {
   const WriteResult r = backup(file);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   if (qEnvironmentVariableIsSet("TOVU_UPDATE_GOLDEN")) {
-    QFile g(kGolden);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write(readAll(file));
+    writeFile(kGolden, readFile(file));
     GTEST_SKIP() << "golden file rewritten";
   }
-  const QByteArray golden = readAll(kGolden);
+  const QByteArray golden = readFile(kGolden);
   ASSERT_FALSE(golden.isEmpty()) << "missing " << kGolden.toStdString();
-  EXPECT_EQ(readAll(file), golden);
+  EXPECT_EQ(readFile(file), golden);
 }
 
 TEST(BackupSettings, ListEdgeCases) {
@@ -123,11 +122,7 @@ TEST(BackupSettings, AFailedWriteReportsTheFileAndKeepsTheOldBackup) {
   QTemporaryDir dir;
   const QString existing = dir.filePath(QStringLiteral("old.gvs"));
   const QByteArray oldBytes("REGEDIT4\r\n\r\nthe previous backup\r\n");
-  {
-    QFile f(existing);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(oldBytes);
-  }
+  writeFile(existing, oldBytes);
   struct Case {
     const char *what;
     QString file;
@@ -154,7 +149,7 @@ TEST(BackupSettings, AFailedWriteReportsTheFileAndKeepsTheOldBackup) {
     if (QString(c.what).startsWith(QStringLiteral("a text")))
       EXPECT_TRUE(r.error.contains(QStringLiteral("\"Note\" of the key \"HKEY_LOCAL_MACHINE\\Software\\Tovu\\DEMO\\Options\"")))
           << r.error.toStdString();
-    EXPECT_EQ(readAll(existing), oldBytes);
+    EXPECT_EQ(readFile(existing), oldBytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("old.gvs")});
   }
 }
@@ -165,11 +160,6 @@ TEST(BackupSettings, AStoreThatCannotBeReadFailsAndKeepsTheOldBackup) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("backup.gvs"));
   const QByteArray oldBytes("REGEDIT4\r\n\r\nthe previous backup\r\n");
-  const auto writeOld = [&] {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(oldBytes);
-  };
   // A store with enough Products to span many pages, then closed.
   const auto fill = [] {
     MachineSettingsBatch batch;
@@ -208,12 +198,12 @@ TEST(BackupSettings, AStoreThatCannotBeReadFailsAndKeepsTheOldBackup) {
     TempRegistry store;
     fill();
     c.damage(store.path());
-    writeOld();
+    writeFile(file, oldBytes);
     const WriteResult r = backup(file);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("settings store"))) << r.error.toStdString();
     EXPECT_TRUE(r.error.contains(QLatin1String(c.cause))) << r.error.toStdString();
-    EXPECT_EQ(readAll(file), oldBytes);
+    EXPECT_EQ(readFile(file), oldBytes);
     if (QString(c.what).contains(QStringLiteral("folder")))
       EXPECT_FALSE(QFileInfo::exists(store.path())) << "the backup created the store's folder";
   }
@@ -223,13 +213,9 @@ TEST(BackupSettings, ReplacesAnExistingFileWhole) {
   TempRegistry store;
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("backup.gvs"));
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(100000, 'x'));
-  }
+  writeFile(file, QByteArray(100000, 'x'));
   ASSERT_TRUE(backup(file).ok);
-  EXPECT_EQ(readAll(file), fileOf(QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader} + kEnd));
+  EXPECT_EQ(readFile(file), fileOf(QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader} + kEnd));
 }
 
 // What a backup holds comes back whole: backup, an empty store, import.

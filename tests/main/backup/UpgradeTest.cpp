@@ -10,6 +10,7 @@
 #include "main/backup/Backup.h"
 #include "settings/Settings.h"
 #include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace fixture;
@@ -227,7 +228,7 @@ TEST(CarryOver, TheConvertedFileIsTheBackupOfTheSameSettings) {
   const QByteArray backup =
       composeBackup(kTovu, QStringLiteral("Products"), QStringLiteral("Topics"), QStringLiteral("Toolkit")).bytes();
   EXPECT_TRUE(backup.contains("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\OLD\\Toolkit\\Topics]"));
-  EXPECT_EQ(readAll(file), backup);
+  EXPECT_EQ(readFile(file), backup);
 }
 
 // A list key with a key below it that the layout does not name cannot be

@@ -7,17 +7,13 @@
 
 #include <sys/stat.h>
 
+#include "tests/support/Files.h"
+
 using namespace richtext;
 
 namespace {
 const QString kWait = QStringLiteral("Please Wait: Loading...");
 const QString kFixture = QStringLiteral(TOVU_SOURCE_DIR "/tests/platform/richtext/fixtures/sample.rtf");
-
-void write(const QString &path, const QByteArray &data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 } // namespace
 
 TEST(RichTextViewer, LoadsADocumentReadOnly) {
@@ -40,7 +36,7 @@ TEST(RichTextViewer, LoadsADocumentReadOnly) {
 TEST(RichTextViewer, AFailedLoadLeavesTheViewerAsItWasAndSaysWhy) {
   QTemporaryDir dir;
   const QString notRtf = dir.filePath(QStringLiteral("notes.rtf"));
-  write(notRtf, "just some text");
+  writeFile(notRtf, "just some text");
   const QString huge = dir.filePath(QStringLiteral("huge.rtf"));
   {
     QFile f(huge);
@@ -53,9 +49,9 @@ TEST(RichTextViewer, AFailedLoadLeavesTheViewerAsItWasAndSaysWhy) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   // Documents the viewer could not lay out at once.
   const QString longRun = dir.filePath(QStringLiteral("run.rtf"));
-  write(longRun, "{\\rtf1 " + QByteArray(1 << 20, 'x') + "\\par}");
+  writeFile(longRun, "{\\rtf1 " + QByteArray(1 << 20, 'x') + "\\par}");
   const QString bigText = dir.filePath(QStringLiteral("big.rtf"));
-  write(bigText, "{\\rtf1\\fs800 " + QByteArray("word ").repeated(20000) + "\\par}");
+  writeFile(bigText, "{\\rtf1\\fs800 " + QByteArray("word ").repeated(20000) + "\\par}");
   const struct {
     QString path;
     LoadStatus status;
@@ -85,7 +81,7 @@ TEST(RichTextViewer, AFailedLoadLeavesTheViewerAsItWasAndSaysWhy) {
 TEST(RichTextViewer, ADamagedDocumentShowsWhatCouldBeRead) {
   QTemporaryDir dir;
   const QString cut = dir.filePath(QStringLiteral("cut.rtf"));
-  write(cut, "{\\rtf1\\ansi {\\b Title}\\par The text goes o");
+  writeFile(cut, "{\\rtf1\\ansi {\\b Title}\\par The text goes o");
   RichTextViewer viewer;
   viewer.showText(kWait);
   const LoadResult r = viewer.loadFile(cut);

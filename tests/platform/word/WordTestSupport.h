@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/word/Word.h"
+#include "tests/support/Files.h"
 
 // Readable QStrings in gtest's failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -69,17 +70,6 @@ inline bool officeInstalled() { return !word::OfficeOptions::findProgram().isEmp
     if (!::wordtest::officeInstalled())                                                                  \
       GTEST_SKIP() << "LibreOffice (soffice) is not installed: the word-processor layer needs it";       \
   } while (0)
-
-inline void writeFile(const QString &path, const QByteArray &data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  f.write(data);
-}
-
-inline QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 inline QString xmlEscape(const QString &s) { return s.toHtmlEscaped(); }
 

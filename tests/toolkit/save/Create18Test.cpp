@@ -11,7 +11,9 @@
 
 #include "common/ImageButton.h"
 #include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempRegistry.h"
+#include "tests/support/ToolkitWindows.h"
 #include "tests/toolkit/save/Golden.h"
 #include "tests/toolkit/save/SaveFixtures.h"
 #include "toolkit/save/SaveNewProduct.h"
@@ -158,13 +160,10 @@ QByteArray dumpText() {
   return out;
 }
 
-class Create18Test : public ::testing::Test {
+class Create18Test : public ToolkitWindows {
 protected:
   void SetUp() override {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      w->hide();
-    for (int g = 0; g < toolkit::kGroupCount; ++g)
-      toolkit::state().setEdit(toolkit::Group(g), false);
+    ToolkitWindows::SetUp();
     saveMachine(QStringLiteral("Products"), QStringLiteral("Installed"), QStringLiteral("INST"));
   }
 
@@ -177,9 +176,7 @@ protected:
     return page;
   }
 
-  TempRegistry store;
   FixedLocale locale;
-  dialogs::Script script;
   QTemporaryDir dir;
 };
 
@@ -249,7 +246,7 @@ TEST_F(Create18Test, FinishSavesThenExportsThenShowsTheMainMenu) {
   QByteArray stored = dumpText();
   stored.replace(("CreationDate=1:" + created).toUtf8(), "CreationDate=1:17/12/2026 10:00:05");
   expectGolden("saved.dump", stored);
-  QByteArray written = readAll(file);
+  QByteArray written = readFile(file);
   written.replace(("\"CreationDate\"=\"" + created).toUtf8(), "\"CreationDate\"=\"17/12/2026 10:00:05");
   expectGolden("new-product.gvs", written);
 }
@@ -338,7 +335,7 @@ TEST_F(Create18Test, EditModeExportsTheStoredProductAndReturnsToTheEditMenu) {
   EXPECT_FALSE(page.isVisible());
   EXPECT_TRUE(Edit2::instance().isVisible());
   EXPECT_FALSE(page.edit());
-  expectGolden("stored-toolkit.gvs", readAll(file));
+  expectGolden("stored-toolkit.gvs", readFile(file));
 }
 
 // Browse is a save dialog with the page's settings; Cancel changes nothing.

@@ -11,6 +11,7 @@
 
 #include "platform/registry/Import.h"
 #include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempRegistry.h"
 #include "tests/toolkit/save/Golden.h"
 #include "tests/toolkit/save/SaveFixtures.h"
@@ -50,7 +51,7 @@ TEST(ExportNewProduct, WritesTheWizardsProductInItsOwnLayout) {
   const QString file = dir.filePath(QStringLiteral("new.gvs"));
   const WriteResult r = ExportNewProduct(file, sampleProduct(), kStamp);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
-  expectGolden("new-product.gvs", readAll(file));
+  expectGolden("new-product.gvs", readFile(file));
 }
 
 // One topic: one Matrix row "0" with no data whatever the prerequisites say;
@@ -78,7 +79,7 @@ TEST(ExportStoredProduct, WritesAToolkitProductAsStored) {
   const WriteResult r = ExportStoredProduct(
       file, {QStringLiteral("CAFE"), true, QStringLiteral("Say \"Q\" \\ Co")});
   ASSERT_TRUE(r.ok) << r.error.toStdString();
-  expectGolden("stored-toolkit.gvs", readAll(file));
+  expectGolden("stored-toolkit.gvs", readFile(file));
 }
 
 TEST(ExportStoredProduct, WritesAnInstalledProductWithItsToolkitTopics) {
@@ -88,7 +89,7 @@ TEST(ExportStoredProduct, WritesAnInstalledProductWithItsToolkitTopics) {
   const QString file = dir.filePath(QStringLiteral("stored.gvs"));
   const WriteResult r = ExportStoredProduct(file, {QStringLiteral("BREW"), false, QStringLiteral("Brew \"3000\"")});
   ASSERT_TRUE(r.ok) << r.error.toStdString();
-  expectGolden("stored-installed.gvs", readAll(file));
+  expectGolden("stored-installed.gvs", readFile(file));
 }
 
 // The key comes from the Product's own key path: a Product renamed since it
@@ -175,17 +176,13 @@ TEST(Exports, AFailedExportKeepsTheOldFile) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("old.gvs"));
   const QByteArray old("REGEDIT4\r\n\r\nold\r\n");
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(old);
-  }
+  writeFile(file, old);
   NewProduct p = sampleProduct();
   p.topics[1].name = QStringLiteral("Two\nlines");
   WriteResult r = ExportNewProduct(file, p, kStamp);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.error.contains(QStringLiteral("line break"))) << r.error.toStdString();
-  EXPECT_EQ(readAll(file), old);
+  EXPECT_EQ(readFile(file), old);
 
   // Files may not grow beyond 1 kB for a moment: the export (about 4 kB)
   // fails while it writes.
@@ -200,6 +197,6 @@ TEST(Exports, AFailedExportKeepsTheOldFile) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.error.contains(file)) << r.error.toStdString();
-  EXPECT_EQ(readAll(file), old);
+  EXPECT_EQ(readFile(file), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.gvs")});
 }

@@ -7,11 +7,12 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "tests/support/Files.h"
+
 namespace fixture {
 
 inline QByteArray golden(const char *name) {
-  QFile f(QStringLiteral(TOVU_SOURCE_DIR "/tests/toolkit/save/data/") + QLatin1String(name));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  return readFile(QStringLiteral(TOVU_SOURCE_DIR "/tests/toolkit/save/data/") + QLatin1String(name));
 }
 
 inline void expectGolden(const char *name, const QByteArray &actual) {

@@ -5,7 +5,7 @@
 
 #include "common/ImageButton.h"
 #include "tests/support/Mouse.h"
-#include "tests/toolkit/shell/ToolkitTestSupport.h"
+#include "tests/support/ToolkitWindows.h"
 #include "toolkit/shell/Edit1.h"
 #include "toolkit/shell/ToolkitMain.h"
 #include "toolkit/wizard/Create10.h"
@@ -62,12 +62,12 @@ TEST_F(Edit2Test, EachButtonOpensItsGroupInEditModeAndExitComesBack) {
     ImageButton *button = menu.*g.button;
     EXPECT_EQ(button->caption(), g.caption);
     Mouse::click(button, Qt::RightButton);
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{g.page});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{g.page});
     EXPECT_TRUE(toolkit::state().edit(g.group));
     EXPECT_TRUE(g.page->edit());
     Mouse::click(g.page->ExitBtn);
     EXPECT_FALSE(toolkit::state().edit(g.group));
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&menu});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
     EXPECT_EQ(button->topPicture(), 1) << "the opening button hovers until the mouse moves";
     Mouse::move(menu.Frame2, QPoint(5, 5));
     EXPECT_EQ(button->topPicture(), 0);
@@ -87,7 +87,7 @@ TEST_F(Edit2Test, LaterPagesOfAGroupReturnWithTheGroupsFlagCleared) {
     EXPECT_TRUE(later->edit());
     Mouse::click(later->ExitBtn);
     EXPECT_FALSE(toolkit::state().edit(group));
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&menu});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
   }
 }
 
@@ -95,12 +95,12 @@ TEST_F(Edit2Test, BackReturnsToTheChoiceFinishAndExitToTheMainMenu) {
   save(QStringLiteral("Products"), QStringLiteral("Demo"), QStringLiteral("DEMO"));
   Edit1::instance().initEdit1();
   Mouse::click(menu.BackBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Edit1::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&Edit1::instance()});
   for (ImageButton *Edit2::*b : {&Edit2::NextBtn, &Edit2::ExitBtn}) {
     Edit1::instance().leave();
     WizardPage::enter(&menu);
     Mouse::click(menu.*b);
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&ToolkitMain::instance()});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&ToolkitMain::instance()});
     ToolkitMain::instance().hide();
   }
   EXPECT_EQ(menu.NextBtn->caption(), "Finish");

@@ -7,7 +7,7 @@
 #include "common/ImageButton.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/Mouse.h"
-#include "tests/toolkit/shell/ToolkitTestSupport.h"
+#include "tests/support/ToolkitWindows.h"
 #include "toolkit/shell/Delete1.h"
 #include "toolkit/shell/Delete2.h"
 #include "toolkit/shell/Edit1.h"
@@ -78,7 +78,7 @@ TEST_F(ProductChoiceTest, BothPagesListEveryRowInstalledFirst) {
     EXPECT_EQ(state().lists.ProductCount, 5);
     EXPECT_EQ(state().lists.ToolkitProductCount, 2);
     Mouse::click(page->BackBtn);
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&ToolkitMain::instance()});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&ToolkitMain::instance()});
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(ProductChoiceTest, EditNextRecordsTheChosenProductsKey) {
     startEdit(c.position);
     EXPECT_TRUE(state().ProductRegKey.isEmpty());
     Mouse::click(Edit1::instance().NextBtn);
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Edit2::instance()});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&Edit2::instance()});
     EXPECT_EQ(Edit2::instance().Label2->text(), Edit1::instance().selectedName());
     EXPECT_EQ(state().ProductRegKey, c.regKey);
     EXPECT_EQ(state().ProductKey, c.key);
@@ -111,7 +111,7 @@ TEST_F(ProductChoiceTest, EditRefusesARowWithoutAUsableKeyAndReadsTheListsAgain)
     Mouse::click(Edit1::instance().NextBtn);
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_EQ(script.shown()[0].title, "Invalid Product");
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Edit1::instance()});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&Edit1::instance()});
     EXPECT_TRUE(state().ProductRegKey.isEmpty());
     EXPECT_EQ(entries(Edit1::instance()).last(), QStringLiteral("New %1").arg(position));
   }
@@ -137,7 +137,7 @@ TEST_F(ProductChoiceTest, DeletingRemovesTheChosenProductWhole) {
   startDelete(0);
   EXPECT_EQ(Delete2::instance().DeleteProductTxt->text(), "Demo");
   Mouse::click(Delete2::instance().NextBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&ToolkitMain::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&ToolkitMain::instance()});
   EXPECT_FALSE(keyExists(QStringLiteral("DEMO")));
   EXPECT_EQ(listed(QStringLiteral("Products"), QStringLiteral("Demo")), "<none>");
 
@@ -187,7 +187,7 @@ TEST_F(ProductChoiceTest, ADeletionThatCannotCompleteKeepsEverythingAndSaysWhy) 
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown()[0].title, "Product Not Deleted");
   EXPECT_TRUE(script.shown()[0].text.contains("busy")) << script.shown()[0].text.toStdString();
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Delete2::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&Delete2::instance()});
   EXPECT_EQ(listed(QStringLiteral("Products"), QStringLiteral("Demo")), "DEMO");
   EXPECT_TRUE(keyExists(QStringLiteral("DEMO\\Toolkit\\Topics")));
 }

@@ -6,7 +6,7 @@
 
 #include "common/ImageButton.h"
 #include "tests/support/Mouse.h"
-#include "tests/toolkit/shell/ToolkitTestSupport.h"
+#include "tests/support/ToolkitWindows.h"
 #include "toolkit/shell/Create1.h"
 #include "toolkit/shell/Delete1.h"
 #include "toolkit/shell/Edit1.h"
@@ -69,7 +69,7 @@ TEST_F(ToolkitMainTest, EditAndDeleteWithoutProductsSayNoProductsAndStay) {
               QStringLiteral("Tovu Administrative Toolkit has been unable to detect any installed Products.\r\n\r\n"
                              "Please create a Product with the Administrative Toolkit before you use the %1 option.")
                   .arg(QLatin1String(t.option)));
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&menu});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
     EXPECT_FALSE((menu.*t.task)->isPressed());
     EXPECT_EQ(t.page->findChild<QComboBox *>(QStringLiteral("ProductList"))->count(), 0);
   }
@@ -77,7 +77,7 @@ TEST_F(ToolkitMainTest, EditAndDeleteWithoutProductsSayNoProductsAndStay) {
   Mouse::press(menu.CreateImg, QPoint(5, 5));
   Mouse::release(menu.CreateImg, QPoint(5, 5));
   EXPECT_EQ(script.shown().size(), 1) << "Create shows no message";
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Create1::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&Create1::instance()});
 }
 
 TEST_F(ToolkitMainTest, ExitHoversWithoutResetAndEndsTheProgram) {

@@ -8,6 +8,7 @@
 
 #include "common/ImageButton.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/ToolkitWindows.h"
 #include "toolkit/shell/Create1.h"
 #include "toolkit/shell/Edit2.h"
 #include "toolkit/shell/ToolkitMain.h"
@@ -41,13 +42,10 @@ protected:
   }
 };
 
-class WizardPageTest : public ::testing::Test {
+class WizardPageTest : public ToolkitWindows {
 protected:
   void SetUp() override {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      w->hide();
-    for (int g = 0; g < toolkit::kGroupCount; ++g)
-      toolkit::state().setEdit(Group(g), false);
+    ToolkitWindows::SetUp();
     first.next = &second;
     second.previous = &first;
     // Load both pages (their first showing runs their init), then start on the first.
@@ -65,24 +63,16 @@ protected:
     toolkit::state().setEdit(Group::CoverPages, true);
     first.init();
   }
-  static std::vector<QWidget *> shownWindows() {
-    std::vector<QWidget *> v;
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (w->isVisible())
-        v.push_back(w);
-    return v;
-  }
-
   FakePage first{QStringLiteral("FakeFirst"), {Group::CoverPages, true, false}};
   FakePage second{QStringLiteral("FakeSecond"), {Group::CoverPages, false, true}};
 };
 
 TEST_F(WizardPageTest, NextRunsTheNextPagesInitAndBackRunsNone) {
   Mouse::click(first.NextBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&second});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&second});
   EXPECT_EQ(second.inits, 1);
   Mouse::click(second.BackBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&first});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&first});
   EXPECT_EQ(first.inits, 0);
   EXPECT_EQ(second.saves, 0);
 }
@@ -93,7 +83,7 @@ TEST_F(WizardPageTest, AnyMouseButtonRunsTheActionAndAFailingCheckStays) {
   Mouse::click(second.BackBtn, Qt::MiddleButton);
   first.checksPass = false;
   Mouse::click(first.NextBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&first});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&first});
   EXPECT_EQ(second.inits, 1);
 }
 
@@ -122,7 +112,7 @@ TEST_F(WizardPageTest, EveryReturnToTheEditMenuClearsTheGroupsFlag) {
     }
     Mouse::click(page->*p.button);
     EXPECT_FALSE(flag());
-    EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Edit2::instance()});
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&Edit2::instance()});
     EXPECT_EQ(second.saves, p.saves);
     Edit2::instance().leave();
     WizardPage::enter(&first);
@@ -133,7 +123,7 @@ TEST_F(WizardPageTest, ExitInCreateModeReturnsToTheMainMenuAndChangesNoFlag) {
   toolkit::state().setEdit(Group::Topics, true); // another group's flag
   Mouse::click(first.NextBtn);
   Mouse::click(second.ExitBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&ToolkitMain::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&ToolkitMain::instance()});
   EXPECT_TRUE(toolkit::state().edit(Group::Topics));
   EXPECT_FALSE(flag());
 }
@@ -168,19 +158,19 @@ TEST_F(WizardPageTest, ClosingByTheTitleBarDoesWhatExitDoes) {
   openInEditMode();
   first.close();
   EXPECT_FALSE(flag());
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Edit2::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&Edit2::instance()});
 }
 
 TEST_F(WizardPageTest, WelcomePageLeadsToProductSetupAndBackToTheMenu) {
   first.leave();
   WizardPage::enter(&Create1::instance());
   Mouse::click(Create1::instance().NextBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&Create2::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&Create2::instance()});
   EXPECT_EQ(Create2::instance().Label1->text(), "Create A Product Wizard");
   Create2::instance().leave();
   WizardPage::enter(&Create1::instance());
   Mouse::click(Create1::instance().BackBtn);
-  EXPECT_EQ(shownWindows(), std::vector<QWidget *>{&ToolkitMain::instance()});
+  EXPECT_EQ(shownWindows(), QList<QWidget *>{&ToolkitMain::instance()});
 }
 
 TEST_F(WizardPageTest, LaterPagesOfAGroupReadTheFirstPagesFlag) {

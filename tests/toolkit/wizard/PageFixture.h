@@ -1,6 +1,5 @@
 #pragma once
-// Helpers of the page tests: a fresh store, every window hidden, every edit
-// flag down and scripted dialogs; which top-level windows show; the edited
+// Helpers of the page tests, over the Toolkit's window fixture: the edited
 // Product as Edit1 records it; typing and pressing as a person would.
 #include <QApplication>
 #include <QCheckBox>
@@ -12,33 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "common/ImageButton.h"
-#include "platform/dialogs/Dialogs.h"
+#include "tests/support/ToolkitWindows.h"
 #include "tests/toolkit/wizard/WizardFixture.h"
 #include "toolkit/shell/ToolkitState.h"
 #include "toolkit/shell/WizardPage.h"
 
-class PageTest : public WizardTest {
+class PageTest : public ToolkitWindows {
 protected:
-  void SetUp() override {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      w->hide();
-    for (int g = 0; g < toolkit::kGroupCount; ++g)
-      toolkit::state().setEdit(toolkit::Group(g), false);
-  }
-
-  // The one window shown, or nullptr when there is not exactly one.
-  static QWidget *shownWindow() {
-    const QList<QWidget *> shown = shownWindows();
-    return shown.size() == 1 ? shown.front() : nullptr;
-  }
-  static QList<QWidget *> shownWindows() {
-    QList<QWidget *> v;
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (w->isVisible())
-        v << w;
-    return v;
-  }
-
   // The edited Product as Edit1's Next records it.
   static void chooseProduct(const QString &name, const QString &key, bool isDeveloper) {
     toolkit::ToolkitState &s = toolkit::state();
@@ -71,6 +50,4 @@ protected:
   // Typing into a box, so that its edit handling runs.
   static void type(QLineEdit *box, const QString &text) { QTest::keyClicks(box, text); }
   static void press(ImageButton *button) { emit button->activated(); }
-
-  dialogs::Script script;
 };

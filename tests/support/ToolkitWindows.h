@@ -1,10 +1,11 @@
 #pragma once
-// What the Toolkit's window tests share: a fresh store, every window hidden
-// and every edit flag False before each test, and the windows shown now.
+// The base of the Toolkit's window tests: a fresh store, scripted dialogs, and
+// the Toolkit as it starts before each test (every window hidden, every edit
+// flag False); which top-level windows show now.
 #include <QApplication>
+#include <QList>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <vector>
 
 #include "platform/dialogs/Dialogs.h"
 #include "settings/Settings.h"
@@ -20,12 +21,17 @@ protected:
       toolkit::state().setEdit(toolkit::Group(g), false);
   }
 
-  static std::vector<QWidget *> shownWindows() {
-    std::vector<QWidget *> v;
+  static QList<QWidget *> shownWindows() {
+    QList<QWidget *> v;
     for (QWidget *w : QApplication::topLevelWidgets())
       if (w->isVisible())
-        v.push_back(w);
+        v << w;
     return v;
+  }
+  // The one window shown, or nullptr when there is not exactly one.
+  static QWidget *shownWindow() {
+    const QList<QWidget *> shown = shownWindows();
+    return shown.size() == 1 ? shown.front() : nullptr;
   }
   static void save(const QString &section, const QString &name, const QString &data) {
     SaveMachineSetting(QStringLiteral("Tovu"), section, name, data);

@@ -104,6 +104,7 @@ QLabel *line(QWidget *parent, const char *name, int left, int top, int width, in
 ToolkitMain::ToolkitMain(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ToolkitMain"));
   setWindowTitle(WizardPage::kCaption);
+  setFont(WizardPage::windowFont());
   setTwipsClientSize(this, 7320, 5355);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(236, 233, 216));

@@ -38,10 +38,19 @@ ImageButton *pageButton(QWidget *page, const QString &name, const QString &capti
 
 } // namespace
 
+QFont WizardPage::windowFont() {
+  QFont f;
+  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                 QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  f.setPointSizeF(8.25);
+  return f;
+}
+
 WizardPage::WizardPage(const QString &name, const QString &label2, Role role, TitlePicture picture, QWidget *parent)
     : QWidget(parent), role_(role) {
   setObjectName(name);
   setWindowTitle(kCaption);
+  setFont(windowFont());
   setTwipsClientSize(this, 7320, 5355);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kPageColour);

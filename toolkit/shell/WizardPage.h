@@ -91,6 +91,7 @@
 // the other window (show, then Visible True). Nothing passes as call
 // arguments; later pages read earlier pages' controls and public members.
 
+#include <QFont>
 #include <QWidget>
 
 #include "toolkit/shell/ToolkitState.h"
@@ -149,6 +150,12 @@ public:
   ImageButton *BackBtn = nullptr;
   ImageButton *NextBtn = nullptr;
   ImageButton *ExitBtn = nullptr;
+
+  // The font the Toolkit's windows are laid out for: MS Sans Serif 8.25 pt,
+  // or where it is missing a font of Arial's measure (Liberation Sans), so
+  // that every caption fits the place its window gives it. Every Toolkit
+  // window after the splash uses it.
+  static QFont windowFont();
 
   static const QString kCaption;     // "Tovu 3.0 Administrative Toolkit"
   static const QString kCreateTitle; // "Create A Product Wizard"

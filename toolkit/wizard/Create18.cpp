@@ -27,7 +27,8 @@ Create18::Create18()
                   /*endsGroup=*/true}) {
   NextBtn->setCaption(QStringLiteral("Finish"));
 
-  Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"), QString(), 1080, 360, 4455, 375);
+  // Tall enough for the create mode's three lines in the platform's font.
+  Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"), QString(), 1080, 360, 4455, 855);
   Label4 =
       page::wrappedLabel(Frame2, QStringLiteral("Label4"), QStringLiteral("Export Settings"), 1080, 1440, 1815, 255);
   SettingsPath = new QLineEdit(Frame2);

@@ -601,7 +601,8 @@ static void stopProcess(pid_t pid) {
 
 // An office that ended before it could be reached.
 struct EndedEarly : Error {
-  using Error::Error;
+  EndedEarly(const QString &message, bool cleanExit) : Error(message), cleanExit(cleanExit) {}
+  bool cleanExit; // ended with exit status 0
 };
 
 // Starts an office on `pipe` and connects to it. Returns its process, or 0
@@ -647,8 +648,9 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && reach())
         return 0;
       throw EndedEarly(QStringLiteral("The office ended before it could be reached (%1)")
-                      .arg(WIFEXITED(status) ? QStringLiteral("exit status %1").arg(WEXITSTATUS(status))
-                                             : QStringLiteral("signal %1").arg(WTERMSIG(status))));
+                           .arg(WIFEXITED(status) ? QStringLiteral("exit status %1").arg(WEXITSTATUS(status))
+                                                  : QStringLiteral("signal %1").arg(WTERMSIG(status))),
+                       WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     if (timer.elapsed() > options.startTimeoutMs) {
       stopProcess(pid);
@@ -729,17 +731,30 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
                             .arg(s->pipe)
                             .arg(options.callTimeoutMs / 1000)
                       : QStringLiteral("No office is listening on the pipe %1").arg(s->pipe));
+    // An office that ends at once with exit status 0, reachable nowhere, is
+    // started again: the first start after an office crashed on the same
+    // profile can end so.
+    auto start = [&](const OfficeOptions &o) {
+      for (int attempt = 1;; ++attempt) {
+        try {
+          return startAndConnect(o, s->pipe, c);
+        } catch (const EndedEarly &e) {
+          if (!e.cleanExit || attempt == 3)
+            throw;
+        }
+      }
+    };
     OfficeOptions startOptions = options;
     pid_t pid = 0;
     try {
-      pid = startAndConnect(startOptions, s->pipe, c);
+      pid = start(startOptions);
     } catch (const EndedEarly &) {
       // A display that is named but cannot be used (a stale DISPLAY) stops
       // an invisible office at once: a headless one still works.
       if (options.display != OfficeOptions::Display::Automatic || !haveDisplay())
         throw;
       startOptions.display = OfficeOptions::Display::Headless;
-      pid = startAndConnect(startOptions, s->pipe, c);
+      pid = start(startOptions);
     }
     if (pid > 0) {
       s->startedHere = true;

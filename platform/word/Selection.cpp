@@ -173,29 +173,46 @@ rtl::OUString newStyleName(DocumentData &d, const rtl::OUString &base, const cha
   }
 }
 
-// A new page style `to` with every setting, header and footer of `from`
-// (its follow style is left to the caller).
-void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to) {
+// Settings a copied page style takes in place of its original's.
+using StyleChanges = std::vector<std::pair<const char *, Any>>;
+
+// A new page style `to` with every setting of `from`, except the `changes`
+// (its follow style is left to the caller, its header and footer texts to
+// copyHeadersAndFooters()). The changes go in with the copied settings, in
+// one call: changing a setting of the new style on its own afterwards now and
+// then ends the office.
+void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to,
+                   const StyleChanges &changes = {}) {
   Reference<beans::XPropertySet> src = pageStyle(d, from);
   Reference<lang::XMultiServiceFactory> factory(d.model, UNO_QUERY_THROW);
   Reference<beans::XPropertySet> dst(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
   d.pageStyles()->insertByName(to, Any(dst));
 
   // Which settings there are, asked once.
-  std::set<rtl::OUString> known;
   std::vector<rtl::OUString> names;
   for (const auto &p : src->getPropertySetInfo()->getProperties()) {
-    known.insert(p.Name);
     if (p.Attributes & beans::PropertyAttribute::READONLY)
       continue;
     if (p.Name == "FollowStyle" || p.Name == "DisplayName")
       continue;
     names.push_back(p.Name);
   }
-  const uno::Sequence<rtl::OUString> seq(names.data(), static_cast<sal_Int32>(names.size()));
   Reference<beans::XMultiPropertySet> msrc(src, UNO_QUERY_THROW);
   Reference<beans::XMultiPropertySet> mdst(dst, UNO_QUERY_THROW);
-  const uno::Sequence<Any> values = msrc->getPropertyValues(seq);
+  const uno::Sequence<Any> copied =
+      msrc->getPropertyValues(uno::Sequence<rtl::OUString>(names.data(), static_cast<sal_Int32>(names.size())));
+  std::vector<Any> all(copied.begin(), copied.end());
+  for (const auto &[name, v] : changes) {
+    const auto at = std::find_if(names.begin(), names.end(), [&](const rtl::OUString &n) { return n.equalsAscii(name); });
+    if (at != names.end()) {
+      all[at - names.begin()] = v;
+    } else {
+      names.push_back(rtl::OUString::createFromAscii(name));
+      all.push_back(v);
+    }
+  }
+  const uno::Sequence<rtl::OUString> seq(names.data(), static_cast<sal_Int32>(names.size()));
+  const uno::Sequence<Any> values(all.data(), static_cast<sal_Int32>(all.size()));
   auto value = [&](const char *name) -> Any {
     for (sal_Int32 i = 0; i < seq.getLength(); ++i)
       if (seq[i].equalsAscii(name))
@@ -228,8 +245,22 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
       }
     }
   }
-  // Header and footer texts. A left or first-page text shared with the
-  // main one is the same text, copied once.
+}
+
+// The header and footer texts of `from` into the page style `to` made by
+// copyPageStyle(). Called once every setting of the new styles is made:
+// changing a page style's settings after its texts were copied now and then
+// ends the office. A left or first-page text shared with the main one is the
+// same text, copied once.
+void copyHeadersAndFooters(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to) {
+  Reference<beans::XPropertySet> src = pageStyle(d, from), dst = pageStyle(d, to);
+  const Reference<beans::XPropertySetInfo> info = src->getPropertySetInfo();
+  auto flag = [&](const char *name, bool otherwise) {
+    bool on = otherwise;
+    if (info->hasPropertyByName(rtl::OUString::createFromAscii(name)))
+      src->getPropertyValue(rtl::OUString::createFromAscii(name)) >>= on;
+    return on;
+  };
   static const struct {
     const char *on, *text, *sharedFlag;
   } texts[] = {{"HeaderIsOn", "HeaderText", nullptr},     {"HeaderIsOn", "HeaderTextLeft", "HeaderIsShared"},
@@ -237,11 +268,9 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
                {"FooterIsOn", "FooterTextLeft", "FooterIsShared"}, {"FooterIsOn", "FooterTextFirst", "FirstIsShared"}};
   for (const auto &t : texts) {
     const rtl::OUString name = rtl::OUString::createFromAscii(t.text);
-    bool on = false, shared = true;
-    value(t.on) >>= on;
-    if (!on || !known.count(name))
+    if (!flag(t.on, false) || !info->hasPropertyByName(name))
       continue;
-    if (t.sharedFlag && (value(t.sharedFlag) >>= shared) && shared)
+    if (t.sharedFlag && flag(t.sharedFlag, true))
       continue;
     Reference<text::XTextCopy> a(src->getPropertyValue(name), UNO_QUERY);
     Reference<text::XTextCopy> b(dst->getPropertyValue(name), UNO_QUERY);
@@ -314,10 +343,9 @@ rtl::OUString baseStyle(DocumentData &d, const rtl::OUString &style) {
     }
   }
   const rtl::OUString both = newStyleName(d, style, "both sides");
-  copyPageStyle(d, style, both);
-  Reference<beans::XPropertySet> p = pageStyle(d, both);
-  p->setPropertyValue("PageStyleLayout", Any(style::PageStyleLayout_ALL));
-  p->setPropertyValue("FollowStyle", Any(both));
+  copyPageStyle(d, style, both, {{"PageStyleLayout", Any(style::PageStyleLayout_ALL)}});
+  pageStyle(d, both)->setPropertyValue("FollowStyle", Any(both));
+  copyHeadersAndFooters(d, style, both);
   d.singleSidedStyle[both] = false;
   d.baseOf[style] = both;
   return both;
@@ -330,13 +358,12 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
     return it->second;
   const rtl::OUString right = newStyleName(d, base, "odd start");
   const rtl::OUString left = newStyleName(d, base, "odd start, even pages");
-  copyPageStyle(d, base, right);
-  copyPageStyle(d, base, left);
-  Reference<beans::XPropertySet> r = pageStyle(d, right), l = pageStyle(d, left);
-  r->setPropertyValue("PageStyleLayout", Any(style::PageStyleLayout_RIGHT));
-  l->setPropertyValue("PageStyleLayout", Any(style::PageStyleLayout_LEFT));
-  r->setPropertyValue("FollowStyle", Any(left));
-  l->setPropertyValue("FollowStyle", Any(right));
+  copyPageStyle(d, base, right, {{"PageStyleLayout", Any(style::PageStyleLayout_RIGHT)}});
+  copyPageStyle(d, base, left, {{"PageStyleLayout", Any(style::PageStyleLayout_LEFT)}});
+  pageStyle(d, right)->setPropertyValue("FollowStyle", Any(left));
+  pageStyle(d, left)->setPropertyValue("FollowStyle", Any(right));
+  copyHeadersAndFooters(d, base, right);
+  copyHeadersAndFooters(d, base, left);
   d.singleSidedStyle[right] = d.singleSidedStyle[left] = true;
   d.baseOf[right] = base;
   d.baseOf[left] = base;
@@ -619,8 +646,7 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
     std::vector<rtl::OUString> copies;
     for (const auto &st : chain) {
       const rtl::OUString copy = newStyleName(*d_, st, "aligned");
-      copyPageStyle(*d_, st, copy);
-      pageStyle(*d_, copy)->setPropertyValue("TextVerticalAdjust", Any(toAdjust(alignment)));
+      copyPageStyle(*d_, st, copy, {{"TextVerticalAdjust", Any(toAdjust(alignment))}});
       copies.push_back(copy);
       d_->singleSidedStyle.erase(copy);
       if (auto it = d_->baseOf.find(st); it != d_->baseOf.end())
@@ -631,6 +657,8 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
       const size_t k = std::find(chain.begin(), chain.end(), f) - chain.begin();
       pageStyle(*d_, copies[i])->setPropertyValue("FollowStyle", Any(k < chain.size() ? copies[k] : f));
     }
+    for (size_t i = 0; i < chain.size(); ++i)
+      copyHeadersAndFooters(*d_, chain[i], copies[i]);
     Reference<beans::XPropertySet>(section.paragraph, UNO_QUERY_THROW)
         ->setPropertyValue("PageDescName", Any(copies.front()));
     d_->headersAndFooters.reset();

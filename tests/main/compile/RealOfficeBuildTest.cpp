@@ -21,6 +21,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
+#include "tests/support/QuitOffice.h"
 #include "tests/support/TempRegistry.h"
 
 namespace {
@@ -35,25 +36,19 @@ word::OfficeOptions officeOptions(const QString &profile) {
   return o;
 }
 
-// Quits an office when the test ends, also when an assertion ends it early.
-struct QuitAtTheEnd {
-  word::Application *app;
-  ~QuitAtTheEnd() {
-    try {
-      if (app->isConnected())
-        app->quit();
-    } catch (...) {
-    }
-  }
-};
-
-// How many sections of a Word document start on an odd page: the section
-// property 0x3009 (the break code) with the value 4. A section that starts on
-// the next page has the default code 2, which is not written.
-int oddPageSectionStarts(const QString &path) {
+// How many sections of a Word document carry a section property with a
+// one-byte value: its two-byte code (low byte first) and the value, as the
+// file stores them. A property at its default value is not written.
+int sectionsWith(const QString &path, const char *codeAndValueHex) {
   QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(QByteArray::fromHex("093004"))) : -1;
+  return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(QByteArray::fromHex(codeAndValueHex))) : -1;
 }
+// Sections that start on an odd page: the break code (0x3009) 4; a section
+// that starts on the next page has the default code 2.
+int oddPageSectionStarts(const QString &path) { return sectionsWith(path, "093004"); }
+// Sections whose pages are centred vertically: the vertical alignment
+// (0x301A) 1.
+int verticallyCentredSections(const QString &path) { return sectionsWith(path, "1a3001"); }
 
 // The first two topics and nothing optional.
 void chooseTwoTopicsAlone(MainWindow &w) {
@@ -110,6 +105,8 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
   // and the contents, and before and behind the section at position 4;
   // next-page breaks behind the twelve topics and the section at position 3.
   EXPECT_EQ(oddPageSectionStarts(manual), 6);
+  // The cover's section alone is centred on its page.
+  EXPECT_EQ(verticallyCentredSections(manual), 1);
 
   // Read the manual back.
   auto app = word::Application::attachOrStart(options);

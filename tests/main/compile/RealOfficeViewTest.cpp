@@ -21,6 +21,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
+#include "tests/support/QuitOffice.h"
 #include "tests/support/TempRegistry.h"
 
 // Last: the X11 headers define macros that clash with names above.
@@ -131,6 +132,48 @@ TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
   DCEModule::setDriverFactory(nullptr);
   MainWindow::setProgramEnder(nullptr);
   XCloseDisplay(display);
+}
+
+// Tovu's office runs invisible on a display; there, centring the cover's
+// section once ended the office now and then (about one cover in thirty).
+// Many covers in a row, as the compile makes them, in one office.
+TEST(RealOfficeView, CentringManyCoversKeepsTheOfficeRunning) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    GTEST_SKIP() << "no X display (ctest runs this test again under xvfb-run)";
+  if (!officeCanShowWindows())
+    GTEST_SKIP() << "the installed office has no X11 interface (Debian: libreoffice-writer)";
+  const QString docs = QStringLiteral(TOVU_BIN_DIR "/../demo/docs/");
+  QTemporaryDir profile;
+  word::OfficeOptions options;
+  options.pipeName = QStringLiteral("tovu-test-covers-%1").arg(::getpid());
+  options.profileDir = profile.path();
+  options.display = word::OfficeOptions::Display::Invisible;
+  auto office = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quitAtTheEnd{office.get()};
+  const QStringList covers = {QStringLiteral("cover-classic.doc"), QStringLiteral("cover-modern.doc"),
+                              QStringLiteral("cover-plain.doc")};
+  for (int i = 0; i < 90; ++i) {
+    SCOPED_TRACE(i);
+    try {
+      auto doc = office->documents().add(docs + QStringLiteral("Template.dot"));
+      word::Selection &sel = doc->selection();
+      for (const QString &part : {QStringLiteral("parts/") + covers[i % 3], QStringLiteral("topics/01-welcome.doc")}) {
+        sel.insertFile(docs + part);
+        sel.collapse();
+        sel.goTo(QStringLiteral("End"));
+        sel.insertBreak(part.startsWith(QStringLiteral("parts")) ? word::BreakType::SectionOddPage
+                                                                : word::BreakType::SectionNextPage);
+      }
+      sel.goTo(QStringLiteral("Cover1"));
+      sel.setVerticalAlignment(word::VerticalAlignment::Center);
+      sel.insertAfter(QStringLiteral("Brewmaster 3000"));
+      doc->close();
+    } catch (const word::Error &e) {
+      FAIL() << e.message().toStdString();
+    }
+  }
 }
 
 } // namespace

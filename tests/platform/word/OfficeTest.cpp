@@ -129,6 +129,64 @@ TEST(WordOffice, NoOfficeProgramIsAClearError) {
   }
 }
 
+// An office that ends at once with exit status 0, as the first start after a
+// crash on the same profile can, is started again; one that keeps ending so
+// is an error that says how it ended.
+TEST(WordOffice, AnOfficeThatEndsAtOnceCleanlyIsStartedAgain) {
+  REQUIRE_OFFICE();
+  const QString office = word::OfficeOptions::findProgram();
+  QTemporaryDir dir;
+  const QString starts = dir.filePath(QStringLiteral("starts"));
+  // A stand-in for the office program that ends with status 0 at its first
+  // `cleanEnds` starts and then runs the office (making a profile is passed
+  // straight on).
+  const auto standIn = [&](int cleanEnds) {
+    const QString path = dir.filePath(QStringLiteral("soffice-%1").arg(cleanEnds));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\n"
+                           "case \" $* \" in *--terminate_after_init*) exec '%1' \"$@\";; esac\n"
+                           "echo start >> '%2'\n"
+                           "[ $(wc -l < '%2') -le %3 ] && exit 0\n"
+                           "exec '%1' \"$@\"\n")
+                .arg(office, starts)
+                .arg(cleanEnds)
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+  };
+  const auto startCount = [&] {
+    QFile f(starts);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+  };
+
+  {
+    QTemporaryDir profile;
+    word::OfficeOptions options = testOptions(QStringLiteral("clean-end"), profile.path());
+    options.program = standIn(2);
+    auto app = word::Application::attachOrStart(options);
+    StopOnExit stop{app->processId()};
+    EXPECT_TRUE(app->startedHere());
+    EXPECT_EQ(startCount(), 3);
+    EXPECT_EQ(app->documents().count(), 0);
+    app->quit();
+  }
+  QFile::remove(starts);
+  {
+    QTemporaryDir profile;
+    word::OfficeOptions options = testOptions(QStringLiteral("clean-ends"), profile.path());
+    options.program = standIn(1000);
+    try {
+      word::Application::attachOrStart(options);
+      ADD_FAILURE() << "an office that never stays must fail to start";
+    } catch (const word::Error &e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("exit status 0"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(startCount(), 3) << "tried a few times, not for ever";
+  }
+}
+
 // An office of ours that stops answering is ended within the limit, both in
 // the middle of a call and when attaching to it; the next attachOrStart()
 // starts a new one.

@@ -23,6 +23,7 @@
 #include "platform/word/Word.h"
 #include "settings/Settings.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/QuitOffice.h"
 #include "tests/support/TempRegistry.h"
 #include "toolkit/shell/Create1.h"
 #include "toolkit/shell/ToolkitMain.h"
@@ -178,10 +179,10 @@ QString buildInTovu(const QString &name, const QString &manual, const word::Offi
   MainWindow::setProgramEnder(nullptr);
 
   auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quitAtTheEnd{app.get()};
   auto doc = app->documents().open(manual, true);
   text = doc->text();
   doc->close();
-  app->quit();
   return text;
 }
 

@@ -36,14 +36,13 @@ Create1::Create1() : WizardPage(QStringLiteral("Create1"), QStringLiteral("Welco
                                     "step-by-step. At each stage you will be presented with a range of configurable "
                                     "options for you to set in order to aid the users of Tovu."),
                      QRect(1080, 840, 5535, 855));
-  // Tall enough for all its lines in the platform's font.
   Label5 = textLabel(Frame2, "Label5",
                      QStringLiteral("In order to make this process as easy for you as possible, it is suggested that "
                                     "before running this Wizard, you ensure that you have already written the "
                                     "individual Topics you wish to include in the Product and that they are in a "
                                     "location that is reachable from this computer, as well as from any that may be "
                                     "compiling this Product in Tovu."),
-                     QRect(1080, 1680, 5535, 1455));
+                     QRect(1080, 1680, 5535, 1215));
 }
 
 WizardPage *Create1::nextPage() { return &Create2::instance(); }

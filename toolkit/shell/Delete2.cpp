@@ -17,9 +17,8 @@ Delete2::Delete2()
                  TitlePicture::Image1) {
   Label1->setText(QStringLiteral("Delete An Existing Product"));
   NextBtn->setCaption(QStringLiteral("Finish"));
-  // Wide enough for the question on one line in the platform's font.
   Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("Are you sure you want to delete:"),
-                              1080, 600, 3255, 255);
+                              1080, 600, 2415, 255);
   DeleteProductTxt =
       page::wrappedLabel(Frame2, QStringLiteral("DeleteProductTxt"), QStringLiteral("Product"), 2040, 960, 3255, 375);
   QFont bold = DeleteProductTxt->font();

@@ -27,8 +27,8 @@ Create18::Create18()
                   /*endsGroup=*/true}) {
   NextBtn->setCaption(QStringLiteral("Finish"));
 
-  // Tall enough for the create mode's three lines in the platform's font.
-  Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"), QString(), 1080, 360, 4455, 855);
+  // Two lines of the windows' font need a pixel more than the design's 375.
+  Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"), QString(), 1080, 360, 4455, 390);
   Label4 =
       page::wrappedLabel(Frame2, QStringLiteral("Label4"), QStringLiteral("Export Settings"), 1080, 1440, 1815, 255);
   SettingsPath = new QLineEdit(Frame2);

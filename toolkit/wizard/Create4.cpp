@@ -18,9 +18,8 @@ Create4 &Create4::instance() { return singleWindow<Create4>(); }
 Create4::Create4()
     : WizardPage(QStringLiteral("Create4"), QStringLiteral("Cover Page Options"),
                  {toolkit::Group::CoverPages, /*opensGroup=*/false, /*endsGroup=*/true}) {
-  // The caption and the list side by side, the caption whole in the platform's font.
-  Label3 = page::label(Frame2, QStringLiteral("Label3"), QStringLiteral("Default Cover Page:"), 1080, 720, 1860, 255);
-  DefaultCoverPage = page::dropDown(Frame2, QStringLiteral("DefaultCoverPage"), 3000, 720, 3975);
+  Label3 = page::label(Frame2, QStringLiteral("Label3"), QStringLiteral("Default Cover Page:"), 1080, 720, 1620, 255);
+  DefaultCoverPage = page::dropDown(Frame2, QStringLiteral("DefaultCoverPage"), 2760, 720, 3975);
   AllowUseAlternateCoverPage =
       page::checkBox(Frame2, QStringLiteral("AllowUseAlternateCoverPage"),
                      QStringLiteral("Allow User To Use An Alternate Cover Page To The Default"), 1440, 1680, 5700);

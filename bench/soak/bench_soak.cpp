@@ -3,7 +3,8 @@
 // A third of the compiles start on a new office profile; some are ended from
 // outside midway, the office killed (SIGKILL) or stopped (SIGSTOP). Between
 // compiles the office is quit (Return) or left with the manual open (View),
-// so that the next one attaches to it and replaces that manual.
+// so that the next one attaches to it and replaces that manual. The office
+// runs as it does for Tovu: invisible when there is a display.
 //
 // Printed: compiles, succeeded, failed by chance, failed with a correct
 // reason. A compile left alone must be saved with nothing left out; one that
@@ -94,7 +95,10 @@ int main(int argc, char **argv) {
 
   word::OfficeOptions options;
   options.pipeName = QStringLiteral("tovu-soak-%1").arg(QCoreApplication::applicationPid());
-  options.display = word::OfficeOptions::Display::Headless;
+  // As in Tovu: invisible on a display (scripts/bench gives it one), else
+  // headless.
+  options.display = word::OfficeOptions::Display::Automatic;
+  const bool onDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
   std::unique_ptr<QTemporaryDir> profile;
 
   // Ends an office left running on the soak's pipe (after View).
@@ -180,6 +184,7 @@ int main(int argc, char **argv) {
   quitLeftOffice();
   DCEModule::setDriverFactory(nullptr);
 
+  std::printf("office: %s\n", onDisplay ? "invisible, on a display" : "headless (no display)");
   std::printf("compiles: %d (%d on a new office profile, %d killed and %d stopped midway)\n", count, newProfiles,
               count / 10 + (count % 10 > 4), count / 10);
   std::printf("succeeded: %d\n", succeeded);

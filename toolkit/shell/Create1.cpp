@@ -11,9 +11,7 @@ Create1 &Create1::instance() { return singleWindow<Create1>(); }
 Create1::Create1() : WizardPage(QStringLiteral("Create1"), QStringLiteral("Welcome Screen")) {
   Label3 = page::wrappedLabel(Frame2, QStringLiteral("Label3"),
                               QStringLiteral("Welcome To The Create A Product Wizard"), 840, 360, 4215, 255);
-  QFont bold = Label3->font();
-  bold.setBold(true);
-  Label3->setFont(bold);
+  page::bold(Label3);
   Label4 = page::wrappedLabel(Frame2, QStringLiteral("Label4"),
                               QStringLiteral("This Wizard will take you through the process of creating a Product "
                                              "for Tovu step-by-step. At each stage you will be presented with a "

@@ -21,9 +21,7 @@ Delete2::Delete2()
                               1080, 600, 2415, 255);
   DeleteProductTxt =
       page::wrappedLabel(Frame2, QStringLiteral("DeleteProductTxt"), QStringLiteral("Product"), 2040, 960, 3255, 375);
-  QFont bold = DeleteProductTxt->font();
-  bold.setBold(true);
-  DeleteProductTxt->setFont(bold);
+  page::bold(DeleteProductTxt);
   Label5 = page::wrappedLabel(Frame2, QStringLiteral("Label5"),
                               QStringLiteral("All Product settings will be removed and the Product "
                                              "will no longer be available "

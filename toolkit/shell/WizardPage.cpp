@@ -11,6 +11,7 @@
 #include "common/Twips.h"
 #include "toolkit/shell/Edit2.h"
 #include "toolkit/shell/ToolkitMain.h"
+#include "toolkit/wizard/PageControls.h"
 
 const QString WizardPage::kCaption = QStringLiteral("Tovu 3.0 Administrative Toolkit");
 const QString WizardPage::kCreateTitle = QStringLiteral("Create A Product Wizard");
@@ -67,9 +68,7 @@ WizardPage::WizardPage(const QString &name, const QString &label2, Role role, Ti
 
   Label1 = plainLabel(Frame1, QStringLiteral("Label1"), kCreateTitle);
   setTwipsGeometry(Label1, 240, 120, 2775, 255);
-  QFont bold = Label1->font();
-  bold.setBold(true);
-  Label1->setFont(bold);
+  page::bold(Label1);
   Label2 = plainLabel(Frame1, QStringLiteral("Label2"), label2);
   setTwipsGeometry(Label2, 600, 360, 3375, 255);
   TitleImg = new QLabel(Frame1);

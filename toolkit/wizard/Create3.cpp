@@ -30,10 +30,8 @@ Create3::Create3()
                            {"Cover Page 3", "Label9", "Label10", "Label11", 2720}};
   for (int k = 0; k < 3; ++k) {
     const Group &g = groups[k];
-    QLabel *heading = page::label(Frame2, QString::fromLatin1(g.headingLabel), QString::fromLatin1(g.heading), 1200, g.top, 3000, 255);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
+    page::bold(page::label(Frame2, QString::fromLatin1(g.headingLabel), QString::fromLatin1(g.heading), 1200, g.top,
+                           3000, 255));
     page::label(Frame2, QString::fromLatin1(g.pathLabel), QStringLiteral("Path:"), 1560, g.top + 300, 900, 255);
     paths_[k] = page::textBox(Frame2, QStringLiteral("CoverPage%1").arg(k + 1), 2520, g.top + 280, 3495);
     page::label(Frame2, QString::fromLatin1(g.nameLabel), QStringLiteral("Name:"), 1560, g.top + 660, 900, 255);

@@ -64,6 +64,13 @@ ImageButton *button(WizardPage *page, QWidget *parent, const QString &name, cons
   return b;
 }
 
+QLabel *bold(QLabel *label) {
+  QFont f = label->font();
+  f.setBold(true);
+  label->setFont(f);
+  return label;
+}
+
 QString state(const QCheckBox *box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
 } // namespace page

@@ -30,6 +30,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int lef
 // The same, wrapping its text and starting it at the top left.
 QLabel *wrappedLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
                      int height);
+// Makes a label's text bold and returns the label.
+QLabel *bold(QLabel *label);
 QLineEdit *textBox(QWidget *parent, const QString &name, int left, int top, int width, int height = 285);
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
                     int height = 255);

@@ -29,9 +29,7 @@ SectionsPage::SectionsPage(const QString &name, int first, int last, bool opensG
     const QString number = QString::number(n);
     QLabel *heading = page::label(Frame2, QStringLiteral("Field%1Lbl").arg(n), QStringLiteral("Field ") + number, 1080,
                                   top, 1215, 255);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
+    page::bold(heading);
     page::label(Frame2, QStringLiteral("Path%1Lbl").arg(n), QStringLiteral("Path:"), 2040, top + 285 + 30, 480, 255);
     page::label(Frame2, QStringLiteral("Name%1Lbl").arg(n), QStringLiteral("Name:"), 1920, top + 645 + 30, 600, 255);
 

@@ -71,13 +71,19 @@ bool officeCanShowWindows() {
   return QFileInfo::exists(QStringLiteral(TOVU_OFFICE_PROGRAM_DIR "/libvclplug_genlo.so"));
 }
 
+// Skips a test that needs an office that can show windows on a display.
+#define REQUIRE_OFFICE_ON_DISPLAY()                                                                      \
+  do {                                                                                                   \
+    if (word::OfficeOptions::findProgram().isEmpty())                                                    \
+      GTEST_SKIP() << "LibreOffice (soffice) is not installed";                                          \
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))                                                          \
+      GTEST_SKIP() << "no X display (ctest runs this test again under xvfb-run)";                        \
+    if (!officeCanShowWindows())                                                                         \
+      GTEST_SKIP() << "the installed office has no X11 interface (Debian: libreoffice-writer)";          \
+  } while (false)
+
 TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
-  if (word::OfficeOptions::findProgram().isEmpty())
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-  if (qEnvironmentVariableIsEmpty("DISPLAY"))
-    GTEST_SKIP() << "no X display (ctest runs this test again under xvfb-run)";
-  if (!officeCanShowWindows())
-    GTEST_SKIP() << "the installed office has no X11 interface (Debian: libreoffice-writer)";
+  REQUIRE_OFFICE_ON_DISPLAY();
   Display *display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
 
@@ -138,12 +144,7 @@ TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
 // section once ended the office now and then (about one cover in thirty).
 // Many covers in a row, as the compile makes them, in one office.
 TEST(RealOfficeView, CentringManyCoversKeepsTheOfficeRunning) {
-  if (word::OfficeOptions::findProgram().isEmpty())
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-  if (qEnvironmentVariableIsEmpty("DISPLAY"))
-    GTEST_SKIP() << "no X display (ctest runs this test again under xvfb-run)";
-  if (!officeCanShowWindows())
-    GTEST_SKIP() << "the installed office has no X11 interface (Debian: libreoffice-writer)";
+  REQUIRE_OFFICE_ON_DISPLAY();
   const QString docs = QStringLiteral(TOVU_BIN_DIR "/../demo/docs/");
   QTemporaryDir profile;
   word::OfficeOptions options;

@@ -228,27 +228,47 @@ void Compile(const QStringList &files, const QString &outputName) {
   }
 
   // The word processor: our own running office, else a new one.
-  WordApp.reset();
-  try {
-    auto &factory = gFactoryHolder();
-    WordApp = factory ? factory() : std::make_unique<OfficeDriver>();
-    WordStartedHere = WordApp->attachOrStart();
-  } catch (const std::exception &e) {
+  const auto startWordProcessor = [] {
     WordApp.reset();
-    WordStartedHere = true;
-    fail(QStringLiteral("The word processor could not be started, so the manual was not built: %1").arg(why(e)));
+    try {
+      auto &factory = gFactoryHolder();
+      WordApp = factory ? factory() : std::make_unique<OfficeDriver>();
+      WordStartedHere = WordApp->attachOrStart();
+      return true;
+    } catch (const std::exception &e) {
+      WordApp.reset();
+      WordStartedHere = true;
+      fail(QStringLiteral("The word processor could not be started, so the manual was not built: %1").arg(why(e)));
+      return false;
+    }
+  };
+  if (!startWordProcessor())
     return;
-  }
-  try {
-    build(files, outputName);
-  } catch (const WordProcessorGone &e) {
-    fail(e.stoppedAnswering()
-             ? QStringLiteral("The word processor stopped answering, so it was ended and the manual was not built. "
-                              "Build again to start it afresh. (%1)")
-                   .arg(why(e))
-             : QStringLiteral("The word processor closed while the manual was being built, so the manual was not "
-                              "built. Build again to start it afresh. (%1)")
-                   .arg(why(e)));
+  // An office that crashes on its own is started afresh and the manual built
+  // again from the start, once. One closed, killed or stopped from outside
+  // ends the compile with that cause.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      build(files, outputName);
+      return;
+    } catch (const WordProcessorGone &e) {
+      if (e.crashed() && attempt == 1) {
+        LastOutcome = Outcome();
+        status(QStringLiteral("Working..."));
+        setBar(0);
+        if (!startWordProcessor())
+          return;
+        continue;
+      }
+      fail(e.stoppedAnswering()
+               ? QStringLiteral("The word processor stopped answering, so it was ended and the manual was not built. "
+                                "Build again to start it afresh. (%1)")
+                     .arg(why(e))
+               : QStringLiteral("The word processor closed while the manual was being built, so the manual was not "
+                                "built. Build again to start it afresh. (%1)")
+                     .arg(why(e)));
+      return;
+    }
   }
 }
 

@@ -19,12 +19,15 @@
 // with it in this compile.
 class WordProcessorGone : public std::runtime_error {
 public:
-  WordProcessorGone(const QString &message, bool stoppedAnswering)
-      : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering) {}
+  WordProcessorGone(const QString &message, bool stoppedAnswering, bool crashed = false)
+      : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering), crashed_(crashed) {}
   bool stoppedAnswering() const { return stoppedAnswering_; }
+  // It ended by a fault of its own, not from outside.
+  bool crashed() const { return crashed_; }
 
 private:
   bool stoppedAnswering_;
+  bool crashed_;
 };
 
 // The word processor, as the engine uses it. Every operation throws

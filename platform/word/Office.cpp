@@ -301,9 +301,17 @@ static std::map<QString, pid_t> &startedOffices();
 OfficeGone Session::gone(const QString &what, const QString &detail) {
   if (goneReason.isEmpty() && pid > 0) {
     // An office this program started and that has gone is collected (one
-    // ended for not answering may take a moment to go).
-    if (waitExit(static_cast<pid_t>(pid), stoppedAnswering->load() ? 10000 : 500) != -1)
+    // ended for not answering, or one that crashed, may take a moment to
+    // go), and how it ended is kept: the starter ends with 134 when the
+    // office aborted or faulted, and a signal of that kind ends it alike.
+    const int status = waitExit(static_cast<pid_t>(pid), stoppedAnswering->load() ? 10000 : 5000);
+    if (status != -1) {
       startedOffices().erase(pipe);
+      const bool faulted = WIFSIGNALED(status) && (WTERMSIG(status) == SIGABRT || WTERMSIG(status) == SIGSEGV ||
+                                                   WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGILL ||
+                                                   WTERMSIG(status) == SIGFPE);
+      crashed = !stoppedAnswering->load() && (faulted || (WIFEXITED(status) && WEXITSTATUS(status) == 134));
+    }
   }
   if (goneReason.isEmpty()) {
     if (stoppedAnswering->load())
@@ -313,7 +321,7 @@ OfficeGone Session::gone(const QString &what, const QString &detail) {
                                     : QStringLiteral("the office has closed (%1)").arg(detail);
   }
   connected = false;
-  return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load());
+  return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load(), crashed);
 }
 
 // ---------------------------------------------------------------- the local UNO side

@@ -64,7 +64,7 @@ namespace detail {
 
 void Session::ensureConnected() const {
   if (!connected && !goneReason.isEmpty())
-    throw OfficeGone(QStringLiteral("The office cannot be reached: ") + goneReason, stoppedAnswering->load());
+    throw OfficeGone(QStringLiteral("The office cannot be reached: ") + goneReason, stoppedAnswering->load(), crashed);
   if (!connected)
     throw Error(QStringLiteral("There is no connection to the office on the pipe %1").arg(pipe));
 }

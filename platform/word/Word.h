@@ -114,14 +114,18 @@ private:
 // ended. Every later call on the same Application fails the same way.
 class OfficeGone : public Error {
 public:
-  OfficeGone(const QString &message, bool stoppedAnswering)
-      : Error(message), stoppedAnswering_(stoppedAnswering) {}
+  OfficeGone(const QString &message, bool stoppedAnswering, bool crashed = false)
+      : Error(message), stoppedAnswering_(stoppedAnswering), crashed_(crashed) {}
   // True when the office stopped answering within the time limit and was
   // ended for it.
   bool stoppedAnswering() const { return stoppedAnswering_; }
+  // True when an office this program started ended by a fault of its own (an
+  // abort or a memory fault), not closed, stopped or killed from outside.
+  bool crashed() const { return crashed_; }
 
 private:
   bool stoppedAnswering_;
+  bool crashed_;
 };
 
 // Where the office listens and how a new one is started.

@@ -92,6 +92,7 @@ struct Session : std::enable_shared_from_this<Session> {
   std::shared_ptr<std::atomic<bool>> stoppedAnswering = std::make_shared<std::atomic<bool>>(false);
   bool connected = false;
   QString goneReason; // why the office is no longer reached, once it has gone
+  bool crashed = false; // it went by a fault of its own (see OfficeGone)
   bool visible = false;
   CopyNamePattern copyPattern;
   std::vector<std::shared_ptr<Document>> documents; // every document handed out

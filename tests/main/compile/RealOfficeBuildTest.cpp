@@ -238,20 +238,24 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
 
 namespace {
 
-// Signals the office when the topic `at` is about to go in.
+// Signals the office when the topic `at` is about to go in, as long as
+// `times` is above 0 (counted down by every driver of the compile).
 class SignallingDriver : public OfficeDriver {
 public:
-  SignallingDriver(const word::OfficeOptions &o, QString at, int signal)
-      : OfficeDriver(o), at_(std::move(at)), signal_(signal) {}
+  SignallingDriver(const word::OfficeOptions &o, QString at, int signal, int &times)
+      : OfficeDriver(o), at_(std::move(at)), signal_(signal), times_(times) {}
   void insertFile(const QString &path) override {
-    if (path == at_ && application())
+    if (path == at_ && application() && times_ > 0) {
+      --times_;
       ::kill(-static_cast<pid_t>(application()->processId()), signal_);
+    }
     OfficeDriver::insertFile(path);
   }
 
 private:
   QString at_;
   int signal_;
+  int &times_;
 };
 
 // An office that is killed or stops answering in the middle of a Build ends
@@ -276,8 +280,10 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
     const char *cause;
   } cases[] = {{SIGSTOP, "stopped answering"}, {SIGKILL, "closed"}};
   for (const auto &c : cases) {
+    int times = 1;
     DCEModule::setDriverFactory([&] {
-      return std::make_unique<SignallingDriver>(options, MainWindowViewModule::TopicData.paths.value(1), c.signal);
+      return std::make_unique<SignallingDriver>(options, MainWindowViewModule::TopicData.paths.value(1), c.signal,
+                                                times);
     });
     w.Check[0]->click();
     w.Check[1]->click();
@@ -299,6 +305,55 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
     EXPECT_FALSE(QFile::exists(manual));
     EXPECT_TRUE(compiling.ReturnBtn->isVisible());
     compiling.CloseAndReturn(); // the office is gone: nothing to quit
+  }
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
+}
+
+// An office that crashes in the middle of a Build (it aborts) is started
+// afresh and the manual built again; a second crash in the same Build ends it
+// "Failed".
+TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+  const word::OfficeOptions options = officeOptions(profile.path());
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+
+  for (int crashes : {1, 2}) {
+    SCOPED_TRACE(crashes);
+    int times = crashes;
+    DCEModule::setDriverFactory([&] {
+      return std::make_unique<SignallingDriver>(options, MainWindowViewModule::TopicData.paths.value(1), SIGABRT,
+                                                times);
+    });
+    chooseTwoTopicsAlone(w);
+    const QString manual = out.filePath(QStringLiteral("crash-%1.doc").arg(crashes));
+    w.OutputDocument->setText(manual);
+
+    DCEWindow &compiling = DCEWindow::instance();
+    compiling.show();
+    compiling.initDCEModule();
+    EXPECT_EQ(times, 0);
+    if (crashes == 1) {
+      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Completed")) << DCEModule::LastOutcome.error.toStdString();
+      EXPECT_TRUE(DCEModule::LastOutcome.saved);
+      EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty())
+          << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+      EXPECT_TRUE(QFile::exists(manual));
+      EXPECT_TRUE(DCEModule::WordStartedHere);
+    } else {
+      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
+      EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String("closed")))
+          << DCEModule::LastOutcome.error.toStdString();
+      EXPECT_FALSE(QFile::exists(manual));
+    }
+    compiling.CloseAndReturn(); // quits the office the compile started, if any
   }
   DCEModule::setDriverFactory(nullptr);
   MainWindow::setProgramEnder(nullptr);

@@ -90,41 +90,6 @@ void TopicOrderWindow::showEvent(QShowEvent *event) {
 // Page arrows keep their disabled look; reset() leaves a disabled arrow alone.
 void TopicOrderWindow::BtnReset() { resetButtons({CancelBtn, NextBtn, MoveUpBtn, MoveDownBtn, PageDownBtn, PageUpBtn}); }
 
-// --- the view of the topic order model ------------------------------------
-
-void TopicOrderWindow::hideOrderRow(int row) { OrderOption[row]->hide(); }
-
-void TopicOrderWindow::showOrderRow(int row, const QString &name) {
-  OrderOption[row]->setText(DoubleAmpersands(name));
-  OrderOption[row]->show();
-}
-
-void TopicOrderWindow::setPreviousPageEnabled(bool enabled) {
-  if (enabled)
-    PageDownBtn->enable(ImageButton::EnableForm::HideHoverAndPressed);
-  else
-    PageDownBtn->disable();
-}
-
-void TopicOrderWindow::setNextPageEnabled(bool enabled) {
-  if (enabled)
-    PageUpBtn->enable(ImageButton::EnableForm::HideHoverAndPressed);
-  else
-    PageUpBtn->disable();
-}
-
-void TopicOrderWindow::setPageNumber(const QString &text) { PageNum->setText(text); }
-
-void TopicOrderWindow::selectOrderRow(int row) {
-  if (row < 0 || row >= int(OrderOption.size()))
-    return;
-  {
-    const QSignalBlocker block(OrderOption[row]);
-    OrderOption[row]->setChecked(true);
-  }
-  OrderOptionClick(row); // as the person's click would
-}
-
 void TopicOrderWindow::OrderOptionClick(int index) { OrderChosenOption = index; }
 
 // --- the step ---------------------------------------------------------------

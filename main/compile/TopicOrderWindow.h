@@ -9,13 +9,13 @@
 #include <QWidget>
 #include <array>
 
-#include "common/TopicOrder.h"
+#include "common/TopicOrderControls.h"
 
 class ImageButton;
 class QLabel;
 class QRadioButton;
 
-class TopicOrderWindow : public QWidget, public TopicOrderView {
+class TopicOrderWindow : public QWidget, public TopicOrderControls<10> {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
@@ -45,18 +45,8 @@ public:
   void OrderOptionClick(int index);
   void BtnReset();
 
-  // TopicOrderView.
-  int orderRows() const override { return int(OrderOption.size()); }
-  void hideOrderRow(int row) override;
-  void showOrderRow(int row, const QString &name) override;
-  void setPreviousPageEnabled(bool enabled) override;
-  void setNextPageEnabled(bool enabled) override;
-  void setPageNumber(const QString &text) override;
-  void selectOrderRow(int row) override;
-
-  std::array<QRadioButton *, 10> OrderOption{};
-  ImageButton *MoveDownBtn, *MoveUpBtn, *PageDownBtn, *PageUpBtn, *CancelBtn, *NextBtn;
-  QLabel *PageNum;
+  // The rows, page arrows and page number come with the order's controls.
+  ImageButton *MoveDownBtn, *MoveUpBtn, *CancelBtn, *NextBtn;
 
 protected:
   explicit TopicOrderWindow(QWidget *parent = nullptr);

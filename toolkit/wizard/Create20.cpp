@@ -101,39 +101,6 @@ void Create20::MoveTopicDown() { MoveTopic(OrderChosenOption, 0); }
 
 void Create20::MoveTopicUp() { MoveTopic(OrderChosenOption, 1); }
 
-void Create20::hideOrderRow(int row) { OrderOption[row]->hide(); }
-
-void Create20::showOrderRow(int row, const QString &name) {
-  OrderOption[row]->setText(DoubleAmpersands(name));
-  OrderOption[row]->show();
-}
-
-void Create20::setPreviousPageEnabled(bool enabled) {
-  if (enabled)
-    PageDownBtn->enable(ImageButton::EnableForm::HideHoverAndPressed);
-  else
-    PageDownBtn->disable();
-}
-
-void Create20::setNextPageEnabled(bool enabled) {
-  if (enabled)
-    PageUpBtn->enable(ImageButton::EnableForm::HideHoverAndPressed);
-  else
-    PageUpBtn->disable();
-}
-
-void Create20::setPageNumber(const QString &text) { PageNum->setText(text); }
-
-void Create20::selectOrderRow(int row) {
-  if (row < 0 || row >= kOrderPageSize)
-    return;
-  {
-    const QSignalBlocker block(OrderOption[row]);
-    OrderOption[row]->setChecked(true);
-  }
-  OrderChosenOption = row;
-}
-
 bool Create20::checkNext() {
   // Creating a Product, the order goes back to the topics page.
   if (!edit())

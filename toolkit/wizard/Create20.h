@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "common/TopicOrder.h"
+#include "common/TopicOrderControls.h"
 #include "toolkit/shell/WizardPage.h"
 #include "toolkit/wizard/ProductReg.h"
 
@@ -15,12 +15,12 @@ class ImageButton;
 class QLabel;
 class QRadioButton;
 
-class Create20 : public WizardPage, public TopicOrderView {
+class Create20 : public WizardPage, public TopicOrderControls<6> {
   Q_OBJECT
   template <typename W> friend W &singleWindow();
 
 public:
-  static constexpr int kOrderPageSize = 6;
+  static constexpr int kOrderPageSize = kRows;
 
   static Create20 &instance();
   void init() override; // initThis20
@@ -39,21 +39,9 @@ public:
   void MoveTopicDown(); // one place earlier
   void MoveTopicUp();   // one place later
 
-  std::array<QRadioButton *, kOrderPageSize> OrderOption{};
+  // The rows, page arrows and page number come with the order's controls.
   ImageButton *MoveDownBtn = nullptr;
   ImageButton *MoveUpBtn = nullptr;
-  ImageButton *PageDownBtn = nullptr;
-  ImageButton *PageUpBtn = nullptr;
-  QLabel *PageNum = nullptr;
-
-  // TopicOrderView
-  int orderRows() const override { return kOrderPageSize; }
-  void hideOrderRow(int row) override;
-  void showOrderRow(int row, const QString &name) override;
-  void setPreviousPageEnabled(bool enabled) override;
-  void setNextPageEnabled(bool enabled) override;
-  void setPageNumber(const QString &text) override;
-  void selectOrderRow(int row) override;
 
 protected:
   Create20();

@@ -21,20 +21,12 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
-#include "tests/support/QuitOffice.h"
+#include "tests/support/TestOffice.h"
 #include "tests/support/TempRegistry.h"
 
 namespace {
 
 const QString kDemoSettings = QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs");
-
-word::OfficeOptions officeOptions(const QString &profile) {
-  word::OfficeOptions o;
-  o.pipeName = QStringLiteral("tovu-test-build-%1").arg(::getpid());
-  o.profileDir = profile;
-  o.display = word::OfficeOptions::Display::Headless;
-  return o;
-}
 
 // How many sections of a Word document carry a section property with a
 // one-byte value: its two-byte code (low byte first) and the value, as the
@@ -74,7 +66,7 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
   dialogs::Script script;
   QTemporaryDir profile, out;
   ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
-  const word::OfficeOptions options = officeOptions(profile.path());
+  const word::OfficeOptions options = testOptions(QStringLiteral("build"), profile.path());
   DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
   MainWindow::setProgramEnder([] {});
 
@@ -181,7 +173,7 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
   dialogs::Script script;
   QTemporaryDir profile, out;
   ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
-  const word::OfficeOptions options = officeOptions(profile.path());
+  const word::OfficeOptions options = testOptions(QStringLiteral("build"), profile.path());
 
   // The document someone left open: a copy of a topic.
   const QString theirs = out.filePath(QStringLiteral("theirs.doc"));
@@ -268,7 +260,7 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
   dialogs::Script script;
   QTemporaryDir profile, out;
   ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
-  word::OfficeOptions options = officeOptions(profile.path());
+  word::OfficeOptions options = testOptions(QStringLiteral("build"), profile.path());
   options.callTimeoutMs = 20000; // a stopped office is found long before this
   options.stoppedLimitMs = 500;
   MainWindow::setProgramEnder([] {});
@@ -320,7 +312,7 @@ TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
   dialogs::Script script;
   QTemporaryDir profile, out;
   ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
-  const word::OfficeOptions options = officeOptions(profile.path());
+  const word::OfficeOptions options = testOptions(QStringLiteral("build"), profile.path());
   MainWindow::setProgramEnder([] {});
   MainWindow w;
   ASSERT_TRUE(w.Load());

@@ -21,7 +21,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
-#include "tests/support/QuitOffice.h"
+#include "tests/support/TestOffice.h"
 #include "tests/support/TempRegistry.h"
 
 // Last: the X11 headers define macros that clash with names above.
@@ -91,9 +91,7 @@ TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
   dialogs::Script script;
   QTemporaryDir profile, out;
   ASSERT_TRUE(reg::importSettingsFile(QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs")).ok);
-  word::OfficeOptions options;
-  options.pipeName = QStringLiteral("tovu-test-view-%1").arg(::getpid());
-  options.profileDir = profile.path();
+  word::OfficeOptions options = testOptions(QStringLiteral("view"), profile.path());
   options.display = word::OfficeOptions::Display::Invisible;
   DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
   MainWindow::setProgramEnder([] {});
@@ -149,9 +147,7 @@ TEST(RealOfficeView, CentringManyCoversKeepsTheOfficeRunning) {
   REQUIRE_OFFICE_ON_DISPLAY();
   const QString docs = QStringLiteral(TOVU_BIN_DIR "/../demo/docs/");
   QTemporaryDir profile;
-  word::OfficeOptions options;
-  options.pipeName = QStringLiteral("tovu-test-covers-%1").arg(::getpid());
-  options.profileDir = profile.path();
+  word::OfficeOptions options = testOptions(QStringLiteral("covers"), profile.path());
   options.display = word::OfficeOptions::Display::Invisible;
   auto office = word::Application::attachOrStart(options);
   const QStringList covers = {QStringLiteral("cover-classic.doc"), QStringLiteral("cover-modern.doc"),

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/word/Word.h"
+#include "tests/support/TestOffice.h"
 #include "tests/support/Files.h"
 
 // Readable QStrings in gtest's failure messages.
@@ -26,14 +27,6 @@ inline void PrintTo(const QStringList &l, std::ostream *os) {
 
 namespace wordtest {
 
-// Options for an office of this test program alone.
-inline word::OfficeOptions testOptions(const QString &tag, const QString &profileDir) {
-  word::OfficeOptions o;
-  o.pipeName = QStringLiteral("tovu-test-%1-%2").arg(tag).arg(::getpid());
-  o.profileDir = profileDir;
-  o.display = word::OfficeOptions::Display::Headless; // tests never show a window
-  return o;
-}
 
 class Office : public ::testing::Environment {
 public:

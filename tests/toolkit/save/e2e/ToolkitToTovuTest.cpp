@@ -23,7 +23,7 @@
 #include "platform/word/Word.h"
 #include "settings/Settings.h"
 #include "tests/support/Mouse.h"
-#include "tests/support/QuitOffice.h"
+#include "tests/support/TestOffice.h"
 #include "tests/support/TempRegistry.h"
 #include "toolkit/shell/Create1.h"
 #include "toolkit/shell/ToolkitMain.h"
@@ -137,14 +137,6 @@ void makeProductInTheToolkit(const QString &file) {
   EXPECT_TRUE(ToolkitMain::instance().isVisible());
 }
 
-word::OfficeOptions officeOptions(const QString &profile) {
-  word::OfficeOptions o;
-  o.pipeName = QStringLiteral("tovu-test-e2e-%1").arg(::getpid());
-  o.profileDir = profile;
-  o.display = word::OfficeOptions::Display::Headless;
-  return o;
-}
-
 // Builds every topic of the Product listed under `name` with Tovu and reads
 // the manual's text back.
 QString buildInTovu(const QString &name, const QString &manual, const word::OfficeOptions &options) {
@@ -194,7 +186,7 @@ TEST(ToolkitToTovu, AProductMadeInTheToolkitBuildsAndItsExportBuildsTheSame) {
   const QString name = QStringLiteral("Espresso \"Quick\" Card");
   QTemporaryDir work, profile;
   const QString exported = work.filePath(QStringLiteral("espresso.gvs"));
-  const word::OfficeOptions options = officeOptions(profile.path());
+  const word::OfficeOptions options = testOptions(QStringLiteral("e2e"), profile.path());
   dialogs::Script script;
 
   QString made;

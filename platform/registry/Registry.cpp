@@ -318,6 +318,25 @@ Db *database(Root root, Status *why = nullptr) {
   return result;
 }
 
+} // namespace
+
+void failBatch(Root root) {
+  auto it = tConnections.byRoot.find(storeIndex(root));
+  if (it != tConnections.byRoot.end() && it->second.db && it->second.db->depth > 0)
+    it->second.db->batchFailed = true;
+}
+
+namespace {
+
+// A write or delete refused before it reached the store (a name or path
+// beyond the store's limits, a closed handle) fails the batch open on this
+// thread for that root, as a refusal by the store itself does: a batch is
+// stored whole or not at all.
+Status refused(Root root, Status status) {
+  failBatch(root);
+  return status;
+}
+
 // A write transaction for one call, unless a batch is open.
 class Tx {
 public:
@@ -527,11 +546,11 @@ Status createKey(Root root, const QString &path, Key &key) {
   closeKey(key);
   QStringList parts;
   if (Status st = splitPath(mapPath(root, path), parts); st != Status::Ok)
-    return st;
+    return refused(root, st);
   Status why = Status::Failed;
   Db *db = database(root, &why);
   if (!db)
-    return why;
+    return refused(root, why);
   if (int64_t id = lookupKey(*db, parts)) {
     Access::set(key, root, id);
     return Status::Ok;
@@ -611,11 +630,11 @@ Status readValue(const Key &key, const QString &name, uint32_t &type, QByteArray
 
 Status setValue(const Key &key, const QString &name, uint32_t type, const QByteArray &data) {
   if (name.size() > kMaxValueNameLength)
-    return Status::NameTooLong;
+    return refused(Access::root(key), Status::NameTooLong);
   Status why;
   Db *db = storeOf(key, why);
   if (!db)
-    return why;
+    return refused(Access::root(key), why);
   Tx tx(*db);
   if (!tx.ok())
     return tx.status();
@@ -623,8 +642,9 @@ Status setValue(const Key &key, const QString &name, uint32_t type, const QByteA
   q.int64(1, Access::id(key)).text(2, name).text(3, fold(name)).int64(4, type).blob(5, data);
   bool ok = q.step() == SQLITE_DONE;
   bool stored = ok && sqlite3_changes(db->db) > 0;
-  if (!tx.finish(ok))
-    return Status::Failed;
+  // A key deleted meanwhile takes no value: inside a batch that fails it.
+  if (!tx.finish(stored))
+    return ok ? Status::NotFound : Status::Failed;
   return stored ? Status::Ok : Status::NotFound; // the key was deleted meanwhile
 }
 

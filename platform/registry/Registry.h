@@ -14,7 +14,8 @@
 //    and a key lies at most 512 levels below its root; every call refuses a
 //    name or path beyond these limits;
 //  - every call is atomic on its own; a Batch groups many writes into one
-//    transaction;
+//    transaction, stored whole or not at all: a write the store refuses,
+//    for whatever reason, fails the batch;
 //  - reading never waits for another program's write; a write waits a
 //    bounded time (writeWait()) for another program's write to end and then
 //    gives up with Busy.
@@ -169,6 +170,13 @@ private:
   Status status_ = Status::Failed;
   bool done_ = false;
 };
+
+// Fails the batch open on this thread for `root`, as a call the store
+// refuses does (a write or key creation refused for a name or path beyond the
+// store's limits included): its commit() then stores nothing. For a caller
+// that finds, inside the batch, that its writes did not leave what it meant.
+// Does nothing when no batch is open.
+void failBatch(Root root);
 
 // Lets a group of reads share one snapshot of a root's store, so that a
 // settings call that reads several things sees one state and takes the

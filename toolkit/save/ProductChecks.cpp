@@ -10,14 +10,11 @@ std::optional<Refusal> checkNewProduct(const NewProduct &p) {
   const ProductSetupRefusal setup = checkProductSetup({.edit = false, .productKey = p.productKey, .productName = p.productName});
   if (setup.refused)
     return Refusal{setup.title, setup.text};
-  // The store's own limits: a name it refuses would be missing from the
-  // Product without failing the transaction.
+  // The store's own limits, said before the save would fail on them.
   const QString deepest = QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\') +
                           tree::productKeyPath(p.productKey, true) + QLatin1Char('\\') + tree::kIndexTable;
   if (const QString why = reg::keyPathProblem(deepest); !why.isEmpty())
     return Refusal{QStringLiteral("Invalid Product Key"), why};
-  if (const QString why = reg::valueNameProblem(p.productName); !why.isEmpty())
-    return Refusal{QStringLiteral("Invalid Product Name"), why};
 
   if (p.topics.isEmpty())
     return Refusal{QStringLiteral("Invalid Number Of Topics"),
@@ -27,7 +24,7 @@ std::optional<Refusal> checkNewProduct(const NewProduct &p) {
     if (topic.name.isEmpty())
       return Refusal{QStringLiteral("Empty Topic Name"), QStringLiteral("You have not entered a name for your topic.")};
     if (const QString why = reg::valueNameProblem(topic.name); !why.isEmpty())
-      return Refusal{QStringLiteral("Invalid Topic Name"), why};
+      return Refusal{QStringLiteral("Invalid Topic Name"), unstorableName(QStringLiteral("topic name"), why)};
     const QString folded = topic.name.toCaseFolded();
     if (seen.contains(folded))
       return Refusal{QStringLiteral("Duplicate Topic Name"),

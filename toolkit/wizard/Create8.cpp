@@ -8,12 +8,14 @@
 #include "common/ImageButton.h"
 #include "common/SingleWindow.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/registry/Registry.h"
 #include "toolkit/wizard/Create10.h"
 #include "toolkit/wizard/Create20.h"
 #include "toolkit/wizard/Create7.h"
 #include "toolkit/wizard/Create9.h"
 #include "toolkit/wizard/EditSave.h"
 #include "toolkit/wizard/PageControls.h"
+#include "toolkit/wizard/ProductSetup.h"
 #include "toolkit/wizard/TopicList.h"
 
 Create8 &Create8::instance() { return singleWindow<Create8>(); }
@@ -86,8 +88,14 @@ bool Create8::acceptable(int self) {
     return refuse(QStringLiteral("Empty Topic Name"), QStringLiteral("You have not entered a name for your topic."));
   if (TopicPath->text().isEmpty())
     return refuse(QStringLiteral("Empty Topic Path"), QStringLiteral("You have not entered a path for your topic."));
-  // Topic names are the value names of one key: no two may be alike.
-  for (int k = 0; k < topics_.size(); ++k)
+  // The name becomes a value name of the topic and dependency keys.
+  if (const QString why = reg::valueNameProblem(TopicName->text()); !why.isEmpty())
+    return refuse(QStringLiteral("Invalid Topic Name"), unstorableName(QStringLiteral("topic name"), why));
+  // Topic names are the value names of one key: no two may be alike. A
+  // topic keeps the name it has, also one that a list loaded from an
+  // imported file holds twice.
+  const bool ownName = self >= 0 && topics_[self].name.compare(TopicName->text(), Qt::CaseInsensitive) == 0;
+  for (int k = 0; k < topics_.size() && !ownName; ++k)
     if (k != self && topics_[k].name.compare(TopicName->text(), Qt::CaseInsensitive) == 0)
       return refuse(QStringLiteral("Duplicate Topic Name"),
                     QStringLiteral("Another topic already has this name. Please enter a different name for your topic."));

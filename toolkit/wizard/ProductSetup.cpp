@@ -1,5 +1,6 @@
 #include "toolkit/wizard/ProductSetup.h"
 
+#include "platform/registry/Registry.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
 #include "settings/cRegistry.h"
@@ -38,11 +39,18 @@ bool nameTaken(const QString &list, const QString &name, const QString &ownName)
 
 } // namespace
 
+QString unstorableName(const QString &what, const QString &why) {
+  return QStringLiteral("This %1 cannot be stored: %2. Please enter a shorter name.").arg(what, why);
+}
+
 ProductSetupRefusal checkProductSetup(const ProductSetupInput &in) {
   if (in.productKey.isEmpty())
     return refuse(kInvalidKey, QStringLiteral("Please enter a Product key for the Product settings to be stored under."));
   if (in.productName.isEmpty())
     return refuse(kInvalidName, QStringLiteral("Please enter a Product name."));
+  // The name is the value name of the Product's list entry.
+  if (const QString why = reg::valueNameProblem(in.productName); !why.isEmpty())
+    return refuse(kInvalidName, unstorableName(QStringLiteral("Product name"), why));
   if (!in.edit) {
     const tree::ProductKeyProblem problem = tree::checkProductKey(in.productKey);
     if (problem != tree::ProductKeyProblem::None)

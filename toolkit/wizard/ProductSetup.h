@@ -3,7 +3,8 @@
 // that fails names its message box.
 //
 //  1. an empty key: "Invalid Product Key";
-//  2. an empty name: "Invalid Product Name";
+//  2. an empty name, or one longer than the store takes for a value name:
+//     "Invalid Product Name";
 //  3. (new Product) a key that cannot name a settings key: "Invalid Product
 //     Key" with the reason;
 //  4. (new Product) a key in use, by an installed Product (its key has a
@@ -37,3 +38,8 @@ struct ProductSetupRefusal {
 };
 
 ProductSetupRefusal checkProductSetup(const ProductSetupInput &input);
+
+// The sentence of a page that refuses a typed name the settings store cannot
+// hold (`why` as reg::valueNameProblem gives it); `what` names the name, as
+// in "Product name".
+QString unstorableName(const QString &what, const QString &why);

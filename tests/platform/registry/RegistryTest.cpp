@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -266,6 +267,59 @@ TEST_F(RegistryTest, NameLengthsAndDepthAreLimitedInEveryCall) {
   EXPECT_TRUE(keyPathProblem(chain(QStringLiteral("x"), 513)).contains(QStringLiteral("513 levels")));
   EXPECT_TRUE(valueNameProblem(v16383).isEmpty());
   EXPECT_TRUE(valueNameProblem(v16384).contains(QStringLiteral("at most 16,383")));
+}
+
+// A call the store refuses before it touches the file (a name or path beyond
+// its limits, a key deleted meanwhile) fails the batch it was made in, so the
+// writes before and after it are not stored without it.
+TEST_F(RegistryTest, ARefusedCallFailsItsBatch) {
+  const QString longName(kMaxValueNameLength + 1, QLatin1Char('v'));
+  const QString longKey(kMaxKeyNameLength + 1, QLatin1Char('k'));
+  Key base = create(QStringLiteral("Software\\Tovu\\Base"));
+  put(base, QStringLiteral("old"), QStringLiteral("1"));
+  const struct {
+    const char *what;
+    std::function<void(const Key &)> refused;
+  } cases[] = {
+      {"value name too long", [&](const Key &k) { EXPECT_EQ(setValue(k, longName, TypeSz, QByteArray("x", 2)), Status::NameTooLong); }},
+      {"key name too long",
+       [&](const Key &) {
+         Key deep;
+         EXPECT_EQ(createKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\") + longKey, deep), Status::NameTooLong);
+       }},
+      {"key too deep",
+       [&](const Key &) {
+         Key deep;
+         EXPECT_EQ(createKey(Root::LocalMachine, chain(QStringLiteral("d"), kMaxKeyDepth + 1), deep), Status::TooDeep);
+       }},
+      {"key deleted meanwhile",
+       [&](const Key &) {
+         Key gone = create(QStringLiteral("Software\\Tovu\\Gone"));
+         ASSERT_EQ(deleteKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Gone")), Status::Ok);
+         EXPECT_EQ(setValue(gone, QStringLiteral("v"), TypeSz, QByteArray("x", 2)), Status::NotFound);
+       }},
+  };
+  for (const auto &c : cases) {
+    {
+      Batch b(Root::LocalMachine);
+      ASSERT_TRUE(b.ok());
+      ASSERT_EQ(deleteValue(base, QStringLiteral("old")), Status::Ok);
+      c.refused(base);
+      put(base, QStringLiteral("new"), QStringLiteral("2"));
+      EXPECT_FALSE(b.commit()) << c.what;
+    }
+    EXPECT_EQ(values(base), QStringList{QStringLiteral("old")}) << c.what;
+  }
+  // Deleting what cannot exist refuses nothing: the batch stores the rest.
+  {
+    Batch b(Root::LocalMachine);
+    EXPECT_EQ(deleteValue(base, longName), Status::NameTooLong);
+    EXPECT_EQ(deleteValue(base, QStringLiteral("missing")), Status::NotFound);
+    EXPECT_EQ(deleteKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Missing")), Status::NotFound);
+    put(base, QStringLiteral("new"), QStringLiteral("2"));
+    EXPECT_TRUE(b.commit());
+  }
+  EXPECT_EQ(values(base), (QStringList{QStringLiteral("old"), QStringLiteral("new")}));
 }
 
 // Store file size once every connection is closed (which folds the log back

@@ -37,6 +37,13 @@ TEST_F(WizardTest, ProductSetupChecksRunInOrder) {
   put("Toolkit\\MINE\\Options", "DefaultCourseName", "t");
   put("Products", "Bare", "BARE"); // listed, without a CreationDate
 
+  ProductSetupInput longName = editing("DEMO", "", false, "Demo");
+  longName.productName = QString(16384, QLatin1Char('N'));
+  ProductSetupInput longNewName = creating("New", "");
+  longNewName.productName = longName.productName;
+  ProductSetupInput limitName = longName;
+  limitName.productName.chop(1);
+
   const QList<SetupCase> cases = {
       {"all empty", creating("", ""), "Invalid Product Key",
        "Please enter a Product key for the Product settings to be stored under.", false},
@@ -57,6 +64,12 @@ TEST_F(WizardTest, ProductSetupChecksRunInOrder) {
       {"edit: name from the other list", editing("DEMO", "Mine", false, "Demo"), "", "", false},
       {"edit: existing key is no refusal", editing("DEMO", "Renamed", false, "Demo"), "", "", false},
       {"edit: empty key", editing("", "Demo", false, "Demo"), "Invalid Product Key", "", false},
+      {"edit: a name the store cannot hold", longName, "Invalid Product Name",
+       "This Product name cannot be stored: the value name \"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN\u2026\" is 16384 "
+       "characters long; at most 16,383 are allowed. Please enter a shorter name.",
+       false},
+      {"new: a name the store cannot hold", longNewName, "Invalid Product Name", "", false},
+      {"edit: the longest name the store holds", limitName, "", "", false},
   };
   for (const SetupCase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include "toolkit/wizard/SmartFieldList.h"
 
 #include "common/OptionValues.h"
+#include "platform/registry/Registry.h"
 #include "settings/SettingsTree.h"
 #include "toolkit/wizard/EditedProduct.h"
 
@@ -119,12 +120,23 @@ bool readByDefault(const QString &productKeyPath) {
 void write(const QString &productKeyPath, const SmartFieldList &list) {
   const QString fields = edited::smartFieldsSection(productKeyPath);
   const QString optionsKey = edited::optionsSection(productKeyPath);
+  // Every old value goes, one by one: deleting the key alone leaves them all
+  // when it has a subkey (only a key imported from a file has one).
+  for (const auto &row : GetAllStoredMachineSettings(tree::kApp, fields))
+    DeleteMachineSetting(tree::kApp, fields, row.first);
   DeleteMachineSetting(tree::kApp, fields, QString());
   DeleteMachineSetting(tree::kApp, optionsKey, kDefaultSmartFields);
   const QList<SmartFieldList::Entry> &entries = list.entries();
   for (int i = 0; i < entries.size(); ++i)
     SaveStoredMachineSetting(tree::kApp, fields, tree::smartFieldValueName(i + 1), entries[i].token, entries[i].stored);
   SaveMachineSetting(tree::kApp, optionsKey, kDefaultSmartFields, list.byDefault ? QStringLiteral("1") : QStringLiteral("0"));
+  // The key must hold the list and nothing else; otherwise nothing is saved.
+  const StoredSettingsTable now = GetAllStoredMachineSettings(tree::kApp, fields);
+  bool exact = now.size() == entries.size();
+  for (int i = 0; exact && i < now.size(); ++i)
+    exact = now[i].first == tree::smartFieldValueName(i + 1) && now[i].second.text == entries[i].token;
+  if (!exact)
+    reg::failBatch(reg::Root::LocalMachine);
 }
 
 } // namespace smartfields

@@ -125,3 +125,34 @@ TEST(SmartFieldList, EmptiedListLeavesNoKey) {
 }
 
 } // namespace
+
+namespace {
+
+// A SmartFields key with a subkey (only an imported file makes one) cannot be
+// deleted whole: the save still removes every old value, and leaves the
+// subkey, which holds no SmartField, as it was.
+TEST(SmartFieldList, SaveRemovesEveryOldValueAlsoBesideASubkey) {
+  TempRegistry store;
+  const QString fields = QStringLiteral("P\\SmartFields");
+  for (const char *n : {"1", "2", "3"})
+    SaveMachineSetting(QStringLiteral("Tovu"), fields, QStringLiteral("SmartField") + QLatin1String(n),
+                       QStringLiteral("<!F%1!>").arg(QLatin1String(n)));
+  SaveMachineSetting(QStringLiteral("Tovu"), fields + QStringLiteral("\\Extra"), QStringLiteral("x"), QStringLiteral("y"));
+  SmartFieldList l;
+  l.load(smartfields::readStored(QStringLiteral("P")));
+  ASSERT_EQ(l.remove(), smartfields::Refusal::None); // SmartField1
+  ASSERT_TRUE(saveEditGroup([&] { smartfields::write(QStringLiteral("P"), l); }));
+  EXPECT_EQ(GetAllMachineSettings(QStringLiteral("Tovu"), fields),
+            (SettingsTable{{QStringLiteral("SmartField1"), QStringLiteral("<!F2!>")},
+                           {QStringLiteral("SmartField2"), QStringLiteral("<!F3!>")}}));
+  EXPECT_EQ(GetMachineSetting(QStringLiteral("Tovu"), fields + QStringLiteral("\\Extra"), QStringLiteral("x"), QString()),
+            QStringLiteral("y"));
+
+  // Emptied, the key keeps its subkey and no value.
+  l.remove();
+  l.remove();
+  ASSERT_TRUE(saveEditGroup([&] { smartfields::write(QStringLiteral("P"), l); }));
+  EXPECT_TRUE(GetAllMachineSettings(QStringLiteral("Tovu"), fields).isEmpty());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "common/ProductKey.h"
 #include "platform/registry/Registry.h"
+#include "settings/Settings.h"
 #include "settings/SettingsTree.h"
 
 namespace {
@@ -60,6 +61,26 @@ reg::Status deleteListValue(const QString &list, const QString &displayName) {
   return s == reg::Status::NotFound ? reg::Status::Ok : s;
 }
 
+// Whether a list row other than the one being deleted names the settings at
+// `path` (below the tree), read inside the deletion's transaction. Key names
+// compare without letter case, as the store compares them.
+bool sharedWithAnotherRow(const ProductDeletion &p, const QString &path, QString &error) {
+  for (const bool toolkitList : {false, true}) {
+    SettingsTable rows;
+    if (!ReadAllSettings(SettingsArea::Machine, tree::kApp, toolkitList ? tree::kToolkitProducts : tree::kProducts, rows,
+                         error))
+      return false;
+    for (const auto &row : rows) {
+      if (toolkitList == p.madeWithToolkit && row.first.compare(p.displayName, Qt::CaseInsensitive) == 0)
+        continue; // the row being deleted
+      if (isUsableProductKey(row.second) &&
+          tree::productKeyPath(row.second, toolkitList).compare(path, Qt::CaseInsensitive) == 0)
+        return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 DeletionResult deleteProduct(const ProductDeletion &p) {
@@ -67,9 +88,17 @@ DeletionResult deleteProduct(const ProductDeletion &p) {
   if (!batch.ok())
     return {false, describe(batch.status())};
   if (isUsableProductKey(p.productKey)) {
-    const QString path = sub(kTreeRoot, tree::productKeyPath(p.productKey, p.madeWithToolkit));
-    if (const reg::Status s = deleteSubtree(path); s != reg::Status::Ok)
-      return {false, describe(s)};
+    const QString keyPath = tree::productKeyPath(p.productKey, p.madeWithToolkit);
+    QString error;
+    const bool shared = sharedWithAnotherRow(p, keyPath, error);
+    if (!error.isEmpty()) {
+      if (error.endsWith(QLatin1Char('.')))
+        error.chop(1); // the reason is shown inside a sentence
+      return {false, error};
+    }
+    if (!shared)
+      if (const reg::Status s = deleteSubtree(sub(kTreeRoot, keyPath)); s != reg::Status::Ok)
+        return {false, describe(s)};
   }
   if (const reg::Status s = deleteListValue(p.madeWithToolkit ? tree::kToolkitProducts : tree::kProducts, p.displayName);
       s != reg::Status::Ok)

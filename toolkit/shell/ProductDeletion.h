@@ -4,7 +4,9 @@
 // All of it is one transaction: either the Product is gone whole, or nothing
 // changed and the reason is given. An entry whose key is empty or unusable
 // (common/ProductKey.h) loses its list value alone; no key is touched or
-// descended into on its account.
+// descended into on its account. So does an entry whose settings another
+// entry still names (two rows, in either list, naming one key path): the
+// settings go with the last entry that names them.
 
 #include <QString>
 

@@ -117,6 +117,57 @@ TEST_F(ProductChoiceTest, EditRefusesARowWithoutAUsableKeyAndReadsTheListsAgain)
   }
 }
 
+// A listed Product whose settings key is gone is refused as an unusable key
+// is: no page opens on it, so no Finish can make a partial key of it.
+TEST_F(ProductChoiceTest, EditRefusesARowWhoseSettingsDoNotExist) {
+  save(QStringLiteral("Toolkit\\Products"), QStringLiteral("Gone"), QStringLiteral("GONE"));
+  save(QStringLiteral("Products"), QStringLiteral("Lost"), QStringLiteral("SHAREDT")); // exists only under Toolkit
+  for (const char *name : {"Gone", "Lost"}) {
+    SCOPED_TRACE(name);
+    startEdit(0);
+    Edit1 &page = Edit1::instance();
+    page.ProductList->setCurrentIndex(page.ProductList->findText(QString::fromLatin1(name)));
+    dialogs::clearShown();
+    Mouse::click(page.NextBtn);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].title, "Invalid Product");
+    EXPECT_TRUE(script.shown()[0].text.contains("do not exist")) << script.shown()[0].text.toStdString();
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&page});
+    EXPECT_TRUE(state().ProductRegKey.isEmpty());
+  }
+  EXPECT_FALSE(keyExists(QStringLiteral("Toolkit\\GONE")));
+  EXPECT_FALSE(keyExists(QStringLiteral("SHAREDT")));
+}
+
+// Two rows naming one key: deleting either removes its row alone while the
+// other still names the settings; deleting the last one removes them.
+TEST_F(ProductChoiceTest, SettingsNamedByAnotherRowStayUntilTheLastRowGoes) {
+  auto deleteNamed = [this](const char *name) {
+    startDelete(0);
+    Mouse::click(Delete2::instance().BackBtn);
+    Delete1 &choice = Delete1::instance();
+    choice.ProductList->setCurrentIndex(choice.ProductList->findText(QString::fromLatin1(name))); // the first of a name
+    Mouse::click(choice.NextBtn);
+    ASSERT_EQ(Delete2::instance().DeleteProductTxt->text(), QString::fromLatin1(name));
+    Mouse::click(Delete2::instance().NextBtn);
+    EXPECT_EQ(shownWindows(), QList<QWidget *>{&ToolkitMain::instance()});
+  };
+  save(QStringLiteral("Products"), QStringLiteral("Demo Copy"), QStringLiteral("demo")); // same key, other case
+  deleteNamed("Demo");
+  EXPECT_EQ(listed(QStringLiteral("Products"), QStringLiteral("Demo")), "<none>");
+  EXPECT_EQ(listed(QStringLiteral("Products"), QStringLiteral("Demo Copy")), "demo");
+  EXPECT_TRUE(keyExists(QStringLiteral("DEMO\\Toolkit\\Topics")));
+  deleteNamed("Demo Copy");
+  EXPECT_EQ(listed(QStringLiteral("Products"), QStringLiteral("Demo Copy")), "<none>");
+  EXPECT_FALSE(keyExists(QStringLiteral("DEMO")));
+
+  // The same key in the other list names another key path: no sharing.
+  save(QStringLiteral("Toolkit\\Products"), QStringLiteral("Alias"), QStringLiteral("SHAREDI"));
+  deleteNamed("Shared"); // the installed one, SHAREDI
+  EXPECT_FALSE(keyExists(QStringLiteral("SHAREDI")));
+  EXPECT_EQ(listed(QStringLiteral("Toolkit\\Products"), QStringLiteral("Alias")), "SHAREDI");
+}
+
 TEST_F(ProductChoiceTest, ARenamedProductShowsItsNewNameOnBothPages) {
   startEdit(3);
   Mouse::click(Edit1::instance().NextBtn);

@@ -16,6 +16,12 @@ int tickValue(const QString &text) {
   return v;
 }
 
+int position(const QString &text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : 0;
+}
+
 std::optional<int> parseNumber(const QString &text, int limit) {
   if (text.isEmpty() || text.size() > 9 || (text.size() > 1 && text.front() == QLatin1Char('0')))
     return std::nullopt;

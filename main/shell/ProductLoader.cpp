@@ -30,11 +30,7 @@ public:
     const int v = tickValue(text(name, defaultText));
     return v < 0 ? fallback : v == 1;
   }
-  int number(const QString &name, int fallback, const QString &defaultText = QString()) const {
-    bool ok = false;
-    const int v = text(name, defaultText).trimmed().toInt(&ok);
-    return ok ? v : fallback;
-  }
+  int position(const QString &name) const { return options::position(text(name)); }
 
 private:
   QString section_;
@@ -72,7 +68,7 @@ LoadedProduct readProduct(const ProductLists &lists, int position) {
     p.options.CoverPaths[n - 1] = o.text(tree::coverPage(n));
   }
   p.coverPageListEnabled = o.flag(QStringLiteral("AllowUseAlternateCoverPage"));
-  const int cover = o.number(QStringLiteral("DefaultCoverPage"), 0, QStringLiteral("0"));
+  const int cover = o.position(QStringLiteral("DefaultCoverPage"));
   p.coverPageSelected = cover >= 0 && cover < tree::kCoverPageCount ? cover : -1;
 
   // Table of contents, content summary, conclusion.
@@ -99,7 +95,7 @@ LoadedProduct readProduct(const ProductLists &lists, int position) {
     p.options.UserDefinedPaths[n] = o.text(tree::userDefinedPath(n));
     // Taken as stored: a number outside 0 to 4 names no place, so the
     // section is never inserted.
-    p.options.UserDefinedPositions[n] = o.number(tree::userDefinedPos(n), 0);
+    p.options.UserDefinedPositions[n] = o.position(tree::userDefinedPos(n));
     BoxState &box = p.UserDef[n];
     box.checked = o.tick(tree::defaultUserDef(n), false);
     box.enabled = o.flag(tree::allowNoUserDefined(n));

@@ -44,7 +44,7 @@ void Create4::init() {
     AllowNoCoverPage->setChecked(options::flagSet(read("AllowNoCoverPage")));
     AllowUseAlternateCoverPage->setChecked(options::flagSet(read("AllowUseAlternateCoverPage")));
     DefaultCover->setChecked(options::tickValue(read("DefaultCover")) == 1);
-    selectedCover = options::parseNumber(read("DefaultCoverPage"), tree::kCoverPageCount).value_or(0);
+    selectedCover = options::position(read("DefaultCoverPage"));
   } else {
     AllowUseAlternateCoverPage->setChecked(!covers.CoverPage2Name->text().isEmpty());
     AllowNoCoverPage->setChecked(true);

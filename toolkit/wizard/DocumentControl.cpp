@@ -28,8 +28,8 @@ Values read(const QString &productKeyPath, Loaded *loaded) {
   Values v;
   v.templatePath = texts.templatePath.text;
   v.outputFile = texts.outputFile.text;
-  v.allowChangeCourseName = options::tickValue(GetMachineSetting(tree::kApp, section, kAllowChangeCourseName, QString())) != 0;
-  v.showCourseName = options::tickValue(GetMachineSetting(tree::kApp, section, kShowCourseName, QString())) != 0;
+  v.allowChangeCourseName = options::flagSet(GetMachineSetting(tree::kApp, section, kAllowChangeCourseName, QString()));
+  v.showCourseName = options::flagSet(GetMachineSetting(tree::kApp, section, kShowCourseName, QString()));
   if (loaded)
     *loaded = texts;
   return v;

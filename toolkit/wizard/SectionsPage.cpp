@@ -69,6 +69,8 @@ void SectionsPage::init() {
       const StoredSetting path = userdef::readPath(key, n);
       loaded_.insert(tree::userDefinedName(n), name);
       loaded_.insert(tree::userDefinedPath(n), path);
+      loaded_.insert(tree::userDefinedPos(n), GetStoredMachineSetting(tree::kApp, key + QLatin1Char('\\') + tree::kOptions,
+                                                                      tree::userDefinedPos(n)));
       b.name->setText(name.text);
       b.path->setText(path.text);
       b.position->setCurrentIndex(userdef::readPosition(key, n));

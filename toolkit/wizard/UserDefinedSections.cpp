@@ -33,12 +33,12 @@ StoredSetting readPath(const QString &productKeyPath, int n) {
 }
 
 int readPosition(const QString &productKeyPath, int n) {
-  return options::parseNumber(option(productKeyPath, tree::userDefinedPos(n)), tree::kPositionCount)
-      .value_or(tree::AfterCover);
+  const int p = options::position(option(productKeyPath, tree::userDefinedPos(n)));
+  return p >= 0 && p < tree::kPositionCount ? p : kNoPosition;
 }
 
 bool readAllowNo(const QString &productKeyPath, int n) {
-  return options::tickValue(option(productKeyPath, tree::allowNoUserDefined(n))) != 0;
+  return options::flagSet(option(productKeyPath, tree::allowNoUserDefined(n)));
 }
 
 bool readByDefault(const QString &productKeyPath, int n) {
@@ -46,7 +46,7 @@ bool readByDefault(const QString &productKeyPath, int n) {
 }
 
 bool readShown(const QString &productKeyPath, int n) {
-  return options::tickValue(option(productKeyPath, tree::showUserDefined(n))) != 0;
+  return options::flagSet(option(productKeyPath, tree::showUserDefined(n)));
 }
 
 const QStringList &savedValueNames() {
@@ -81,7 +81,11 @@ QStringList savedValues(const Sections &sections) {
 void write(const QString &productKeyPath, const Sections &sections, const LoadedTexts &loaded) {
   const QString section = edited::optionsSection(productKeyPath);
   const QStringList &names = savedValueNames();
-  const QStringList values = savedValues(sections);
+  QStringList values = savedValues(sections);
+  // A position that names no place keeps its stored text.
+  for (int n = 1; n <= tree::kUserDefinedCount; ++n)
+    if (sections[n - 1].position == kNoPosition)
+      values[names.indexOf(tree::userDefinedPos(n))] = loaded.value(tree::userDefinedPos(n)).text;
   for (const QString &name : names)
     DeleteMachineSetting(tree::kApp, section, name);
   for (int i = 0; i < names.size(); ++i)

@@ -33,10 +33,13 @@ bool anyInUse(const Sections &sections);
 using LoadedTexts = QHash<QString, StoredSetting>;
 
 // Readings of a stored Product (productKeyPath: <ProductKey> or
-// Toolkit\<ProductKey>). Positions and flags are read strictly: a position is
-// "0" to "4", anything else is After Cover; a flag is "1" or "0", anything
-// else (missing included) reads as the main program takes a missing one:
-// AllowNo and Show set, Default unticked.
+// Toolkit\<ProductKey>), by the main program's rules (common/OptionValues.h):
+// a position is the number the text holds ("03" and " 3" are After Topics, a
+// text without a number After Cover), and one outside the five places is
+// kNoPosition (the main program never inserts the section); AllowNo and
+// Show are set for "1" and for a text that is no number (missing included),
+// not for any other number ("2" too); Default is ticked for "1" alone.
+inline constexpr int kNoPosition = -1;
 StoredSetting readName(const QString &productKeyPath, int n);
 StoredSetting readPath(const QString &productKeyPath, int n);
 int readPosition(const QString &productKeyPath, int n);
@@ -52,7 +55,8 @@ const QStringList &savedValueNames();
 QStringList savedValues(const Sections &sections);
 
 // Replaces the sixty values of the Product's Options: every one deleted,
-// then every one written in order. Run inside saveEditGroup(), so that all
+// then every one written in order; a position left at kNoPosition is
+// written as `loaded` holds it. Run inside saveEditGroup(), so that all
 // of it is stored or none.
 void write(const QString &productKeyPath, const Sections &sections, const LoadedTexts &loaded);
 

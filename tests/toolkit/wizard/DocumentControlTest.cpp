@@ -29,9 +29,12 @@ TEST(DocumentControl, LoadsStoredValues) {
       {"references stay unexpanded",
        {{"TemplatePath", "%TOVU_DC_HOME%/t.dot"}, {"DefaultOutputFile", "%TOVU_DC_HOME%/out.doc"}},
        {QStringLiteral("%TOVU_DC_HOME%/t.dot"), QStringLiteral("%TOVU_DC_HOME%/out.doc"), true, true}},
-      {"flags that are not 0 or 1 read as set",
+      // As Tovu reads them: a number other than 1 is not set, a text that is
+      // no number is.
+      {"flags read as Tovu reads them",
        {{"AllowChangeCourseName", "2"}, {"ShowCourseName", "no"}},
-       {QString(), QString(), true, true}},
+       {QString(), QString(), false, true}},
+      {"flags with blanks", {{"AllowChangeCourseName", " 1"}, {"ShowCourseName", "2"}}, {QString(), QString(), true, false}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 
 #include "common/Captions.h"
 #include "common/ImageButton.h"
+#include "common/OptionValues.h"
 #include "tests/support/RefusingStore.h"
 #include "tests/toolkit/wizard/PageFixture.h"
 #include "toolkit/shell/Edit2.h"
@@ -212,7 +213,7 @@ TEST_F(SectionPagesTest, EditModeLoadsAndSavesTheGroupAsStored) {
   for (WizardPage *p : {static_cast<WizardPage *>(&Create10::instance()), static_cast<WizardPage *>(&Create11::instance()),
                         static_cast<WizardPage *>(&Create12::instance()), static_cast<WizardPage *>(&Create13::instance())})
     p->NextPage();
-  EXPECT_EQ(SectionsPage::positionBox(5)->currentText(), QStringLiteral("After Cover"));
+  EXPECT_EQ(SectionsPage::positionBox(5)->currentIndex(), -1); // no place: Tovu never inserts it
   // Stored flags, missing ones as Tovu reads them; a hidden box keeps its value.
   EXPECT_EQ(tickedBoxes(Create14::instance()), (QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(visibleBoxes(Create14::instance()), QList<int>{1});
@@ -242,13 +243,53 @@ TEST_F(SectionPagesTest, EditModeLoadsAndSavesTheGroupAsStored) {
   EXPECT_EQ(path.text, QStringLiteral("%TOVU_SECTIONS_TEST%/safety.doc"));
   EXPECT_TRUE(path.expandable);
   const QList<QPair<const char *, const char *>> expected = {
-      {"UserDefined1Pos", "3"}, {"UserDefined5Pos", "0"}, {"AllowNoUserDefined1", "0"}, {"AllowNoUserDefined2", "1"},
+      {"UserDefined1Pos", "3"}, {"UserDefined5Pos", "7"}, {"AllowNoUserDefined1", "0"}, {"AllowNoUserDefined2", "1"},
       {"DefaultUserDef1", "1"}, {"DefaultUserDef2", "0"}, {"ShowUserDefined4", "1"},    {"UserDefined2", ""}};
   for (const auto &[name, value] : expected)
     EXPECT_EQ(GetMachineSetting(tree::kApp, kOptions, QString::fromUtf8(name), QStringLiteral("(none)")),
               *value ? QString::fromUtf8(value) : QStringLiteral("(none)"))
         << name;
   qunsetenv("TOVU_SECTIONS_TEST");
+}
+
+// What Tovu's loader makes of the group's sixty values.
+QStringList tovuReading() {
+  QStringList out;
+  for (int n = 1; n <= tree::kUserDefinedCount; ++n) {
+    auto read = [](const QString &name) { return GetMachineSetting(tree::kApp, kOptions, name, QString()); };
+    out << QStringLiteral("%1: %2 %3 at %4, allowNo %5 default %6 shown %7")
+               .arg(n)
+               .arg(read(tree::userDefinedName(n)), read(tree::userDefinedPath(n)))
+               .arg(options::position(read(tree::userDefinedPos(n))))
+               .arg(options::flagSet(read(tree::allowNoUserDefined(n))))
+               .arg(options::tickValue(read(tree::defaultUserDef(n))) == 1)
+               .arg(options::flagSet(read(tree::showUserDefined(n))));
+  }
+  return out;
+}
+
+// Stored values that are not the pages' own forms: Finish with nothing
+// changed on screen changes nothing Tovu does.
+TEST_F(SectionPagesTest, FinishWithNothingChangedKeepsWhatTovuReads) {
+  const QList<QPair<const char *, const char *>> stored = {
+      {"UserDefined2Path", "/two.doc"}, {"UserDefined2Pos", "03"},      {"UserDefined5Path", "/five.doc"},
+      {"ShowUserDefined5", "2"},        {"UserDefined8Path", "/8.doc"}, {"UserDefined8Pos", " 4"},
+      {"AllowNoUserDefined8", "2"},     {"UserDefined9Path", "/9.doc"}, {"UserDefined9Pos", "12"},
+      {"DefaultUserDef9", "2"},         {"ShowUserDefined2", "yes"}};
+  for (const auto &[name, text] : stored)
+    put(kOptions, QString::fromLatin1(name), QString::fromLatin1(text));
+  const QStringList before = tovuReading();
+  openForEdit(Create10::instance(), kProduct);
+  EXPECT_EQ(SectionsPage::positionBox(2)->currentText(), QStringLiteral("After Topics"));
+  for (WizardPage *p : {static_cast<WizardPage *>(&Create10::instance()), static_cast<WizardPage *>(&Create11::instance()),
+                        static_cast<WizardPage *>(&Create12::instance()), static_cast<WizardPage *>(&Create13::instance()),
+                        static_cast<WizardPage *>(&Create14::instance()), static_cast<WizardPage *>(&Create15::instance())})
+    p->NextPage();
+  EXPECT_FALSE(Create16::instance().box(5)->isChecked());
+  Create16::instance().NextPage();
+  ASSERT_EQ(shownWindow(), &Edit2::instance());
+  EXPECT_EQ(tovuReading(), before);
+  EXPECT_EQ(GetMachineSetting(tree::kApp, kOptions, QStringLiteral("UserDefined8Pos"), QString()), QStringLiteral("4"));
 }
 
 TEST_F(SectionPagesTest, LeavingEditModeWithoutSaving) {

@@ -16,17 +16,22 @@ void option(const QString &name, const QString &text) { SaveMachineSetting(QStri
 
 QStringList optionsDump() { return storedLines(kOptions); }
 
-TEST(UserDefinedSections, StoredPositionsAndFlagsReadStrictly) {
+// The pages read positions and flags as Tovu's product loader does
+// (common/OptionValues.h), so that a save of what they show changes nothing
+// Tovu does.
+TEST(UserDefinedSections, StoredPositionsAndFlagsReadAsTovuReadsThem) {
   TempRegistry store;
+  const int none = userdef::kNoPosition;
   const struct {
     const char *stored; // nullptr: no value
     int position;
-    bool allowNoOrShown; // a flag that is not "0" or "1" reads as set
-    bool byDefault;
+    bool allowNoOrShown; // set for "1" and for a text that is no number
+    bool byDefault;      // ticked for "1" alone
   } cases[] = {
-      {nullptr, 0, true, false}, {"", 0, true, false},    {"0", 0, false, false}, {"1", 1, true, true},
-      {"3", 3, true, false},     {"4", 4, true, false},   {"5", 0, true, false},  {"7", 0, true, false},
-      {"-1", 0, true, false},    {"word", 0, true, false}, {"03", 0, true, false}, {" 2", 0, true, false},
+      {nullptr, 0, true, false}, {"", 0, true, false},       {"0", 0, false, false},    {"1", 1, true, true},
+      {"3", 3, false, false},    {"4", 4, false, false},     {"2", 2, false, false},    {"5", none, false, false},
+      {"7", none, false, false}, {"-1", none, false, false}, {"word", 0, true, false},  {"03", 3, false, false},
+      {" 4", 4, false, false},   {" 1 ", 1, true, true},     {"01", 1, true, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");

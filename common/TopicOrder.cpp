@@ -23,6 +23,8 @@ void ReorderByPosition(TopicOrderList &list, int pageSize, TopicOrderView &view)
   const QStringList names = list.OrderNames;
   const QList<int> positions = list.OrderPositions;
   const QStringList paths = list.OrderPaths;
+  const QList<int> ids = list.OrderIds;
+  const bool withIds = ids.size() == positions.size();
   const int n = int(positions.size());
   for (int i = 0; i < list.OrderCount; ++i) {
     for (int j = 0; j < n; ++j) {
@@ -31,6 +33,8 @@ void ReorderByPosition(TopicOrderList &list, int pageSize, TopicOrderView &view)
       list.OrderNames[i] = names[j];
       list.OrderPositions[i] = i;
       list.OrderPaths[i] = paths[j];
+      if (withIds)
+        list.OrderIds[i] = ids[j];
     }
   }
   ShowOrderPage(list, view.OrderCurrentView, pageSize, view);

@@ -21,6 +21,8 @@ struct TopicOrderList {
   QStringList OrderNames;    // the topics' names, the rows' captions
   QList<int> OrderPositions; // each entry's position number
   QStringList OrderPaths;    // the topics' documents
+  QList<int> OrderIds;       // each entry's index when it was appended: which
+                             // topic it is, also among topics of one name
   int OrderCount = 0;        // number of entries (CountOrderItems)
   int OrderPages = 0;        // pages at the current page size
   int OrderPageSize = 0;     // rows a page, set by every display
@@ -29,11 +31,13 @@ struct TopicOrderList {
     OrderNames.clear();
     OrderPositions.clear();
     OrderPaths.clear();
+    OrderIds.clear();
     OrderCount = 0;
   }
   // Appends an entry at the next position; the caller counts afterwards.
   void append(const QString &name, const QString &path) {
     OrderPositions.append(int(OrderNames.size()));
+    OrderIds.append(int(OrderNames.size()));
     OrderNames.append(name);
     OrderPaths.append(path);
   }

@@ -115,13 +115,12 @@ WizardPage *Create20::previousPage() { return &Create8::instance(); }
 bool Create20::saveGroup() {
   if (order.OrderCount == 0)
     return true; // a Product without topics has no order to store
-  // The stored topics in their new order, each with its identity.
+  // The stored topics in their new order, each with its identity: an entry
+  // is the topic it was loaded as, also where two topics share a name.
   const WizardTopicList loaded = tables_.topics();
   WizardTopicList ordered;
   for (int k = 0; k < order.OrderCount; ++k)
-    for (const WizardTopic &t : loaded)
-      if (t.name == order.OrderNames[k])
-        ordered.append(t);
+    ordered.append(loaded.at(order.OrderIds.at(k)));
   const toolkit::ToolkitState &s = toolkit::state();
   return saveEditGroup([&] { RewriteTopicList(s.ProductRegKey, s.isDeveloper, tables_.standardCount(), ordered); },
                        this);

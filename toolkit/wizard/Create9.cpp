@@ -48,7 +48,7 @@ void Create9::init() {
     for (const WizardTopic &t : topics)
       EditTopicNames << t.name;
     count = int(topics.size());
-    const QList<QList<int>> prerequisites = StoredDependencies::read(s.ProductRegKey).prerequisites(topics);
+    const QList<QList<int>> prerequisites = StoredDependencies::read(s.ProductRegKey, s.isDeveloper).prerequisites(topics);
     Depends = QStringList(count + 1);
     for (int t = 0; t < count; ++t)
       Depends[t] = joinTopicNumbers(prerequisites[t]);

@@ -1,5 +1,6 @@
 #include "toolkit/wizard/TopicList.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "common/OptionValues.h"
@@ -35,7 +36,8 @@ QList<int> parseTopicNumbers(const QString &text, int count) {
   return numbers;
 }
 
-StoredDependencies::StoredDependencies(const SettingsTable &indexTable, const SettingsTable &matrix) {
+StoredDependencies::StoredDependencies(const SettingsTable &indexTable, const SettingsTable &matrix,
+                                       const QStringList &storedNames) {
   for (const auto &row : indexTable) {
     const auto n = options::parseNumber(row.second, kNumberLimit);
     const QString name = fold(row.first);
@@ -44,7 +46,14 @@ StoredDependencies::StoredDependencies(const SettingsTable &indexTable, const Se
     numberOfName_.insert(name, *n);
     nameOfNumber_.insert(*n, name);
   }
-  byName_ = !numberOfName_.isEmpty();
+  QSet<QString> seen;
+  bool distinct = true;
+  for (const QString &name : storedNames)
+    if (const QString folded = fold(name); !seen.contains(folded))
+      seen.insert(folded);
+    else
+      distinct = false;
+  byName_ = distinct && !numberOfName_.isEmpty();
   for (const auto &row : matrix) {
     const auto n = options::parseNumber(row.first, kNumberLimit);
     if (n && !matrix_.contains(*n))
@@ -52,9 +61,12 @@ StoredDependencies::StoredDependencies(const SettingsTable &indexTable, const Se
   }
 }
 
-StoredDependencies StoredDependencies::read(const QString &productRegKey) {
+StoredDependencies StoredDependencies::read(const QString &productRegKey, bool isDeveloper) {
+  QStringList names;
+  for (const WizardTopic &t : ReadTopicLists(productRegKey, isDeveloper).topics())
+    names << t.name;
   return StoredDependencies(GetAllMachineSettings(tree::kApp, section(productRegKey, tree::kIndexTable)),
-                            GetAllMachineSettings(tree::kApp, section(productRegKey, tree::kMatrix)));
+                            GetAllMachineSettings(tree::kApp, section(productRegKey, tree::kMatrix)), names);
 }
 
 QList<QList<int>> StoredDependencies::prerequisites(const WizardTopicList &topics) const {
@@ -106,7 +118,7 @@ void WriteDependencyTables(const QString &productRegKey, const QStringList &name
 
 void RewriteTopicList(const QString &productRegKey, bool isDeveloper, int standardCount,
                       const WizardTopicList &topics) {
-  const QList<QList<int>> prerequisites = StoredDependencies::read(productRegKey).prerequisites(topics);
+  const QList<QList<int>> prerequisites = StoredDependencies::read(productRegKey, isDeveloper).prerequisites(topics);
   const QString own = section(productRegKey, tree::kTopics);
   const QString added = section(productRegKey, tree::kToolkitTopics);
   DeleteMachineSetting(tree::kApp, own, QString());

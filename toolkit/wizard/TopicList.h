@@ -30,8 +30,16 @@ QList<int> parseTopicNumbers(const QString &text, int count);
 class StoredDependencies {
 public:
   StoredDependencies() = default;
-  StoredDependencies(const SettingsTable &indexTable, const SettingsTable &matrix);
-  static StoredDependencies read(const QString &productRegKey);
+  // `storedNames`: the names of the stored topic list, in order. When two of
+  // them are alike (a Topics and a Toolkit\Topics value of one name, only
+  // possible through an imported file), the IndexTable, which holds a name
+  // once, cannot tell those topics apart: the tables are then taken as
+  // numbered by stored position, as the Toolkit writes them.
+  StoredDependencies(const SettingsTable &indexTable, const SettingsTable &matrix,
+                     const QStringList &storedNames = QStringList());
+  // The tables and topic list of the Product at `productRegKey` (see
+  // ReadTopicLists for `isDeveloper`).
+  static StoredDependencies read(const QString &productRegKey, bool isDeveloper);
 
   // The prerequisites of each topic of `topics`, as positions in that list,
   // ascending. A topic made on the page has none; a prerequisite that is no
@@ -39,8 +47,9 @@ public:
   QList<QList<int>> prerequisites(const WizardTopicList &topics) const;
 
 private:
-  // When the IndexTable has usable rows, topics are known by their stored
-  // names; otherwise the tables are taken as numbered by stored position.
+  // When the IndexTable has usable rows and the stored names are distinct,
+  // topics are known by their stored names; otherwise the tables are taken
+  // as numbered by stored position.
   bool byName_ = false;
   QHash<QString, int> numberOfName_; // folded name -> number
   QHash<int, QString> nameOfNumber_; // number -> folded name

@@ -166,9 +166,9 @@ TEST_F(EditSavesTest, OverLongAndTwiceLoadedNamesInEveryEditSave) {
       dialogs::clearShown();
       save.overLong();
       if (*save.refusal) {
-        ASSERT_FALSE(dialogs::shown().isEmpty());
-        EXPECT_EQ(dialogs::shown().first().title, QString::fromLatin1(save.refusal));
-        EXPECT_TRUE(dialogs::shown().first().text.contains(QStringLiteral("at most 16,383")));
+        const QList<dialogs::Shown> shown = dialogs::shown();
+        EXPECT_EQ(shown.isEmpty() ? QString() : shown.first().title, QString::fromLatin1(save.refusal));
+        EXPECT_TRUE(!shown.isEmpty() && shown.first().text.contains(QStringLiteral("at most 16,383")));
         if (QString::fromLatin1(save.what) == QLatin1String("rename"))
           EXPECT_EQ(storeDump(), dump);
         EXPECT_EQ(reading(), before);

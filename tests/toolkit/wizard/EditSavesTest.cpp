@@ -39,6 +39,9 @@ class EditSavesTest : public PageTest {
 protected:
   void SetUp() override {
     PageTest::SetUp();
+    seed();
+  }
+  static void seed() {
     putRows("Products", rows({{"Demo", "P"}}));
     putRows("Toolkit\\Products", rows({{"Demo", "Q"}}));
     put("P", "CreationDate", "1/1/2020");
@@ -160,6 +163,8 @@ TEST_F(EditSavesTest, OverLongAndTwiceLoadedNamesInEveryEditSave) {
   };
   for (const EditSave &save : saves) {
     SCOPED_TRACE(save.what);
+    TempRegistry ownStore; // each row on the Product as seeded
+    seed();
     if (save.overLong) {
       const QStringList before = reading();
       const QString dump = storeDump();
@@ -191,6 +196,8 @@ TEST_F(EditSavesTest, OverLongAndTwiceLoadedNamesInEveryEditSave) {
     EXPECT_EQ(keyRows("P\\Dependencies\\Matrix"), rows({{"0", ""}, {"1", "0"}, {"2", "1"}, {"3", "0 2"}}));
     EXPECT_EQ(keyRows("P\\Dependencies\\IndexTable"), rows({{"A", "0"}, {"Intro", "2"}, {"C", "3"}}));
     Edit2::instance().hide();
+    toolkit::state() = toolkit::ToolkitState();
+    chooseProduct("Demo", "P", false);
   }
   // The Dependencies page shows every prerequisite of the twice-loaded name.
   Create9 &deps = Create9::instance();

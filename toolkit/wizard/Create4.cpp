@@ -44,8 +44,10 @@ void Create4::init() {
     AllowNoCoverPage->setChecked(options::flagSet(read("AllowNoCoverPage")));
     AllowUseAlternateCoverPage->setChecked(options::flagSet(read("AllowUseAlternateCoverPage")));
     DefaultCover->setChecked(options::tickValue(read("DefaultCover")) == 1);
-    selectedCover = options::position(read("DefaultCoverPage"));
+    storedCoverPage_ = read("DefaultCoverPage");
+    selectedCover = options::position(storedCoverPage_);
   } else {
+    storedCoverPage_.clear();
     AllowUseAlternateCoverPage->setChecked(!covers.CoverPage2Name->text().isEmpty());
     AllowNoCoverPage->setChecked(true);
     DefaultCover->setChecked(true);
@@ -55,11 +57,13 @@ void Create4::init() {
     if (!covers.nameBox(n)->text().isEmpty())
       DefaultCoverPage->addItem(covers.nameBox(n)->text(), n - 1);
   const int entry = DefaultCoverPage->findData(selectedCover);
-  DefaultCoverPage->setCurrentIndex(entry >= 0 ? entry : 0);
+  DefaultCoverPage->setCurrentIndex(entry >= 0 || edit() ? entry : 0);
 }
 
 QString Create4::defaultCoverPageText() const {
   const QVariant cover = DefaultCoverPage->currentData();
+  if (!cover.isValid() && edit() && !storedCoverPage_.isEmpty())
+    return storedCoverPage_;
   return QString::number(cover.isValid() ? cover.toInt() : 0);
 }
 

@@ -26,6 +26,8 @@ public:
   QCheckBox *DefaultCover = nullptr;
 
   // The cover page chosen as default, counted from 0 ("0" when none).
+  // Editing a Product whose stored default names no listed cover page, no
+  // entry is selected and the stored text is given back as it was.
   QString defaultCoverPageText() const;
 
 protected:
@@ -33,4 +35,7 @@ protected:
   WizardPage *nextPage() override;
   WizardPage *previousPage() override;
   bool saveGroup() override;
+
+private:
+  QString storedCoverPage_; // edit mode: DefaultCoverPage as loaded
 };

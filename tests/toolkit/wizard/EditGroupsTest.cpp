@@ -99,6 +99,26 @@ TEST_F(PageTest, CoverPagesFinishWritesTheTenValuesAndKeepsTheDefaultCoverPage) 
   EXPECT_EQ(options.NextBtn->caption(), "Next >");
 }
 
+// The default cover page read as Tovu reads it; one that names no listed
+// cover page is shown unselected and kept as stored.
+TEST_F(PageTest, CoverPagesFinishWithNothingChangedKeepsTheDefaultCoverPageTovuReads) {
+  const struct {
+    const char *stored, *shown, *written;
+  } cases[] = {{" 02", "Three", "2"}, {"00", "One", "0"}, {"1", "", "1"}, {"7", "", "7"}, {"x", "One", "0"}};
+  chooseProduct("Mine", "K", true);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.stored);
+    putRows("Toolkit\\K\\Options", rows({{"CoverPage1", "c1.doc"}, {"CoverPage1Name", "One"}, {"CoverPage3", "c3.doc"},
+                                           {"CoverPage3Name", "Three"}, {"DefaultCoverPage", c.stored}}));
+    openForEdit(Create3::instance());
+    Create3::instance().NextPage();
+    EXPECT_EQ(Create4::instance().DefaultCoverPage->currentText(), QString::fromLatin1(c.shown));
+    Create4::instance().NextPage();
+    EXPECT_EQ(GetMachineSetting(tree::kApp, "Toolkit\\K\\Options", "DefaultCoverPage", QString()), QString::fromLatin1(c.written));
+    Edit2::instance().hide();
+  }
+}
+
 struct PartCase {
   PartOptionsPage *page;
   const char *allowNo, *show, *defaultValue, *path;

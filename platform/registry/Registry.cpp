@@ -328,10 +328,11 @@ void failBatch(Root root) {
 
 namespace {
 
-// A write or delete refused before it reached the store (a name or path
-// beyond the store's limits, a closed handle) fails the batch open on this
-// thread for that root, as a refusal by the store itself does: a batch is
-// stored whole or not at all.
+// A write or key creation refused before it reached the store (a name or
+// path beyond the store's limits, a closed handle) fails the batch open on
+// this thread for that root, as a refusal by the store itself does: a batch
+// is stored whole or not at all. A delete of what cannot exist refuses
+// nothing.
 Status refused(Root root, Status status) {
   failBatch(root);
   return status;

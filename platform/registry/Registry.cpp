@@ -508,7 +508,7 @@ QString valueNameProblem(const QString &name) {
     return QString();
   return QStringLiteral("the value name \"%1\" is %2 characters long; at most %3 are allowed")
       .arg(shortened(name))
-      .arg(name.size())
+      .arg(QLocale(QLocale::English).toString(name.size()))
       .arg(QLocale(QLocale::English).toString(kMaxValueNameLength));
 }
 

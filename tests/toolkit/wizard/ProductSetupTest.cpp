@@ -65,7 +65,7 @@ TEST_F(WizardTest, ProductSetupChecksRunInOrder) {
       {"edit: existing key is no refusal", editing("DEMO", "Renamed", false, "Demo"), "", "", false},
       {"edit: empty key", editing("", "Demo", false, "Demo"), "Invalid Product Key", "", false},
       {"edit: a name the store cannot hold", longName, "Invalid Product Name",
-       "This Product name cannot be stored: the value name \"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN\u2026\" is 16384 "
+       "This Product name cannot be stored: the value name \"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN\u2026\" is 16,384 "
        "characters long; at most 16,383 are allowed. Please enter a shorter name.",
        false},
       {"new: a name the store cannot hold", longNewName, "Invalid Product Name", "", false},

@@ -52,7 +52,7 @@ TEST_F(RenameAsANewUserTest, AnOverLongNameGetsAMessageAndTheStoreIsUnchanged) {
 
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown()[0].title, QStringLiteral("Invalid Product Name"));
-  EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("16384 characters long; at most 16,383 are allowed")))
+  EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("16,384 characters long; at most 16,383 are allowed")))
       << script.shown()[0].text.toStdString();
   EXPECT_EQ(shownWindow(), page); // the page stays, the name as typed
   EXPECT_EQ(storeDump(), before);

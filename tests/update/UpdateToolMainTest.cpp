@@ -13,6 +13,7 @@
 #include "settings/SettingsTree.h"
 #include "tests/main/backup/BackupFixtures.h"
 #include "tests/support/Files.h"
+#include "tests/support/DamagedStore.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace fixture;
@@ -162,6 +163,33 @@ TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
     EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.says))) << shown[0].text.toStdString();
     EXPECT_EQ(readFile(old), oldBytes);
     EXPECT_EQ(tool.ended, 0);
+  }
+}
+
+// Backup and Restore on a damaged store: each says the store is damaged,
+// no file is written, and the store's file is left as it was.
+TEST(UpdateToolMain, ADamagedStoreIsSaidAndLeftAsItIs) {
+  QTemporaryDir dir;
+  const QString backup = dir.filePath(QStringLiteral("backup.gvs"));
+  const QString restore = dir.filePath(QStringLiteral("restore.gvs"));
+  writeFile(restore, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"Other\"=\"OTHER\"\r\n");
+  for (const StoreDamage damage : kStoreDamages) {
+    SCOPED_TRACE(describe(damage));
+    TempRegistry damaged;
+    const DamagedStore store(damage);
+    Tool tool;
+    dialogs::Script script;
+    script.chooseFile(backup);
+    tool.window.BackupAllProducts();
+    script.chooseFile(restore);
+    tool.window.RestoreFromBackup();
+    const QList<dialogs::Shown> shown = messages(script);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("damaged"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("is damaged"))) << shown[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(backup));
+    reg::resetConnections();
+    EXPECT_EQ(store.now(), store.bytes());
   }
 }
 

@@ -156,6 +156,26 @@ TEST(Exports, FindAProductWhoseKeyHoldsAReference) {
   EXPECT_TRUE(GetStoredMachineSetting(tree::kApp, QStringLiteral("Toolkit\\P%TOVU_EXPORT_REF%\\Options"),
                                       QStringLiteral("DefaultOutputFile"))
                   .expandable);
+
+  // Both files load into an empty store as the same Product, its key and
+  // token as typed.
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("export.gvs"));
+  const QString backedUp = dir.filePath(QStringLiteral("backup.gvs"));
+  ASSERT_TRUE(w->save(exported).ok);
+  ASSERT_TRUE(backup.save(backedUp).ok);
+  for (const QString &file : {exported, backedUp}) {
+    SCOPED_TRACE(file.toStdString());
+    TempRegistry empty;
+    const reg::ImportResult r = reg::importSettingsFile(file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const ProductLists loaded = ReadProductLists();
+    ASSERT_EQ(loaded.ProductCount, 1);
+    EXPECT_EQ(loaded.displayName(0), p.productName);
+    EXPECT_EQ(loaded.productKeyPath(0), QStringLiteral("Toolkit\\P%TOVU_EXPORT_REF%"));
+    EXPECT_EQ(GetAllMachineSettings(tree::kApp + QStringLiteral("\\Toolkit\\P%TOVU_EXPORT_REF%"), tree::kSmartFields),
+              (SettingsTable{{QStringLiteral("SmartField1"), QStringLiteral("<!%TOVU_EXPORT_REF%!>")}}));
+  }
   qunsetenv("TOVU_EXPORT_REF");
 }
 

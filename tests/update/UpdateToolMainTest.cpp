@@ -7,13 +7,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/Twips.h"
 #include "main/backup/Backup.h"
 #include "platform/dialogs/Dialogs.h"
 #include "settings/SettingsTree.h"
 #include "tests/main/backup/BackupFixtures.h"
-#include "tests/support/Files.h"
 #include "tests/support/DamagedStore.h"
+#include "tests/support/Files.h"
+#include "tests/support/HomeAs.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace fixture;
@@ -129,6 +132,22 @@ TEST(UpdateToolMain, BackupThenCancelWritesNothing) {
   EXPECT_EQ(tool.ended, 0);
 }
 
+// A relative name lies in the home folder, never in the working folder.
+TEST(UpdateToolMain, BackupTakesARelativeNameInTheHomeFolder) {
+  TempRegistry store;
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Demo"), QStringLiteral("DEMO"));
+  QTemporaryDir home;
+  HomeAs as(home.path().toLocal8Bit().constData());
+  Tool tool;
+  dialogs::Script script;
+  script.chooseFile(QStringLiteral("rel.gvs"));
+  tool.window.BackupAllProducts();
+  EXPECT_TRUE(messages(script).isEmpty());
+  EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("rel.gvs")});
+  EXPECT_TRUE(readFile(home.filePath(QStringLiteral("rel.gvs"))).contains("\"Demo\"=\"DEMO\""));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("rel.gvs")));
+}
+
 // A backup that cannot be made says why and leaves the old file alone.
 TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
   QTemporaryDir dir;
@@ -138,11 +157,13 @@ TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
     const char *what;
     QString file;
     bool storeGone;
+    bool diskFull;
     const char *says;
   };
   const Case cases[] = {
-      {"a folder that does not exist", dir.filePath(QStringLiteral("missing/x.gvs")), false, "x.gvs"},
-      {"a store that cannot be read", old, true, "settings store"},
+      {"a folder that does not exist", dir.filePath(QStringLiteral("missing/x.gvs")), false, false, "x.gvs"},
+      {"a store that cannot be read", old, true, false, "settings store"},
+      {"a full disk", old, false, true, "no space is left on the device (0 of "},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,7 +177,13 @@ TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
     Tool tool;
     dialogs::Script script;
     script.chooseFile(c.file);
+    if (c.diskFull)
+      setSettingsFileWriteForTests([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+      });
     tool.window.BackupAllProducts();
+    setSettingsFileWriteForTests(nullptr);
     const QList<dialogs::Shown> shown = messages(script);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, QStringLiteral("Backup Settings"));

@@ -138,14 +138,18 @@ TEST(UpdateToolMain, BackupTakesARelativeNameInTheHomeFolder) {
   saveMachine(QStringLiteral("Products"), QStringLiteral("Demo"), QStringLiteral("DEMO"));
   QTemporaryDir home;
   HomeAs as(home.path().toLocal8Bit().constData());
+  QTemporaryDir working;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(working.path());
   Tool tool;
   dialogs::Script script;
   script.chooseFile(QStringLiteral("rel.gvs"));
   tool.window.BackupAllProducts();
+  QDir::setCurrent(before);
   EXPECT_TRUE(messages(script).isEmpty());
   EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("rel.gvs")});
   EXPECT_TRUE(readFile(home.filePath(QStringLiteral("rel.gvs"))).contains("\"Demo\"=\"DEMO\""));
-  EXPECT_FALSE(QFile::exists(QStringLiteral("rel.gvs")));
+  EXPECT_TRUE(QDir(working.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A backup that cannot be made says why and leaves the old file alone.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -350,6 +351,10 @@ TEST_F(Create18Test, BlankNamesAreNoNameAndRelativeNamesLieInTheHomeFolder) {
   edited.isDeveloper = true;
   edited.ProductName = QStringLiteral("Say \"Q\" \\ Co");
   HomeAs home(dir.path().toLocal8Bit().constData());
+  // Any file written in the working folder would land here.
+  QTemporaryDir working;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(working.path());
 
   Create18 &page = open(true);
   page.SettingsPath->setText(QStringLiteral("   "));
@@ -358,7 +363,6 @@ TEST_F(Create18Test, BlankNamesAreNoNameAndRelativeNamesLieInTheHomeFolder) {
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown().first().kind, dialogs::Kind::SaveFile);
   EXPECT_TRUE(page.isVisible());
-  EXPECT_FALSE(QFile::exists(QStringLiteral("   ")));
 
   dialogs::clearShown();
   page.SettingsPath->setText(QStringLiteral("rel.gvs"));
@@ -366,7 +370,6 @@ TEST_F(Create18Test, BlankNamesAreNoNameAndRelativeNamesLieInTheHomeFolder) {
   EXPECT_TRUE(script.shown().isEmpty());
   EXPECT_TRUE(Edit2::instance().isVisible());
   EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("rel.gvs"))).startsWith("REGEDIT4\r\n"));
-  EXPECT_FALSE(QFile::exists(QStringLiteral("rel.gvs")));
 
   enterOnPages(sampleProduct());
   Create2::instance().findChild<QLineEdit *>(QStringLiteral("ProductName"))->setText(QStringLiteral("Fresh"));
@@ -385,7 +388,8 @@ TEST_F(Create18Test, BlankNamesAreNoNameAndRelativeNamesLieInTheHomeFolder) {
   EXPECT_TRUE(script.shown().isEmpty());
   EXPECT_TRUE(ToolkitMain::instance().isVisible());
   EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("new.gvs"))).contains("\"Fresh\"=\"FRESH\""));
-  EXPECT_FALSE(QFile::exists(QStringLiteral("new.gvs")));
+  QDir::setCurrent(before);
+  EXPECT_TRUE(QDir(working.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // Browse is a save dialog with the page's settings; Cancel changes nothing.

@@ -1,8 +1,14 @@
 #include "common/SettingsFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "settings/SettingsTree.h"
 
@@ -16,6 +22,14 @@ QString escapeSettingsText(const QString &text) {
   QString out = regslashes(text);
   out.replace(QLatin1Char('"'), QLatin1String("\\\""));
   return out;
+}
+
+QString settingsFileFromName(const QString &name) {
+  if (name.trimmed().isEmpty())
+    return QString();
+  if (QDir::isRelativePath(name))
+    return QDir::cleanPath(QDir::home().absoluteFilePath(name));
+  return name;
 }
 
 SettingsFileWriter::SettingsFileWriter() { lines_ << QStringLiteral("REGEDIT4") << QString(); }
@@ -81,6 +95,58 @@ QByteArray SettingsFileWriter::bytes() const {
   return out;
 }
 
+namespace {
+
+FileWriteFunction gWrite = nullptr;
+
+// Why a file operation failed, as the end of a sentence.
+QString causeOf(int errnum, const QString &folder) {
+  switch (errnum) {
+  case ENOSPC:
+  case EDQUOT:
+    return QStringLiteral("no space is left on the device");
+  case EFBIG:
+    return QStringLiteral("the file would be larger than this system allows");
+  case EACCES:
+  case EPERM:
+    return QStringLiteral("the folder %1 cannot be written by this user").arg(QDir::toNativeSeparators(folder));
+  case EROFS:
+    return QStringLiteral("the folder %1 lies on a read-only file system").arg(QDir::toNativeSeparators(folder));
+  case ENOENT:
+  case ENOTDIR:
+    return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+  default:
+    return QString::fromLocal8Bit(std::strerror(errnum)).toLower();
+  }
+}
+
+// A new file of its own beside the target, with the permissions a new file
+// gets (the umask applies); -1 with errno when it cannot be made.
+int createBeside(const QString &folder, const QString &name, QString &made) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    made = folder + QStringLiteral("/.") + name + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                                 QLatin1Char('0'));
+    const int fd = ::open(QFile::encodeName(made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
+// Makes a rename in the folder durable; a folder that cannot be synced
+// changes nothing about the file itself.
+void syncFolder(const QString &folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+} // namespace
+
+void setSettingsFileWriteForTests(FileWriteFunction write) { gWrite = write; }
+
 WriteResult SettingsFileWriter::save(const QString &path) const {
   WriteResult r;
   const QString shown = QDir::toNativeSeparators(path);
@@ -92,21 +158,55 @@ WriteResult SettingsFileWriter::save(const QString &path) const {
     r.error = QStringLiteral("The settings file \"%1\" is not a file name.").arg(shown);
     return r;
   }
-  QSaveFile file(path);
-  // Replace the target even where only the folder, not the file, is writable.
-  file.setDirectWriteFallback(false);
-  // Unbuffered, so that a write that fails part-way (a full disk, a size
-  // limit) is seen here and not lost in a later flush.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    r.error = QStringLiteral("The settings file %1 could not be created: %2.").arg(shown, file.errorString());
+  // A link is followed: the file it names is the one replaced.
+  const QFileInfo info(path);
+  const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath());
+  const QString folder = target.absolutePath();
+
+  // The whole file is written beside the target and renamed over it, so a
+  // file already there, read-only or not, is replaced whole wherever the
+  // folder can be written, and stays as it was when anything fails.
+  QString temporary;
+  const int fd = createBeside(folder, target.fileName(), temporary);
+  if (fd < 0) {
+    r.error = QStringLiteral("The settings file %1 could not be created: %2.").arg(shown, causeOf(errno, folder));
     return r;
   }
   const QByteArray data = bytes();
-  if (file.write(data) != data.size() || !file.commit()) {
-    r.error = QStringLiteral("The settings file %1 could not be written: %2.").arg(shown, file.errorString());
-    file.cancelWriting();
+  qint64 written = 0;
+  int failure = 0;
+  while (written < data.size()) {
+    const size_t rest = static_cast<size_t>(data.size() - written);
+    const ssize_t n = gWrite ? gWrite(fd, data.constData() + written, rest) : ::write(fd, data.constData() + written, rest);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      failure = n == 0 ? ENOSPC : errno;
+      break;
+    }
+    written += n;
+  }
+  if (!failure && ::fsync(fd) != 0)
+    failure = errno;
+  if (::close(fd) != 0 && !failure)
+    failure = errno;
+  if (failure) {
+    ::unlink(QFile::encodeName(temporary).constData());
+    r.error = QStringLiteral("The settings file %1 could not be written: %2 (%3 of %4 bytes written). Nothing was "
+                             "changed.")
+                  .arg(shown, causeOf(failure, folder))
+                  .arg(written)
+                  .arg(data.size());
     return r;
   }
+  if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    const int why = errno;
+    ::unlink(QFile::encodeName(temporary).constData());
+    r.error = QStringLiteral("The settings file %1 could not be replaced: %2. Nothing was changed.")
+                  .arg(shown, causeOf(why, folder));
+    return r;
+  }
+  syncFolder(folder);
   r.ok = true;
   return r;
 }

@@ -39,6 +39,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <sys/types.h>
 
 #include "settings/Settings.h"
 
@@ -48,6 +49,11 @@ QString regslashes(const QString &text);
 // A name or data text as it stands between the quotes of a value line: the
 // backslashes doubled, then every double quote preceded by a backslash.
 QString escapeSettingsText(const QString &text);
+
+// The file that a settings file name typed or chosen by the user stands for:
+// the empty text (no file) for a name that is empty or all blanks; a relative
+// name taken in the user's home folder; any other name as it stands.
+QString settingsFileFromName(const QString &name);
 
 struct WriteResult {
   bool ok = false;
@@ -81,8 +87,12 @@ public:
   const QStringList &lines() const { return lines_; }
   QByteArray bytes() const;
 
-  // Writes the file atomically. Nothing is written when a line could not be
-  // represented.
+  // Writes the file atomically: the whole file beside the target, then
+  // renamed over it, so an existing file (read-only too) is replaced whole
+  // wherever the folder can be written, and stays as it was on any failure.
+  // Nothing is written when a line could not be represented. The error names
+  // the cause, for a write that stops part-way with how many bytes were
+  // written.
   WriteResult save(const QString &path) const;
 
 private:
@@ -90,6 +100,11 @@ private:
   QString key_; // the last key header, as written
   QString error_;
 };
+
+// For tests: the function through which save() writes the file's bytes, in
+// the form of POSIX write(); null restores write() itself.
+using FileWriteFunction = ssize_t (*)(int fd, const void *data, size_t size);
+void setSettingsFileWriteForTests(FileWriteFunction write);
 
 // One Product's keys as a settings file holds them, filled by a writer from
 // wherever its Product lives (the store, the wizard's pages), every table in

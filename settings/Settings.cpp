@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "settings/SettingsTree.h"
 #include "settings/cRegistry.h"
 
 namespace {
@@ -15,21 +16,25 @@ QString userPath(const QString &app, const QString &section) {
   return QStringLiteral("Software\\") + kUserSettingsStore + QLatin1Char('\\') + app + QLatin1Char('\\') + section;
 }
 
-QString readText(cRegistry &r) {
-  QString text;
-  if (!cRegistry::asText(r.value(), text))
-    text.clear();
-  return text;
+// Whether a value of the machine-wide tree holds an identifier, which is
+// stored and read as plain text (tree::holdsPlainText).
+bool plainText(uint32_t root, const QString &path, const QString &name) {
+  static const QString prefix = QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\');
+  if (root != cRegistry::HKEY_LOCAL_MACHINE || !path.startsWith(prefix, Qt::CaseInsensitive))
+    return false;
+  return tree::holdsPlainText(path.mid(prefix.size()), name);
 }
 
-QString getSetting(uint32_t root, const QString &path, const QString &name, const QString &defaultText) {
-  cRegistry r;
-  r.setClassKey(root);
-  r.setSectionKey(path);
-  r.setValueKey(name);
-  r.setValueType(cRegistry::REG_SZ);
-  QString text = readText(r);
-  return text.isEmpty() ? defaultText : text;
+// A stored value as text: as cRegistry reads it, except that an identifier
+// stored as an expandable text by an earlier save comes back as it was
+// typed, unexpanded (the key it names was created under that text).
+QString textOf(uint32_t type, const QByteArray &data, bool plain) {
+  if (plain && type == cRegistry::REG_EXPAND_SZ)
+    type = cRegistry::REG_SZ;
+  QString text;
+  if (!cRegistry::asText(cRegistry::convert(type, data), text))
+    text.clear();
+  return text;
 }
 
 // A read of a key or value that does not, or cannot, exist.
@@ -57,10 +62,7 @@ reg::Status readAll(uint32_t root, const QString &path, bool keepUnnamed, Settin
   for (const reg::ValueEntry &v : values) {
     if (v.name.isEmpty() && !keepUnnamed)
       continue;
-    QString text;
-    if (!cRegistry::asText(cRegistry::convert(v.type, v.data), text))
-      text.clear();
-    table.append({v.name, text});
+    table.append({v.name, textOf(v.type, v.data, plainText(root, path, v.name))});
   }
   return reg::Status::Ok;
 }
@@ -89,9 +91,37 @@ reg::Status readOne(uint32_t root, const QString &path, const QString &name, QSt
     return reg::Status::Ok;
   if (st != reg::Status::Ok)
     return st;
-  if (!cRegistry::asText(cRegistry::convert(type, data), text))
-    text.clear();
+  text = textOf(type, data, plainText(root, path, name));
   return reg::Status::Ok;
+}
+
+QString getSetting(uint32_t root, const QString &path, const QString &name, const QString &defaultText) {
+  if (!plainText(root, path, name)) {
+    cRegistry r;
+    r.setClassKey(root);
+    r.setSectionKey(path);
+    r.setValueKey(name);
+    r.setValueType(cRegistry::REG_SZ);
+    QString text;
+    if (!cRegistry::asText(r.value(), text))
+      text.clear();
+    return text.isEmpty() ? defaultText : text;
+  }
+  QString text;
+  if (readOne(root, path, name, text) != reg::Status::Ok)
+    text.clear();
+  return text.isEmpty() ? defaultText : text;
+}
+
+// Writes a text with the type given, creating the key.
+void writeText(const QString &path, const QString &name, const QString &text, uint32_t type) {
+  reg::Key key;
+  if (reg::createKey(reg::Root::LocalMachine, path, key) != reg::Status::Ok)
+    return;
+  QByteArray data = text.toUtf8();
+  data.append('\0');
+  reg::setValue(key, name, type, data);
+  reg::closeKey(key);
 }
 
 uint32_t rootOf(SettingsArea area) {
@@ -148,6 +178,10 @@ SettingsTable GetAllMachineSettings(const QString &app, const QString &section) 
 }
 
 void SaveMachineSetting(const QString &app, const QString &section, const QString &name, const QString &text) {
+  if (plainText(cRegistry::HKEY_LOCAL_MACHINE, machinePath(app, section), name)) {
+    writeText(machinePath(app, section), name, text, reg::TypeSz);
+    return;
+  }
   cRegistry r;
   r.setClassKey(cRegistry::HKEY_LOCAL_MACHINE);
   r.setSectionKey(machinePath(app, section));
@@ -203,18 +237,13 @@ StoredSettingsTable GetAllStoredMachineSettings(const QString &app, const QStrin
 
 void SaveStoredMachineSetting(const QString &app, const QString &section, const QString &name, const QString &text,
                               const StoredSetting &stored) {
-  if (!stored.exists || text != stored.text || stored.expandable == (cRegistry::textType(text) == cRegistry::REG_EXPAND_SZ)) {
+  if (!stored.exists || text != stored.text || stored.expandable == (cRegistry::textType(text) == cRegistry::REG_EXPAND_SZ) ||
+      plainText(cRegistry::HKEY_LOCAL_MACHINE, machinePath(app, section), name)) {
     SaveMachineSetting(app, section, name, text);
     return;
   }
   // The stored type differs from the one the text would get: keep it.
-  reg::Key key;
-  if (reg::createKey(reg::Root::LocalMachine, machinePath(app, section), key) != reg::Status::Ok)
-    return;
-  QByteArray data = text.toUtf8();
-  data.append('\0');
-  reg::setValue(key, name, stored.expandable ? reg::TypeExpandSz : reg::TypeSz, data);
-  reg::closeKey(key);
+  writeText(machinePath(app, section), name, text, stored.expandable ? reg::TypeExpandSz : reg::TypeSz);
 }
 
 void DeleteMachineSetting(const QString &app, const QString &section, const QString &name) {

@@ -21,6 +21,11 @@ inline const QString kUserSettingsStore = QStringLiteral("Program Settings");
 // stands for "no rows" (the key is missing or holds no value that counts).
 using SettingsTable = QList<QPair<QString, QString>>;
 
+// A text is stored as an expandable text when it holds a "%" and another "%"
+// at least two places after it, and read back expanded; an identifier of the
+// tree (tree::holdsPlainText: ProductKeys in the product lists, SmartField
+// tokens, section and cover page names) is stored and read as plain text
+// whatever it holds.
 QString GetMachineSetting(const QString &app, const QString &section, const QString &name, const QString &defaultText);
 SettingsTable GetAllMachineSettings(const QString &app, const QString &section);
 void SaveMachineSetting(const QString &app, const QString &section, const QString &name, const QString &text);

@@ -71,6 +71,30 @@ const QStringList &positionCaptions() {
   return captions;
 }
 
+bool holdsPlainText(const QString &keyPath, const QString &name) {
+  const QStringList parts = keyPath.split(QLatin1Char('\\'));
+  const int n = parts.size();
+  auto is = [&](int i, const QString &word) { return parts[i].compare(word, Qt::CaseInsensitive) == 0; };
+  if (n == 1 && is(0, kProducts))
+    return true;
+  if (n == 2 && is(0, kToolkit) && is(1, kProducts))
+    return true;
+  if (n >= 2 && is(n - 1, kSmartFields))
+    return true;
+  if (n >= 3 && is(n - 2, kDependencies) &&
+      (is(n - 1, QStringLiteral("IndexTable")) || is(n - 1, QStringLiteral("Matrix"))))
+    return true;
+  if (n >= 2 && is(n - 1, kOptions)) {
+    for (int k = 1; k <= kUserDefinedCount; ++k)
+      if (name.compare(userDefinedName(k), Qt::CaseInsensitive) == 0)
+        return true;
+    for (int k = 1; k <= kCoverPageCount; ++k)
+      if (name.compare(coverPageName(k), Qt::CaseInsensitive) == 0)
+        return true;
+  }
+  return false;
+}
+
 QString productKeyPath(const QString &productKey, bool madeWithToolkit) {
   return madeWithToolkit ? kToolkit + QLatin1Char('\\') + productKey : productKey;
 }

@@ -70,6 +70,15 @@ inline constexpr int kPositionCount = 5;
 // "After Conclusion", indexed by position code.
 const QStringList &positionCaptions();
 
+// Whether the data of the value `name` in the key `keyPath` (relative to the
+// tree) is an identifier, stored and read as plain text whatever it holds:
+// the ProductKeys of the product lists, SmartField tokens, the names of the
+// user-defined sections and cover pages, and the topic positions of a
+// Product's dependencies. Such a text never expands, so "P%X%" stays the
+// key it names. Paths, output names and every other text keep the
+// expandable form (key and value names are never expanded anyway).
+bool holdsPlainText(const QString &keyPath, const QString &name);
+
 // A Product's path relative to the tree: <ProductKey>, or Toolkit\<ProductKey>
 // for a Product made with the Toolkit.
 QString productKeyPath(const QString &productKey, bool madeWithToolkit);

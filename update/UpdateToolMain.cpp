@@ -59,12 +59,13 @@ void UpdateToolMain::ResetButtons() { resetButtons({BackupBtn, RestoreBtn}); }
 
 void UpdateToolMain::BackupAllProducts() {
   CommonDialog1.setTitle(QStringLiteral("Backup Settings"));
-  const auto file = CommonDialog1.showSave(this);
-  if (!file || file->isEmpty())
+  const auto chosen = CommonDialog1.showSave(this);
+  const QString file = chosen ? settingsFileFromName(*chosen) : QString();
+  if (file.isEmpty())
     return;
   const WriteResult r =
       composeSettingsBackup(SettingsSource::machine(tree::kApp), BackupWords{tree::kProducts, tree::kTopics, tree::kToolkit})
-          .save(*file);
+          .save(file);
   if (!r.ok)
     dialogs::message(QStringLiteral("Backup Settings"), r.error, dialogs::Buttons::Ok, this);
 }

@@ -27,6 +27,7 @@
 #include "main/compile/StartBuild.h"
 #include "main/shell/TopicData.h"
 #include "platform/registry/Import.h"
+#include "platform/registry/Registry.h"
 #include "platform/richtext/RichTextViewer.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
@@ -365,6 +366,22 @@ void MainWindow::buildAboutTab() {
 // Start-up and end.
 
 bool MainWindow::Load() {
+  // A store that cannot be read is not an empty one: say so and change
+  // nothing, before anything reads or writes it.
+  for (const reg::Root root : {reg::Root::LocalMachine, reg::Root::CurrentUser}) {
+    reg::Status status = reg::Status::Ok;
+    const QString problem = reg::storeProblem(root, &status);
+    if (problem.isEmpty())
+      continue;
+    dialogs::message(status == reg::Status::Busy ? QStringLiteral("Settings Store Busy")
+                                                 : QStringLiteral("Settings Store Damaged"),
+                     problem + QStringLiteral("\r\n\r\nTovu cannot run without its settings. Nothing has been "
+                                              "changed."),
+                     dialogs::Buttons::Ok, this);
+    EndProgram();
+    return false;
+  }
+
   // Earlier versions' settings first, so that their Products are listed.
   if (OwnOlderSettingsExist())
     MigrateUserSettings();

@@ -283,6 +283,14 @@ ImportResult apply(const QString &text, const QString &source) {
   if (!p.parse(text))
     return failure(source, p.lineNo, p.error);
 
+  // A damaged store is not an empty one: nothing is written into it.
+  if (const QString problem = storeProblem(Root::LocalMachine); !problem.isEmpty()) {
+    QString what = problem;
+    what.chop(1); // failure() ends the sentence
+    what[0] = what[0].toLower();
+    return failure(source, 0, what);
+  }
+
   ImportResult result;
   Batch batch(Root::LocalMachine);
   if (batch.status() == Status::Busy)

@@ -496,6 +496,22 @@ Status checkStore(Root root) {
   return verdict == "ok" ? Status::Ok : Status::Failed;
 }
 
+QString storeProblem(Root root, Status *status) {
+  const QString folder = folderFromEnvironment();
+  if (!QFileInfo(folder).exists())
+    return QString();
+  const Status st = checkStore(root);
+  if (status)
+    *status = st;
+  if (st == Status::Ok)
+    return QString();
+  if (st == Status::Busy)
+    return QStringLiteral("The settings store in %1 is busy: another program kept it locked.")
+        .arg(QDir::toNativeSeparators(folder));
+  return QStringLiteral("The settings store in %1 is damaged: its file cannot be read as a settings store.")
+      .arg(QDir::toNativeSeparators(folder));
+}
+
 QString keyPathProblem(const QString &path) {
   QStringList parts;
   QString problem;

@@ -143,6 +143,13 @@ Status queryInfo(const Key &key, uint32_t &maxValueNameLength);
 // the database's quick integrity check; Busy when it stayed locked.
 Status checkStore(Root root);
 
+// Whether a program about to read or change a root's store may use it: the
+// empty text when it may (a folder that does not exist yet holds an empty
+// store), else a sentence saying what is wrong with the store in that
+// folder, which is damaged or kept busy by another program; `status` then
+// says which (Failed or Busy).
+QString storeProblem(Root root, Status *status = nullptr);
+
 // Replaces each %NAME% reference by the environment variable's text; a
 // reference to an unknown variable is left as it stands.
 QString expandEnvironment(const QString &text);

@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
 #include "platform/registry/Import.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
@@ -111,13 +115,17 @@ TEST(SettingsFileWriter, ReplacesWholeFilesAndKeepsThemOnFailure) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(10000, 'x'));
   }
-  QFile::setPermissions(file, QFileDevice::ReadOwner); // read-only: still replaced whole
+  // Read-only: still replaced whole, by every user, and the new file is an
+  // ordinary one.
+  QFile::setPermissions(file, QFileDevice::ReadOwner);
   SettingsFileWriter w;
   w.keyHeader(QStringLiteral("Products"));
-  ASSERT_TRUE(w.save(file).ok);
+  const WriteResult replaced = w.save(file);
+  ASSERT_TRUE(replaced.ok) << replaced.error.toStdString();
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), w.bytes());
+  EXPECT_TRUE(QFile::permissions(file) & QFileDevice::WriteOwner);
 
   // A folder that does not exist: an error naming the file, nothing written.
   const WriteResult missing = w.save(dir.filePath(QStringLiteral("no/such/folder/x.gvs")));
@@ -127,7 +135,7 @@ TEST(SettingsFileWriter, ReplacesWholeFilesAndKeepsThemOnFailure) {
   // A folder's name is no file name.
   EXPECT_FALSE(w.save(dir.path()).ok);
   // No temporary files are left behind.
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("backup.gvs")});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("backup.gvs")});
 }
 
 namespace {
@@ -198,4 +206,70 @@ TEST(ProductBlocks, PathOptionsComeLastInTheirFixedOrderEvenWhenMissing) {
   for (int i = 0; i < tree::pathOptionNames().size(); ++i)
     EXPECT_EQ(out[3 + i].first, tree::pathOptionNames()[i]);
   EXPECT_EQ(out.last(), (QPair<QString, QString>{QStringLiteral("TemplatePath"), QStringLiteral("read")}));
+}
+
+namespace {
+
+// Writes at most kRoom bytes in all, then fails with gErrno (0: write()
+// returns 0, as a device that takes nothing more may).
+constexpr qint64 kRoom = 1000;
+qint64 gTaken = 0;
+int gErrno = ENOSPC;
+ssize_t fillingWrite(int fd, const void *data, size_t size) {
+  const qint64 room = kRoom - gTaken;
+  if (room <= 0) {
+    errno = gErrno;
+    return gErrno ? -1 : 0;
+  }
+  const ssize_t n = ::write(fd, data, std::min<size_t>(size, std::min<qint64>(room, 300)));
+  if (n > 0)
+    gTaken += n;
+  return n;
+}
+
+} // namespace
+
+// A write that stops part-way (a full disk above all) names its cause and
+// how much was written; the file that was there stays, and nothing is left
+// beside it.
+TEST(SettingsFileWriter, AFullDiskIsNamedAndKeepsTheOldFile) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("backup.gvs"));
+  const QByteArray old("REGEDIT4\r\n\r\nold\r\n");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(old);
+  }
+  SettingsFileWriter w;
+  for (int k = 0; k < 200; ++k)
+    w.valueLine(QStringLiteral("Value%1").arg(k), QStringLiteral("data"));
+  const QString total = QString::number(w.bytes().size());
+  const struct {
+    int errnum;
+    const char *cause;
+  } cases[] = {
+      {ENOSPC, "no space is left on the device (1000 of "},
+      {0, "no space is left on the device (1000 of "},
+      {EDQUOT, "no space is left on the device (1000 of "},
+      {EFBIG, "the file would be larger than this system allows (1000 of "},
+      {EIO, "(1000 of "},
+  };
+  for (const auto &c : cases) {
+    gTaken = 0;
+    gErrno = c.errnum;
+    setSettingsFileWriteForTests(fillingWrite);
+    const WriteResult r = w.save(file);
+    setSettingsFileWriteForTests(nullptr);
+    EXPECT_FALSE(r.ok) << c.errnum;
+    EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.cause) + total + QStringLiteral(" bytes written)")))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(file))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("Unknown error"))) << r.error.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("backup.gvs")});
+  }
+  EXPECT_TRUE(w.save(file).ok);
 }

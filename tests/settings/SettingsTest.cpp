@@ -160,6 +160,76 @@ TEST_F(SettingsTest, UserProceduresWorkBelowTheUserStore) {
   EXPECT_FALSE(k.KeyExists());
 }
 
+// Identifiers (ProductKeys in the product lists, SmartField tokens, section
+// and cover page names, dependency positions) are stored and read as plain
+// text whatever they hold; paths, output names and other texts keep the
+// expandable form. An identifier that an earlier save stored as an expandable
+// text reads as it was typed.
+TEST_F(SettingsTest, IdentifiersStayPlainTextWhilePathsExpand) {
+  qputenv("TOVU_ID_VAR", "zz/x");
+  const struct {
+    const char *section, *name, *text;
+    bool expandable;
+  } cases[] = {
+      {"Products", "Audit", "P%TOVU_ID_VAR%", false},
+      {"Toolkit\\Products", "%TOVU_ID_VAR% name", "P%TOVU_ID_VAR%", false},
+      {"Toolkit\\P%TOVU_ID_VAR%\\SmartFields", "SmartField1", "<!%TOVU_ID_VAR%!>", false},
+      {"DEMO\\SmartFields", "SmartField2", "<!%USER%%TOVU_ID_VAR%!>", false},
+      {"DEMO\\Options", "UserDefined3", "%TOVU_ID_VAR% part", false},
+      {"DEMO\\Options", "userdefined10", "%TOVU_ID_VAR%", false},
+      {"DEMO\\Options", "CoverPage2Name", "%TOVU_ID_VAR% cover", false},
+      {"DEMO\\Dependencies\\IndexTable", "%TOVU_ID_VAR%", "%TOVU_ID_VAR%", false},
+      {"DEMO\\Options", "DefaultOutputFile", "%TOVU_ID_VAR%/out.doc", true},
+      {"DEMO\\Options", "TemplatePath", "%TOVU_ID_VAR%/t.dot", true},
+      {"DEMO\\Options", "UserDefined3Path", "%TOVU_ID_VAR%/u.doc", true},
+      {"DEMO\\Topics", "%TOVU_ID_VAR% topic", "%TOVU_ID_VAR%/a.doc", true},
+      {"DEMO\\Toolkit\\Topics", "B", "%TOVU_ID_VAR%/b.doc", true},
+      {"DEMO\\Options", "DefaultCourseName", "%TOVU_ID_VAR% course", true},
+  };
+  for (const auto &c : cases) {
+    const QString section = QString::fromUtf8(c.section), name = QString::fromUtf8(c.name),
+                  text = QString::fromUtf8(c.text);
+    const QString read = c.expandable ? reg::expandEnvironment(text) : text;
+    SaveMachineSetting(kApp, section, name, text);
+    const StoredSetting stored = GetStoredMachineSetting(kApp, section, name);
+    EXPECT_EQ(stored.text, text) << c.section << " " << c.name;
+    EXPECT_EQ(stored.expandable, c.expandable) << c.section << " " << c.name;
+    EXPECT_EQ(GetMachineSetting(kApp, section, name, QString()), read) << c.section << " " << c.name;
+    QString checked, error;
+    ASSERT_TRUE(ReadSetting(SettingsArea::Machine, kApp, section, name, checked, error));
+    EXPECT_EQ(checked, read) << c.section << " " << c.name;
+    SettingsTable table;
+    ASSERT_TRUE(ReadAllSettings(SettingsArea::Machine, kApp, section, table, error));
+    EXPECT_TRUE(table.contains({name, read})) << c.section << " " << c.name;
+    EXPECT_TRUE(GetAllMachineSettings(kApp, section).contains({name, read})) << c.section << " " << c.name;
+    // Split differently between app and section, as the SmartField readers do.
+    const int cut = section.lastIndexOf(QLatin1Char('\\'));
+    if (cut > 0)
+      EXPECT_EQ(GetMachineSetting(kApp + QLatin1Char('\\') + section.left(cut), section.mid(cut + 1), name, QString()),
+                read)
+          << c.section << " " << c.name;
+
+    // Written back unchanged by an edit page: an identifier becomes plain,
+    // anything else keeps its stored type.
+    SaveStoredMachineSetting(kApp, section, name, text, stored);
+    EXPECT_EQ(GetStoredMachineSetting(kApp, section, name).expandable, c.expandable) << c.section << " " << c.name;
+  }
+
+  // Stored as an expandable text by an earlier save.
+  reg::Key key;
+  ASSERT_EQ(reg::createKey(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\Products"), key), reg::Status::Ok);
+  ASSERT_EQ(reg::setValue(key, QStringLiteral("Old"), reg::TypeExpandSz, QByteArray("P%TOVU_ID_VAR%") + '\0'),
+            reg::Status::Ok);
+  reg::closeKey(key);
+  EXPECT_EQ(GetMachineSetting(kApp, QStringLiteral("Products"), QStringLiteral("Old"), QString()), "P%TOVU_ID_VAR%");
+  EXPECT_TRUE(GetAllMachineSettings(kApp, QStringLiteral("Products")).contains({"Old", "P%TOVU_ID_VAR%"}));
+  const StoredSetting old = GetStoredMachineSetting(kApp, QStringLiteral("Products"), QStringLiteral("Old"));
+  ASSERT_TRUE(old.expandable);
+  SaveStoredMachineSetting(kApp, QStringLiteral("Products"), QStringLiteral("Old"), old.text, old);
+  EXPECT_FALSE(GetStoredMachineSetting(kApp, QStringLiteral("Products"), QStringLiteral("Old")).expandable);
+  qunsetenv("TOVU_ID_VAR");
+}
+
 TEST_F(SettingsTest, BatchOfSavesLandsTogether) {
   {
     MachineSettingsBatch batch;

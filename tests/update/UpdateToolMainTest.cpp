@@ -7,12 +7,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/Twips.h"
 #include "main/backup/Backup.h"
 #include "platform/dialogs/Dialogs.h"
 #include "settings/SettingsTree.h"
 #include "tests/main/backup/BackupFixtures.h"
+#include "tests/support/DamagedStore.h"
 #include "tests/support/Files.h"
+#include "tests/support/HomeAs.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace fixture;
@@ -128,6 +132,26 @@ TEST(UpdateToolMain, BackupThenCancelWritesNothing) {
   EXPECT_EQ(tool.ended, 0);
 }
 
+// A relative name lies in the home folder, never in the working folder.
+TEST(UpdateToolMain, BackupTakesARelativeNameInTheHomeFolder) {
+  TempRegistry store;
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Demo"), QStringLiteral("DEMO"));
+  QTemporaryDir home;
+  HomeAs as(home.path().toLocal8Bit().constData());
+  QTemporaryDir working;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(working.path());
+  Tool tool;
+  dialogs::Script script;
+  script.chooseFile(QStringLiteral("rel.gvs"));
+  tool.window.BackupAllProducts();
+  QDir::setCurrent(before);
+  EXPECT_TRUE(messages(script).isEmpty());
+  EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("rel.gvs")});
+  EXPECT_TRUE(readFile(home.filePath(QStringLiteral("rel.gvs"))).contains("\"Demo\"=\"DEMO\""));
+  EXPECT_TRUE(QDir(working.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 // A backup that cannot be made says why and leaves the old file alone.
 TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
   QTemporaryDir dir;
@@ -137,11 +161,13 @@ TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
     const char *what;
     QString file;
     bool storeGone;
+    bool diskFull;
     const char *says;
   };
   const Case cases[] = {
-      {"a folder that does not exist", dir.filePath(QStringLiteral("missing/x.gvs")), false, "x.gvs"},
-      {"a store that cannot be read", old, true, "settings store"},
+      {"a folder that does not exist", dir.filePath(QStringLiteral("missing/x.gvs")), false, false, "x.gvs"},
+      {"a store that cannot be read", old, true, false, "settings store"},
+      {"a full disk", old, false, true, "no space is left on the device (0 of "},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,13 +181,46 @@ TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
     Tool tool;
     dialogs::Script script;
     script.chooseFile(c.file);
+    if (c.diskFull)
+      setSettingsFileWriteForTests([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+      });
     tool.window.BackupAllProducts();
+    setSettingsFileWriteForTests(nullptr);
     const QList<dialogs::Shown> shown = messages(script);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, QStringLiteral("Backup Settings"));
     EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.says))) << shown[0].text.toStdString();
     EXPECT_EQ(readFile(old), oldBytes);
     EXPECT_EQ(tool.ended, 0);
+  }
+}
+
+// Backup and Restore on a damaged store: each says the store is damaged,
+// no file is written, and the store's file is left as it was.
+TEST(UpdateToolMain, ADamagedStoreIsSaidAndLeftAsItIs) {
+  QTemporaryDir dir;
+  const QString backup = dir.filePath(QStringLiteral("backup.gvs"));
+  const QString restore = dir.filePath(QStringLiteral("restore.gvs"));
+  writeFile(restore, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"Other\"=\"OTHER\"\r\n");
+  for (const StoreDamage damage : kStoreDamages) {
+    SCOPED_TRACE(describe(damage));
+    TempRegistry damaged;
+    const DamagedStore store(damage);
+    Tool tool;
+    dialogs::Script script;
+    script.chooseFile(backup);
+    tool.window.BackupAllProducts();
+    script.chooseFile(restore);
+    tool.window.RestoreFromBackup();
+    const QList<dialogs::Shown> shown = messages(script);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("damaged"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("is damaged"))) << shown[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(backup));
+    reg::resetConnections();
+    EXPECT_EQ(store.now(), store.bytes());
   }
 }
 

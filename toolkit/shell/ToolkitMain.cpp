@@ -13,6 +13,7 @@
 #include "common/SingleWindow.h"
 #include "common/Twips.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/registry/Registry.h"
 #include "toolkit/shell/Create1.h"
 #include "toolkit/shell/Delete1.h"
 #include "toolkit/shell/Edit1.h"
@@ -170,7 +171,22 @@ void ToolkitMain::ResetExitButton() {
     ExitBtn->reset();
 }
 
+bool ToolkitMain::storeUsable() {
+  reg::Status status = reg::Status::Ok;
+  const QString problem = reg::storeProblem(reg::Root::LocalMachine, &status);
+  if (problem.isEmpty())
+    return true;
+  dialogs::message(status == reg::Status::Busy ? QStringLiteral("Settings Store Busy")
+                                               : QStringLiteral("Settings Store Damaged"),
+                   problem + QStringLiteral("\r\n\r\nThe Administrative Toolkit cannot read or change its Products. "
+                                            "Nothing has been changed."),
+                   dialogs::Buttons::Ok, this);
+  return false;
+}
+
 void ToolkitMain::CreateTask() {
+  if (!storeUsable())
+    return;
   setVisible(false);
   hide();
   WizardPage::enter(&Create1::instance());
@@ -181,6 +197,8 @@ void ToolkitMain::EditTask() { choose(Edit1::instance(), "Edit"); }
 void ToolkitMain::DeleteTask() { choose(Delete1::instance(), "Delete"); }
 
 void ToolkitMain::choose(WizardPage &page, const char *option) {
+  if (!storeUsable())
+    return;
   setVisible(false);
   hide();
   WizardPage::enter(&page);

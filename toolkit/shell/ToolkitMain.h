@@ -68,5 +68,7 @@ protected:
 
 private:
   void choose(WizardPage &page, const char *option);
+  // False, after saying so, when the settings store is damaged or busy.
+  bool storeUsable();
   bool loaded_ = false;
 };

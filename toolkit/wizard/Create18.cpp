@@ -79,15 +79,16 @@ void Create18::SaveAndExportProduct() {
 }
 
 void Create18::exportStored() {
-  if (SettingsPath->text().isEmpty()) {
+  QString file = settingsFileFromName(SettingsPath->text());
+  if (file.isEmpty()) {
     // Without a file there is nothing to do: ask for one.
     BrowseSettingsFile();
-    if (SettingsPath->text().isEmpty())
+    file = settingsFileFromName(SettingsPath->text());
+    if (file.isEmpty())
       return;
   }
   const toolkit::ToolkitState &edited = toolkit::state();
-  const WriteResult r =
-      ExportStoredProduct(SettingsPath->text(), {edited.ProductKey, edited.isDeveloper, edited.ProductName});
+  const WriteResult r = ExportStoredProduct(file, {edited.ProductKey, edited.isDeveloper, edited.ProductName});
   if (!r.ok) {
     dialogs::message(kExportFailed, r.error, dialogs::Buttons::Ok, this);
     return;
@@ -96,7 +97,7 @@ void Create18::exportStored() {
 }
 
 void Create18::saveAndExportNew() {
-  const QString file = SettingsPath->text();
+  const QString file = settingsFileFromName(SettingsPath->text());
   if (file.isEmpty() && dialogs::message(QStringLiteral("Invalid Settings File"),
                                          QStringLiteral("You have not entered a file to output the Product "
                                                         "Settings To. If you continue "

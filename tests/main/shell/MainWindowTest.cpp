@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 #include "settings/cRegistry.h"
 #include "tests/support/TempRegistry.h"
+#include "tests/support/DamagedStore.h"
 
 namespace {
 
@@ -89,6 +90,28 @@ TEST_F(MainWindowTest, NoProductsEndsTheProgram) {
                                      "Please ensure that you have either installed a Product, or created a\r\n"
                                      "custom Product with the Administrative Toolkit before running the Tovu engine."));
   EXPECT_EQ(box.buttons, dialogs::Buttons::Ok);
+}
+
+// A damaged store is not an empty one: Tovu says the store in that folder is
+// damaged, ends, and leaves the store's file as it was.
+TEST_F(MainWindowTest, ADamagedStoreIsSaidAndLeftAsItIs) {
+  for (const StoreDamage damage : kStoreDamages) {
+    SCOPED_TRACE(describe(damage));
+    TempRegistry damaged;
+    const DamagedStore store(damage);
+    dialogs::clearShown();
+    ended = 0;
+    MainWindow w;
+    EXPECT_FALSE(w.Load());
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].title, QStringLiteral("Settings Store Damaged"));
+    EXPECT_TRUE(script.shown()[0].text.startsWith(
+        QStringLiteral("The settings store in %1 is damaged").arg(QDir::toNativeSeparators(damaged.path()))))
+        << script.shown()[0].text.toStdString();
+    reg::resetConnections();
+    EXPECT_EQ(store.now(), store.bytes());
+  }
 }
 
 TEST_F(MainWindowTest, StartUpListsInstalledThenToolkitAndLoadsTheFirst) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/Registry.h"
+#include "tests/support/DamagedStore.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace reg;
@@ -245,6 +246,42 @@ TEST_F(ImportTest, BinaryAndMissingFilesGetAClearError) {
   EXPECT_TRUE(r.error.contains(QStringLiteral("does not exist")));
   r = importSettingsFile(dir.path());
   EXPECT_FALSE(r.ok);
+}
+
+// Importing into a damaged store imports nothing and says the store in that
+// folder is damaged (not that a key could not be created); the store's file
+// is left as it was. The command-line tool says the same.
+TEST_F(ImportTest, ADamagedStoreIsSaidAndLeftAsItIs) {
+  QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.gvs"));
+  QFile g(good);
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"Other\"=\"OTHER\"\r\n");
+  g.close();
+  for (const StoreDamage damage : kStoreDamages) {
+    SCOPED_TRACE(describe(damage));
+    TempRegistry damaged;
+    const DamagedStore store(damage);
+    const ImportResult r = importSettingsFile(good);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("the settings store in %1 is damaged")
+                                     .arg(QDir::toNativeSeparators(damaged.path()))))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.endsWith(QStringLiteral("Nothing was imported."))) << r.error.toStdString();
+    reg::resetConnections();
+    EXPECT_EQ(store.now(), store.bytes());
+
+    QProcess p;
+    p.start(QStringLiteral(TOVU_BIN_DIR "/tovu-regedit"), {QStringLiteral("/s"), good});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("is damaged"));
+    EXPECT_EQ(store.now(), store.bytes());
+  }
+  // A store whose folder does not exist yet is an empty one.
+  TempRegistry fresh;
+  ASSERT_TRUE(QDir(fresh.path()).removeRecursively());
+  EXPECT_TRUE(importSettingsFile(good).ok);
 }
 
 TEST_F(ImportTest, CommandLineTool) {

@@ -224,29 +224,36 @@ TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
   }
 }
 
-// A pipe file of our name made by another user is never connected to: our
-// office listens on a name of its own, and the next attach finds it there.
-TEST(WordOffice, APipeSquattedByAnotherUserIsNotUsed) {
-  REQUIRE_OFFICE();
-  if (::getuid() != 0)
-    GTEST_SKIP() << "making a listener of another user needs root";
-  QTemporaryDir profile;
-  word::OfficeOptions options = testOptions(QStringLiteral("squat"), profile.path());
-  options.callTimeoutMs = 5000;
-  const QByteArray path = QFile::encodeName(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(options.pipeName));
+namespace {
 
-  // The squatter: another user, who takes every connection in and never
-  // answers.
+// Something at our pipe's file that no office of ours made, gone again at
+// the end of its scope.
+struct Squatter {
+  pid_t pid = 0;
+  QByteArray path;
+  ~Squatter() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    ::unlink(path.constData());
+  }
+};
+
+// Another user's listener that takes every connection in and never answers;
+// false when this process cannot become another user.
+bool listenAsAnotherUser(Squatter &squat) {
   int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t squatter = ::fork();
-  if (squatter == 0) {
+  if (::pipe(ready) != 0)
+    return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
       ::_exit(1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+    std::strncpy(addr.sun_path, squat.path.constData(), sizeof addr.sun_path - 1);
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0)
       ::_exit(2);
     if (::write(ready[1], "r", 1) != 1)
@@ -256,30 +263,50 @@ TEST(WordOffice, APipeSquattedByAnotherUserIsNotUsed) {
   }
   ::close(ready[1]);
   char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the squatter could not listen";
+  const bool listening = child > 0 && ::read(ready[0], &c, 1) == 1;
   ::close(ready[0]);
-  struct Squatter {
-    pid_t pid;
-    QByteArray path;
-    ~Squatter() {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      ::unlink(path.constData());
+  squat.pid = child;
+  return listening;
+}
+
+} // namespace
+
+// A file of our pipe's name that no office of ours made is never connected
+// to: our office listens on a name of its own, and the next attach finds it
+// there. Every user can leave a plain file there; another user's listener
+// is tried too where the test can become another user.
+TEST(WordOffice, APipeSquattedByAnotherUserIsNotUsed) {
+  REQUIRE_OFFICE();
+  for (const bool anotherUser : {false, true}) {
+    SCOPED_TRACE(anotherUser ? "another user's listener" : "a plain file");
+    QTemporaryDir profile;
+    word::OfficeOptions options =
+        testOptions(anotherUser ? QStringLiteral("squat-user") : QStringLiteral("squat-file"), profile.path());
+    options.callTimeoutMs = 5000;
+    Squatter squat;
+    squat.path = QFile::encodeName(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(options.pipeName));
+    if (anotherUser) {
+      if (!listenAsAnotherUser(squat))
+        continue; // only root can be another user
+    } else {
+      QFile plain(QFile::decodeName(squat.path));
+      ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+      plain.write("not a pipe");
     }
-  } squat{squatter, path};
 
-  EXPECT_THROW(word::Application::attach(options), word::Error) << "attach alone finds no office of ours";
-  auto app = word::Application::attachOrStart(options);
-  StopOnExit stop{app->processId()};
-  EXPECT_TRUE(app->startedHere());
-  EXPECT_NE(app->pipeName(), options.pipeName);
-  EXPECT_TRUE(app->pipeName().startsWith(options.pipeName + QLatin1Char('-'))) << app->pipeName().toStdString();
-  app->documents().add();
-  app.reset();
+    EXPECT_THROW(word::Application::attach(options), word::Error) << "attach alone finds no office of ours";
+    auto app = word::Application::attachOrStart(options);
+    StopOnExit stop{app->processId()};
+    EXPECT_TRUE(app->startedHere());
+    EXPECT_NE(app->pipeName(), options.pipeName);
+    EXPECT_TRUE(app->pipeName().startsWith(options.pipeName + QLatin1Char('-'))) << app->pipeName().toStdString();
+    app->documents().add();
+    app.reset();
 
-  auto again = word::Application::attachOrStart(options);
-  StopOnExit stopAgain{again->processId()};
-  EXPECT_FALSE(again->startedHere()) << "the office on our own name is found again";
-  EXPECT_EQ(again->documents().count(), 1);
-  EXPECT_NO_THROW(again->quit());
+    auto again = word::Application::attachOrStart(options);
+    StopOnExit stopAgain{again->processId()};
+    EXPECT_FALSE(again->startedHere()) << "the office on our own name is found again";
+    EXPECT_EQ(again->documents().count(), 1);
+    EXPECT_NO_THROW(again->quit());
+  }
 }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "common/ImageButton.h"
 #include "tests/main/backup/BackupFixtures.h"
 #include "tests/support/Files.h"
+#include "tests/support/HomeAs.h"
 #include "tests/support/TempRegistry.h"
 #include "tests/support/ToolkitWindows.h"
 #include "tests/toolkit/save/Golden.h"
@@ -336,6 +338,58 @@ TEST_F(Create18Test, EditModeExportsTheStoredProductAndReturnsToTheEditMenu) {
   EXPECT_TRUE(Edit2::instance().isVisible());
   EXPECT_FALSE(page.edit());
   expectGolden("stored-toolkit.gvs", readFile(file));
+}
+
+// A name of blanks is no name: create mode asks its question, edit mode its
+// file dialog. A relative name is taken in the user's home folder, never in
+// the working folder.
+TEST_F(Create18Test, BlankNamesAreNoNameAndRelativeNamesLieInTheHomeFolder) {
+  ASSERT_TRUE(SaveNewProduct(sampleProduct(), kCreated).ok);
+  toolkit::ToolkitState &edited = toolkit::state();
+  edited.ProductRegKey = QStringLiteral("Toolkit\\CAFE");
+  edited.ProductKey = QStringLiteral("CAFE");
+  edited.isDeveloper = true;
+  edited.ProductName = QStringLiteral("Say \"Q\" \\ Co");
+  HomeAs home(dir.path().toLocal8Bit().constData());
+  // Any file written in the working folder would land here.
+  QTemporaryDir working;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(working.path());
+
+  Create18 &page = open(true);
+  page.SettingsPath->setText(QStringLiteral("   "));
+  script.cancelFile();
+  page.NextPage();
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown().first().kind, dialogs::Kind::SaveFile);
+  EXPECT_TRUE(page.isVisible());
+
+  dialogs::clearShown();
+  page.SettingsPath->setText(QStringLiteral("rel.gvs"));
+  page.NextPage();
+  EXPECT_TRUE(script.shown().isEmpty());
+  EXPECT_TRUE(Edit2::instance().isVisible());
+  EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("rel.gvs"))).startsWith("REGEDIT4\r\n"));
+
+  enterOnPages(sampleProduct());
+  Create2::instance().findChild<QLineEdit *>(QStringLiteral("ProductName"))->setText(QStringLiteral("Fresh"));
+  Create2::instance().findChild<QLineEdit *>(QStringLiteral("ProductKey"))->setText(QStringLiteral("FRESH"));
+  Create18 &create = open(false);
+  create.SettingsPath->setText(QStringLiteral(" \t "));
+  script.answer(Answer::Cancel);
+  create.NextPage();
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown().first().title, QStringLiteral("Invalid Settings File"));
+  EXPECT_TRUE(GetMachineSetting(kTovu, QStringLiteral("Toolkit\\Products"), QStringLiteral("Fresh"), {}).isEmpty());
+
+  dialogs::clearShown();
+  create.SettingsPath->setText(QStringLiteral("sub/../new.gvs"));
+  create.NextPage();
+  EXPECT_TRUE(script.shown().isEmpty());
+  EXPECT_TRUE(ToolkitMain::instance().isVisible());
+  EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("new.gvs"))).contains("\"Fresh\"=\"FRESH\""));
+  QDir::setCurrent(before);
+  EXPECT_TRUE(QDir(working.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // Browse is a save dialog with the page's settings; Cancel changes nothing.

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "common/ProductLists.h"
+#include "common/SettingsBackup.h"
 #include "platform/registry/Import.h"
 #include "tests/main/backup/BackupFixtures.h"
 #include "tests/support/Files.h"
@@ -118,6 +120,63 @@ TEST(ExportStoredProduct, TakesTheKeyFromTheProductAndRefusesOneThatIsGone) {
     EXPECT_TRUE(r.error.contains(QStringLiteral("cannot be found"))) << r.error.toStdString();
     EXPECT_FALSE(QFile::exists(file));
   }
+}
+
+// A Product whose key, name and SmartField hold environment references,
+// with a variable that holds a slash: the lists, the export and the backup
+// all find it under the key as typed, and its SmartField stays as typed;
+// its output name keeps its reference.
+TEST(Exports, FindAProductWhoseKeyHoldsAReference) {
+  TempRegistry store;
+  qputenv("TOVU_EXPORT_REF", "zz/y");
+  NewProduct p = sampleProduct();
+  p.productKey = QStringLiteral("P%TOVU_EXPORT_REF%");
+  p.productName = QStringLiteral("%TOVU_EXPORT_REF% Audit");
+  p.smartFields = {QStringLiteral("<!%TOVU_EXPORT_REF%!>")};
+  p.defaultOutputFile = QStringLiteral("%TOVU_EXPORT_REF%/out.doc");
+  ASSERT_TRUE(SaveNewProduct(p, kCreated).ok);
+
+  const ProductLists lists = ReadProductLists();
+  ASSERT_EQ(lists.ProductCount, 1);
+  EXPECT_EQ(lists.productKeyPath(0), QStringLiteral("Toolkit\\P%TOVU_EXPORT_REF%"));
+
+  QString error;
+  const auto w = composeStoredProductExport({p.productKey, true, p.productName}, error);
+  ASSERT_TRUE(w.has_value()) << error.toStdString();
+  EXPECT_TRUE(w->lines().contains(QStringLiteral("\"%TOVU_EXPORT_REF% Audit\"=\"P%TOVU_EXPORT_REF%\"")));
+  EXPECT_TRUE(w->lines().contains(QStringLiteral("\"SmartField1\"=\"<!%TOVU_EXPORT_REF%!>\"")));
+
+  const SettingsFileWriter backup = composeSettingsBackup(
+      SettingsSource::machine(tree::kApp), BackupWords{tree::kProducts, tree::kTopics, tree::kToolkit});
+  ASSERT_TRUE(backup.ok()) << backup.error().toStdString();
+  const int head = backup.lines().indexOf(QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Toolkit\\P%TOVU_EXPORT_REF%]"));
+  ASSERT_GE(head, 0);
+  EXPECT_NE(backup.lines()[head + 1], QStringLiteral("\"CreationDate\"=\"\""));
+  EXPECT_TRUE(backup.lines().contains(QStringLiteral("\"SmartField1\"=\"<!%TOVU_EXPORT_REF%!>\"")));
+  EXPECT_TRUE(GetStoredMachineSetting(tree::kApp, QStringLiteral("Toolkit\\P%TOVU_EXPORT_REF%\\Options"),
+                                      QStringLiteral("DefaultOutputFile"))
+                  .expandable);
+
+  // Both files load into an empty store as the same Product, its key and
+  // token as typed.
+  QTemporaryDir dir;
+  const QString exported = dir.filePath(QStringLiteral("export.gvs"));
+  const QString backedUp = dir.filePath(QStringLiteral("backup.gvs"));
+  ASSERT_TRUE(w->save(exported).ok);
+  ASSERT_TRUE(backup.save(backedUp).ok);
+  for (const QString &file : {exported, backedUp}) {
+    SCOPED_TRACE(file.toStdString());
+    TempRegistry empty;
+    const reg::ImportResult r = reg::importSettingsFile(file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const ProductLists loaded = ReadProductLists();
+    ASSERT_EQ(loaded.ProductCount, 1);
+    EXPECT_EQ(loaded.displayName(0), p.productName);
+    EXPECT_EQ(loaded.productKeyPath(0), QStringLiteral("Toolkit\\P%TOVU_EXPORT_REF%"));
+    EXPECT_EQ(GetAllMachineSettings(tree::kApp + QStringLiteral("\\Toolkit\\P%TOVU_EXPORT_REF%"), tree::kSmartFields),
+              (SettingsTable{{QStringLiteral("SmartField1"), QStringLiteral("<!%TOVU_EXPORT_REF%!>")}}));
+  }
+  qunsetenv("TOVU_EXPORT_REF");
 }
 
 // Names and data holding " and \ come back as they were, loaded in-process

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "common/ImageButton.h"
+#include "tests/support/DamagedStore.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/ToolkitWindows.h"
 #include "toolkit/shell/Create1.h"
@@ -78,6 +79,27 @@ TEST_F(ToolkitMainTest, EditAndDeleteWithoutProductsSayNoProductsAndStay) {
   Mouse::release(menu.CreateImg, QPoint(5, 5));
   EXPECT_EQ(script.shown().size(), 1) << "Create shows no message";
   EXPECT_EQ(shownWindows(), QList<QWidget *>{&Create1::instance()});
+}
+
+// Create, Edit and Delete on a damaged store: the store in that folder is
+// said to be damaged, the menu stays, and the store's file is left as it was.
+TEST_F(ToolkitMainTest, ADamagedStoreIsSaidAndTheMenuStays) {
+  for (const StoreDamage damage : kStoreDamages) {
+    SCOPED_TRACE(describe(damage));
+    TempRegistry damaged;
+    const DamagedStore store(damage);
+    for (PictureButton *ToolkitMain::*task : {&ToolkitMain::CreateImg, &ToolkitMain::EditImg, &ToolkitMain::DeleteImg}) {
+      dialogs::clearShown();
+      Mouse::press(menu.*task, QPoint(5, 5));
+      Mouse::release(menu.*task, QPoint(5, 5));
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].title, QStringLiteral("Settings Store Damaged"));
+      EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("is damaged"))) << script.shown()[0].text.toStdString();
+      EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
+    }
+    reg::resetConnections();
+    EXPECT_EQ(store.now(), store.bytes());
+  }
 }
 
 TEST_F(ToolkitMainTest, ExitHoversWithoutResetAndEndsTheProgram) {

@@ -97,7 +97,7 @@ TEST(SmartFieldList, StoredListIsRenumberedOnSaveInOneTransaction) {
   EXPECT_EQ(stored[0].second.text, QStringLiteral("<!Client!>"));
   EXPECT_EQ(stored[1].first, QStringLiteral("SmartField2"));
   EXPECT_EQ(stored[1].second.text, QStringLiteral("<!%TOVU_SF_NAME%!>"));
-  EXPECT_TRUE(stored[1].second.expandable);
+  EXPECT_FALSE(stored[1].second.expandable); // a token is stored as typed, never expanded
   EXPECT_FALSE(smartfields::readByDefault(QStringLiteral("Toolkit\\Demo")));
 
   // Emptied, the key goes; a refused write leaves everything as it was.

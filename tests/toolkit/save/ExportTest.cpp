@@ -157,10 +157,9 @@ TEST(Exports, LoadBackIntoAnEmptyStoreAsTheSameValues) {
     EXPECT_EQ(regedit.exitCode(), 0) << regedit.readAllStandardError().toStdString();
     reg::resetConnections();
     QStringList loaded = treeDump();
-    // The expandable value comes back expanded, as a plain string.
-    EXPECT_TRUE(loaded.contains(QStringLiteral("CoverPage1=1:/srv/docs\\c.doc")));
+    // The expandable value comes back as it was stored, unexpanded.
+    EXPECT_TRUE(loaded.contains(QStringLiteral("CoverPage1=2:%TOVU_EXPORT_DOCS%\\c.doc")));
     EXPECT_EQ(loaded.filter(QStringLiteral("CoverPage1=")).size(), 1);
-    loaded.replaceInStrings(QStringLiteral("CoverPage1=1:/srv/docs\\c.doc"), QStringLiteral("CoverPage1=2:%TOVU_EXPORT_DOCS%\\c.doc"));
     // The path options the store lacked come back empty.
     for (const QString &name : tree::pathOptionNames())
       if (name != QStringLiteral("CoverPage1") && name != QStringLiteral("TOCPath"))

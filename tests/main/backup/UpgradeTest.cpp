@@ -377,7 +377,12 @@ TEST(CarryOver, EachProductIsCarriedWholeOrStaysWhole) {
     std::function<void(const OldSettingsStore &, const QString &base)> extra;
   };
   const Case cases[] = {
-      {"a plain key", "Good one", "GoodKey", false, nullptr, {}},
+      // With values the layout does not carry: they stay, and so do their keys.
+      {"a plain key", "Good one", "GoodKey", false, nullptr,
+       [](const OldSettingsStore &s, const QString &base) {
+         putUser(s, base, QStringLiteral("Extra"), reg::TypeSz, text("kept"));
+         putUser(s, sub(base, QStringLiteral("Dependencies")), QStringLiteral("Note"), reg::TypeSz, text("kept"));
+       }},
       {"a key with a slash", "Coffee and Tea", "Coffee/Tea", false, "slash", {}},
       {"a key with a trailing blank", "Trailing blank", "Trail ", false, "blank", {}},
       {"a binary value", "Binary", "BIN", false, nullptr,
@@ -444,11 +449,14 @@ TEST(CarryOver, EachProductIsCarriedWholeOrStaysWhole) {
         // Its row and values arrive with their types and bytes, and leave the old store.
         EXPECT_EQ(inTree.value(todaysRow), old.value(row));
         EXPECT_FALSE(kept.contains(row));
-        for (auto it = old.begin(); it != old.end(); ++it)
-          if (it.key().startsWith(base + QLatin1Char('\\')) || it.key().startsWith(base + QLatin1Char('|'))) {
+        for (auto it = old.begin(); it != old.end(); ++it) {
+          if (it.key() == base + QStringLiteral("|Extra") || it.key() == base + QStringLiteral("\\Dependencies|Note"))
+            EXPECT_EQ(kept.value(it.key()), it.value()) << it.key().toStdString();
+          else if (it.key().startsWith(base + QLatin1Char('\\')) || it.key().startsWith(base + QLatin1Char('|'))) {
             EXPECT_EQ(inTree.value(todaysPath(s, it.key())), it.value()) << it.key().toStdString();
             EXPECT_FALSE(kept.contains(it.key())) << it.key().toStdString();
           }
+        }
       }
     }
     EXPECT_EQ(r.leftBehind.size(), named.size());

@@ -129,9 +129,14 @@ TEST(Exports, LoadBackIntoAnEmptyStoreAsTheSameValues) {
   const QString storedFile = dir.filePath(QStringLiteral("stored.gvs"));
   {
     TempRegistry store;
-    const SaveResult s = SaveNewProduct(sampleProduct());
+    // Paths with an environment reference are stored, and come back, unexpanded.
+    NewProduct p = sampleProduct();
+    p.defaultOutputFile = QStringLiteral("%TOVU_EXPORT_DOCS%/out.doc");
+    p.topics[0].path = QStringLiteral("%TOVU_EXPORT_DOCS%/first.doc");
+    const SaveResult s = SaveNewProduct(p);
     ASSERT_TRUE(s.ok);
-    ASSERT_TRUE(ExportNewProduct(newFile, sampleProduct(), s.creationTime).ok);
+    ASSERT_TRUE(ExportNewProduct(newFile, p, s.creationTime).ok);
+    EXPECT_TRUE(treeDump().contains(QStringLiteral("DefaultOutputFile=2:%TOVU_EXPORT_DOCS%/out.doc")));
     // The file creates the SmartFields key even for a Product without any;
     // this one has some, so the two trees must be equal.
     saved = treeDump();

@@ -195,12 +195,15 @@ bool oldSettingsExist(const OldSettingsStore &store) {
 QString CarryOverResult::message() const {
   if (!error.isEmpty() || leftBehind.isEmpty())
     return error;
-  return QStringLiteral("These Products were not carried over and stay in the earlier version's settings:\n\n") +
+  return QStringLiteral("These Products of the earlier version (%1) were not carried over; they stay in its "
+                        "settings as they were:\n\n")
+             .arg(app) +
          leftBehind.join(QLatin1Char('\n'));
 }
 
 CarryOverResult carryOverUserSettings(const OldSettingsStore &store) {
   CarryOverResult r;
+  r.app = store.app;
   const QString what = QStringLiteral("The settings of the earlier version (%1)").arg(store.app);
   const QString stay = what + QStringLiteral(" were not carried over and stay in place. ");
 

@@ -52,6 +52,7 @@ struct CarryOverResult {
   // The Products left behind in the per-user area, each as one sentence with
   // its display name, its key and the reason.
   QStringList leftBehind;
+  QString app; // the old store's app word
 
   // What the user is told: the error, or the Products left behind; empty
   // when everything was carried over.

@@ -166,7 +166,8 @@ TEST_F(MainWindowTest, DecliningOrAProductLeftBehindKeepsTheOldSettings) {
     const auto told = script.shown().last();
     EXPECT_EQ(told.title, QStringLiteral("Upgrade Settings"));
     EXPECT_EQ(told.buttons, dialogs::Buttons::Ok);
-    EXPECT_TRUE(told.text.contains(QStringLiteral("\"Old Manual\" (product key \"Gen\")")) &&
+    EXPECT_TRUE(told.text.contains(QStringLiteral("(Gorvamet)")) &&
+                told.text.contains(QStringLiteral("\"Old Manual\" (product key \"Gen\")")) &&
                 told.text.contains(QStringLiteral("line break")))
         << told.text.toStdString();
   }

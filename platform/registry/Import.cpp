@@ -367,7 +367,8 @@ ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source)
   bool asWindows1252 = false;
   const QString text = decode(bytes, asWindows1252);
   ImportResult result = apply(text, source);
-  result.readAsWindows1252 = asWindows1252;
+  // Said only of a file that was read as a settings file, not of one refused whole.
+  result.readAsWindows1252 = asWindows1252 && (result.ok || result.line > 0);
   return result;
 }
 

@@ -269,6 +269,7 @@ TEST_F(ImportTest, BinaryAndMissingFilesGetAClearError) {
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.error.contains(QStringLiteral("image.gvs")));
   EXPECT_TRUE(r.error.contains(QStringLiteral("not a settings file"))) << r.error.toStdString();
+  EXPECT_FALSE(r.readAsWindows1252); // no word about a code page for what is no text
   // Bytes with zeros among them are not taken for UTF-16 text unless they
   // spell a settings file's header; text that is UTF-16 but no settings file
   // is not one either.

@@ -83,6 +83,8 @@ struct ListedProduct {
   SettingsValues rows;   // the rows of its list that name it, in list order
 };
 
+// Both product lists of a source, row by row, and the Products they name,
+// each once.
 struct BackupLists {
   struct Row {
     SettingsValue value;

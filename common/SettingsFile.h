@@ -7,7 +7,8 @@
 //
 // The pieces, from small to large:
 //  - SettingsFileWriter: the lines (file header, empty lines, key headers,
-//    value lines with every name and data text escaped) and save();
+//    value lines with every name and data text escaped, each value in the
+//    form of its stored type, see SettingsData) and save();
 //  - ProductSettings + writeProductBlocks(): one Product's seven or nine
 //    blocks, the part that every writer shares;
 //  - each writer states its own layout around them: which list blocks come

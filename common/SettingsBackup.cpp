@@ -1,28 +1,34 @@
 #include "common/SettingsBackup.h"
 
+#include <QHash>
+
 #include "common/ProductKey.h"
 #include "settings/SettingsTree.h"
+#include "settings/cRegistry.h"
 
 namespace {
 
 QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
 
-// One Product as the backup writes it. `readPath` is where its keys are read
-// (the words of the source), `treePath` the key it has in the settings tree.
-ProductSettings readProduct(const SettingsSource &src, const BackupWords &words, const QString &readPath,
-                            const QString &treePath, bool installed) {
-  ProductSettings p;
-  p.treePath = treePath;
-  p.creationDate = src.value(readPath, tree::kCreationDate);
-  p.indexTable = src.rows(sub(readPath, tree::kIndexTable));
-  p.matrix = src.rows(sub(readPath, tree::kMatrix));
-  p.topics = src.rows(sub(readPath, words.topics));
-  if (installed)
-    p.toolkitTopics = src.rows(sub(sub(readPath, words.toolkit), words.topics));
-  const QString options = sub(readPath, tree::kOptions);
-  p.options = optionsWithPathsLast(src.rows(options), [&](const QString &name) { return src.value(options, name); });
-  p.smartFields = src.rows(sub(readPath, tree::kSmartFields));
-  return p;
+// A read of a key or value that does not, or cannot, exist.
+bool namesNothing(reg::Status st) {
+  return st == reg::Status::NotFound || st == reg::Status::NameTooLong || st == reg::Status::TooDeep;
+}
+
+reg::Root rootOf(SettingsArea area) {
+  return area == SettingsArea::User ? reg::Root::CurrentUser : reg::Root::LocalMachine;
+}
+
+// The ProductKey a list row gives: its text as stored (an expandable one
+// unexpanded, since that is the key's name), or what a read makes of any
+// other type.
+QString keyOf(const SettingsData &d) {
+  if (d.isText())
+    return d.text;
+  QString text;
+  if (!cRegistry::asText(cRegistry::convert(d.type, d.bytes), text))
+    text.clear();
+  return text;
 }
 
 } // namespace
@@ -30,6 +36,22 @@ ProductSettings readProduct(const SettingsSource &src, const BackupWords &words,
 void SettingsSource::fail(const QString &error) const {
   if (error_.isEmpty())
     error_ = error;
+}
+
+QString SettingsSource::keyPath(const QString &section) const {
+  return QStringLiteral("Software\\") +
+         (area_ == SettingsArea::User ? kUserSettingsStore + QLatin1Char('\\') : QString()) + app_ +
+         QLatin1Char('\\') + section;
+}
+
+// The sentence of a typed read that failed in the store, as the settings
+// procedures word it.
+void SettingsSource::failRead(const QString &section) const {
+  SettingsTable ignored;
+  QString error;
+  if (ReadAllSettings(area_, app_, section, ignored, error))
+    error = QStringLiteral("The settings store could not be read at %1.").arg(keyPath(section));
+  fail(error);
 }
 
 bool SettingsSource::readable() const {
@@ -54,40 +76,136 @@ SettingsTable SettingsSource::rows(const QString &section) const {
   return table;
 }
 
-SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const BackupWords &words) {
+SettingsData SettingsSource::data(const QString &section, const QString &name) const {
+  reg::ReadScope snapshot(rootOf(area_));
+  reg::Key key;
+  uint32_t type = 0;
+  QByteArray bytes;
+  reg::Status st = reg::openKey(rootOf(area_), keyPath(section), key);
+  if (st == reg::Status::Ok) {
+    st = reg::readValue(key, name, type, bytes);
+    reg::closeKey(key);
+  }
+  if (st == reg::Status::Ok)
+    return SettingsData::stored(type, bytes);
+  if (!namesNothing(st))
+    failRead(section);
+  return {};
+}
+
+SettingsValues SettingsSource::values(const QString &section) const {
+  reg::ReadScope snapshot(rootOf(area_));
+  reg::Key key;
+  QList<reg::ValueEntry> entries;
+  reg::Status st = reg::openKey(rootOf(area_), keyPath(section), key);
+  if (st == reg::Status::Ok) {
+    st = reg::readAllValues(key, entries);
+    reg::closeKey(key);
+  }
+  if (st != reg::Status::Ok) {
+    if (!namesNothing(st))
+      failRead(section);
+    return {};
+  }
+  SettingsValues out;
+  out.reserve(entries.size());
+  for (const reg::ValueEntry &v : entries)
+    if (!v.name.isEmpty() || area_ == SettingsArea::User)
+      out.append(SettingsValue(v.name, SettingsData::stored(v.type, v.data)));
+  return out;
+}
+
+BackupLists readBackupLists(const SettingsSource &src, const BackupWords &words) {
+  BackupLists lists;
+  QHash<QString, int> installedAt, toolkitAt;
+  const auto add = [&lists](const SettingsValues &rows, bool installed, const QString &prefix,
+                            QHash<QString, int> &at, QList<BackupLists::Row> &out) {
+    for (const SettingsValue &row : rows) {
+      const QString key = keyOf(row.data);
+      const QString folded = key.toCaseFolded();
+      auto it = at.find(folded);
+      if (it == at.end()) {
+        it = at.insert(folded, int(lists.products.size()));
+        lists.products.append(ListedProduct{key, installed, prefix.isEmpty() ? key : sub(prefix, key), {}});
+      }
+      lists.products[*it].rows.append(row);
+      out.append(BackupLists::Row{row, *it});
+    }
+  };
+  add(src.values(words.list), true, QString(), installedAt, lists.installed);
+  const SettingsValues toolkitList = src.values(sub(words.toolkit, words.list));
+  if (!toolkitList.isEmpty() && !toolkitList.first().name.isEmpty())
+    add(toolkitList, false, words.toolkit, toolkitAt, lists.toolkit);
+  return lists;
+}
+
+ProductSettings readListedProduct(const SettingsSource &src, const BackupWords &words, const ListedProduct &product) {
+  const QString &readPath = product.readPath;
+  ProductSettings p;
+  p.treePath = product.installed ? product.key : tree::productKeyPath(product.key, true);
+  p.creationDate = src.data(readPath, tree::kCreationDate);
+  p.indexTable = src.values(sub(readPath, tree::kIndexTable));
+  p.matrix = src.values(sub(readPath, tree::kMatrix));
+  p.topics = src.values(sub(readPath, words.topics));
+  if (product.installed)
+    p.toolkitTopics = src.values(sub(sub(readPath, words.toolkit), words.topics));
+  p.options = optionsWithPathsLast(src.values(sub(readPath, tree::kOptions)));
+  p.smartFields = src.values(sub(readPath, tree::kSmartFields));
+  return p;
+}
+
+QString unwritableProduct(const ListedProduct &product, const ProductSettings &settings) {
+  if (const ProductKeyProblem problem = checkProductKey(product.key); problem != ProductKeyProblem::None)
+    return describeProductKeyProblem(problem);
   SettingsFileWriter w;
+  w.keyHeader(product.installed ? tree::kProducts : tree::kToolkitProducts);
+  w.valueLines(product.rows);
+  writeProductBlocks(w, settings, ProductLayout{.toolkitTopicsSlot = product.installed});
+  return w.error();
+}
+
+SettingsFileWriter writeSettingsBackup(const BackupLists &lists, const QList<ProductSettings> &settings,
+                                       const std::function<bool(int product)> &include) {
+  const auto included = [&](int product) { return !include || include(product); };
+  SettingsFileWriter w;
+  w.keyHeader(tree::kProducts);
+  for (const BackupLists::Row &row : lists.installed)
+    if (included(row.product))
+      w.valueLine(row.value);
+
+  bool toolkitRows = false;
+  for (const BackupLists::Row &row : lists.toolkit)
+    toolkitRows = toolkitRows || included(row.product);
+  if (toolkitRows) {
+    w.emptyLine();
+    w.keyHeader(tree::kToolkitProducts);
+    for (const BackupLists::Row &row : lists.toolkit)
+      if (included(row.product))
+        w.valueLine(row.value);
+  }
+
+  for (const QList<BackupLists::Row> *list : {&lists.installed, &lists.toolkit})
+    for (const BackupLists::Row &row : *list)
+      if (included(row.product) && isUsableProductKey(lists.products[row.product].key))
+        writeProductBlocks(w, settings[row.product],
+                           ProductLayout{.toolkitTopicsSlot = lists.products[row.product].installed});
+
+  w.emptyLines(3);
+  return w;
+}
+
+SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const BackupWords &words) {
   if (!src.readable()) {
+    SettingsFileWriter w;
     w.fail(src.error());
     return w;
   }
-
-  w.keyHeader(tree::kProducts);
-  QStringList installed;
-  for (const auto &row : src.rows(words.list)) {
-    w.valueLine(row.first, row.second);
-    installed << row.second;
-  }
-
-  QStringList fromToolkit;
-  const SettingsTable toolkitList = src.rows(sub(words.toolkit, words.list));
-  if (toolkitListIsWritten(toolkitList)) {
-    w.emptyLine();
-    w.keyHeader(tree::kToolkitProducts);
-    for (const auto &row : toolkitList) {
-      w.valueLine(row.first, row.second);
-      fromToolkit << row.second;
-    }
-  }
-
-  for (const QString &key : installed)
-    if (isUsableProductKey(key))
-      writeProductBlocks(w, readProduct(src, words, key, key, true), ProductLayout{.toolkitTopicsSlot = true});
-  for (const QString &key : fromToolkit)
-    if (isUsableProductKey(key))
-      writeProductBlocks(w, readProduct(src, words, sub(words.toolkit, key), tree::productKeyPath(key, true), false),
-                         ProductLayout{.toolkitTopicsSlot = false});
-
-  w.emptyLines(3);
+  const BackupLists lists = readBackupLists(src, words);
+  QList<ProductSettings> settings;
+  settings.reserve(lists.products.size());
+  for (const ListedProduct &p : lists.products)
+    settings.append(isUsableProductKey(p.key) ? readListedProduct(src, words, p) : ProductSettings());
+  SettingsFileWriter w = writeSettingsBackup(lists, settings);
   if (src.failed())
     w.fail(src.error());
   return w;

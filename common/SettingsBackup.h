@@ -12,11 +12,18 @@
 // only, and the options with the 18 path options last
 // (optionsWithPathsLast()); three empty lines end the file.
 //
+// Every value is written with its stored type (SettingsData): a plain text
+// as a quoted text, an expandable one unexpanded as hex(2):, binary data as
+// hex:, so that loading the file gives back the same types and bytes.
+//
 // The three words (list, topics, toolkit) shape only where the settings are
 // read; every key header carries today's names, so an earlier version's
 // store is read with its own words and written under today's.
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 #include "common/SettingsFile.h"
 #include "settings/Settings.h"
@@ -33,6 +40,11 @@ public:
   bool readable() const;
   QString value(const QString &section, const QString &name) const;
   SettingsTable rows(const QString &section) const;
+  // The same reads with each value's stored type and data (a missing value
+  // is the empty text). The per-user area keeps a value with the empty name
+  // as a row, the machine-wide tree leaves it out, as rows() does.
+  SettingsData data(const QString &section, const QString &name) const;
+  SettingsValues values(const QString &section) const;
 
   bool failed() const { return !error_.isEmpty(); }
   QString error() const { return error_; }
@@ -40,6 +52,8 @@ public:
 private:
   SettingsSource(SettingsArea area, const QString &app) : area_(area), app_(app) {}
   void fail(const QString &error) const;
+  void failRead(const QString &section) const;
+  QString keyPath(const QString &section) const;
 
   SettingsArea area_;
   QString app_;
@@ -56,6 +70,46 @@ struct BackupWords {
 // cannot be read the writer is failed with the source's error, so that its
 // save() writes nothing.
 SettingsFileWriter composeSettingsBackup(const SettingsSource &source, const BackupWords &words);
+
+// The same in steps, for a writer that leaves some Products out (the
+// carry-over of earlier settings writes only the Products it can carry whole).
+
+// One Product of a product list, however often the list names it (keys
+// compare without letter case, as the store compares them).
+struct ListedProduct {
+  QString key;           // its ProductKey, as its first row gives it
+  bool installed = true; // in the installed list, else in the Toolkit's
+  QString readPath;      // where its keys are read: <key> or <toolkit word>\<key>
+  SettingsValues rows;   // the rows of its list that name it, in list order
+};
+
+// Both product lists of a source, row by row, and the Products they name,
+// each once.
+struct BackupLists {
+  struct Row {
+    SettingsValue value;
+    int product = -1; // its index in `products`
+  };
+  QList<Row> installed;
+  QList<Row> toolkit; // empty when the Toolkit list is not carried into a file
+  QList<ListedProduct> products; // installed first, each where its first row stands
+};
+BackupLists readBackupLists(const SettingsSource &source, const BackupWords &words);
+
+// A listed Product's keys as a backup writes them (read only for a usable key).
+ProductSettings readListedProduct(const SettingsSource &source, const BackupWords &words,
+                                  const ListedProduct &product);
+
+// Why a listed Product cannot go whole into a settings file: the key rule's
+// sentence, or the writer's sentence about a list row or value that no line
+// can hold. Empty when it can.
+QString unwritableProduct(const ListedProduct &product, const ProductSettings &settings);
+
+// The lines of the lists' Products: the list rows and blocks of every Product
+// `include` accepts (all of them when it is empty); settings[i] holds the keys
+// of products[i]. A Product left out has neither rows nor blocks.
+SettingsFileWriter writeSettingsBackup(const BackupLists &lists, const QList<ProductSettings> &settings,
+                                       const std::function<bool(int product)> &include = {});
 
 // True when a Toolkit product list is carried into a file: it has a row and
 // its first row has a name.

@@ -41,26 +41,90 @@ void SettingsFileWriter::emptyLines(int count) {
     emptyLine();
 }
 
-void SettingsFileWriter::valueLines(const SettingsTable &rows) {
+SettingsData SettingsData::stored(uint32_t type, const QByteArray &data) {
+  SettingsData d;
+  d.type = type;
+  if (d.isText()) {
+    // The stored text less its terminator, references unexpanded.
+    if (!data.isEmpty())
+      d.text = QString::fromUtf8(data.constData(), data.size() - 1);
+  } else {
+    d.bytes = data;
+  }
+  return d;
+}
+
+SettingsValues::SettingsValues(const SettingsTable &rows) {
+  reserve(rows.size());
   for (const auto &row : rows)
-    valueLine(row.first, row.second);
+    append(SettingsValue(row.first, row.second));
+}
+
+void SettingsFileWriter::valueLines(const SettingsValues &values) {
+  for (const SettingsValue &v : values)
+    valueLine(v);
 }
 
 namespace {
 
-bool holdsLineBreakOrNul(const QString &text) {
+// What no line of a settings file can hold, as the importer refuses it: a
+// line break, NUL or any other control character but tab.
+bool holdsUnwritable(const QString &text) {
   for (QChar c : text)
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+    if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
       return true;
   return false;
 }
 
 // A name as a message can show it, on one line.
 QString oneLine(QString text) {
-  return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar(0), QLatin1Char(' '));
+  for (QChar &c : text)
+    if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
+      c = QLatin1Char(' ');
+  return text;
 }
 
-const QString kCannotHold = QStringLiteral("holds a line break or NUL character, which a settings file cannot hold.");
+const QString kCannotHold =
+    QStringLiteral("holds a line break, NUL or other control character, which a settings file cannot hold.");
+
+// Bytes as the registry editor writes them: two lower-case hexadecimal digits
+// each, joined by commas.
+QString hexBytes(const QByteArray &bytes) {
+  QString out;
+  out.reserve(bytes.size() * 3);
+  static const char digits[] = "0123456789abcdef";
+  for (int i = 0; i < bytes.size(); ++i) {
+    if (i > 0)
+      out += QLatin1Char(',');
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    out += QLatin1Char(digits[b >> 4]);
+    out += QLatin1Char(digits[b & 15]);
+  }
+  return out;
+}
+
+// The data of a value line after its "=".
+QString dataText(const SettingsData &d) {
+  switch (d.type) {
+  case reg::TypeSz:
+    return QLatin1Char('"') + escapeSettingsText(d.text) + QLatin1Char('"');
+  case reg::TypeExpandSz:
+    return QStringLiteral("hex(2):") + hexBytes(d.text.toUtf8().append('\0'));
+  case reg::TypeBinary:
+    return QStringLiteral("hex:") + hexBytes(d.bytes);
+  case reg::TypeDword:
+    if (d.bytes.size() == 4) {
+      uint32_t v = 0;
+      for (int b = 3; b >= 0; --b)
+        v = (v << 8) | static_cast<unsigned char>(d.bytes[b]);
+      return QStringLiteral("dword:%1").arg(v, 8, 16, QLatin1Char('0'));
+    }
+    break;
+  default:
+    break;
+  }
+  return QStringLiteral("hex(%1):").arg(d.type, 0, 16) + hexBytes(d.bytes);
+}
 
 } // namespace
 
@@ -71,19 +135,22 @@ void SettingsFileWriter::fail(const QString &reason) {
 
 void SettingsFileWriter::keyHeader(const QString &treePath) {
   key_ = tree::kRootHeader + (treePath.isEmpty() ? QString() : QLatin1Char('\\') + treePath);
-  if (holdsLineBreakOrNul(treePath))
+  if (holdsUnwritable(treePath))
     fail(QStringLiteral("The key \"%1\" %2").arg(oneLine(key_), kCannotHold));
   lines_ << QLatin1Char('[') + key_ + QLatin1Char(']');
 }
 
 void SettingsFileWriter::valueLine(const QString &name, const QString &data) {
+  valueLine(SettingsValue(name, data));
+}
+
+void SettingsFileWriter::valueLine(const SettingsValue &v) {
   // The message names the key and the value, never the data.
-  if (holdsLineBreakOrNul(name))
-    fail(QStringLiteral("The name of the value \"%1\" of the key \"%2\" %3").arg(oneLine(name), key_, kCannotHold));
-  else if (holdsLineBreakOrNul(data))
-    fail(QStringLiteral("The value \"%1\" of the key \"%2\" %3").arg(name, key_, kCannotHold));
-  lines_ << QLatin1Char('"') + escapeSettingsText(name) + QStringLiteral("\"=\"") + escapeSettingsText(data) +
-                QLatin1Char('"');
+  if (holdsUnwritable(v.name))
+    fail(QStringLiteral("The name of the value \"%1\" of the key \"%2\" %3").arg(oneLine(v.name), key_, kCannotHold));
+  else if (v.data.isText() && holdsUnwritable(v.data.text))
+    fail(QStringLiteral("The value \"%1\" of the key \"%2\" %3").arg(v.name, key_, kCannotHold));
+  lines_ << QLatin1Char('"') + escapeSettingsText(v.name) + QStringLiteral("\"=") + dataText(v.data);
 }
 
 QByteArray SettingsFileWriter::bytes() const {
@@ -220,7 +287,7 @@ QString sub(const QString &path, const QString &child) { return path + QLatin1Ch
 void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &p, const ProductLayout &layout) {
   w.emptyLine();
   w.keyHeader(p.treePath);
-  w.valueLine(tree::kCreationDate, p.creationDate);
+  w.valueLine(SettingsValue(tree::kCreationDate, p.creationDate));
 
   w.emptyLine();
   w.keyHeader(sub(p.treePath, tree::kDependencies));
@@ -266,5 +333,23 @@ SettingsTable optionsWithPathsLast(const SettingsTable &stored,
       out.append(row);
   for (const QString &name : tree::pathOptionNames())
     out.append({name, pathValue(name)});
+  return out;
+}
+
+SettingsValues optionsWithPathsLast(const SettingsValues &stored) {
+  SettingsValues out;
+  out.reserve(stored.size() + tree::pathOptionNames().size());
+  for (const SettingsValue &v : stored)
+    if (!tree::isPathOption(v.name))
+      out.append(v);
+  for (const QString &name : tree::pathOptionNames()) {
+    SettingsData data;
+    for (const SettingsValue &v : stored)
+      if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+        data = v.data;
+        break;
+      }
+    out.append(SettingsValue(name, data));
+  }
   return out;
 }

@@ -7,7 +7,8 @@
 //
 // The pieces, from small to large:
 //  - SettingsFileWriter: the lines (file header, empty lines, key headers,
-//    value lines with every name and data text escaped) and save();
+//    value lines with every name and data text escaped, each value in the
+//    form of its stored type, see SettingsData) and save();
 //  - ProductSettings + writeProductBlocks(): one Product's seven or nine
 //    blocks, the part that every writer shares;
 //  - each writer states its own layout around them: which list blocks come
@@ -43,6 +44,43 @@
 
 #include "settings/Settings.h"
 
+// The data of one value as a settings file carries it: a plain text, or a
+// value of any other stored type with its stored bytes. A plain text is
+// written between quotes; every other type as the registry editor writes it:
+// an expandable text as hex(2): with its unexpanded text and a NUL, a 32-bit
+// number as dword:, binary data as hex:, any other type N as hex(N):, with
+// its bytes as two-digit hexadecimal numbers joined by commas, on one line.
+struct SettingsData {
+  uint32_t type = reg::TypeSz;
+  QString text;     // a plain or expandable text (unexpanded)
+  QByteArray bytes; // the stored bytes of any other type
+
+  SettingsData() = default;
+  SettingsData(const QString &plainText) : text(plainText) {} // NOLINT: a text is the common case
+  // A value as the store keeps it.
+  static SettingsData stored(uint32_t type, const QByteArray &data);
+  bool isText() const { return type == reg::TypeSz || type == reg::TypeExpandSz; }
+  bool operator==(const SettingsData &) const = default;
+};
+
+struct SettingsValue {
+  QString name;
+  SettingsData data;
+  SettingsValue() = default;
+  SettingsValue(const QString &valueName, const SettingsData &valueData) : name(valueName), data(valueData) {}
+  bool operator==(const SettingsValue &) const = default;
+};
+
+// Values in the order a file writes them. A table of texts converts to it,
+// so that writers whose values are all plain texts fill it as a table.
+class SettingsValues : public QList<SettingsValue> {
+public:
+  using QList<SettingsValue>::QList;
+  SettingsValues() = default;
+  SettingsValues(const QList<SettingsValue> &values) : QList<SettingsValue>(values) {} // NOLINT
+  SettingsValues(const SettingsTable &rows);                                          // NOLINT
+};
+
 // Doubles every backslash of a text.
 QString regslashes(const QString &text);
 
@@ -72,12 +110,15 @@ public:
   void keyHeader(const QString &treePath);
   // "name"="data", both escaped.
   void valueLine(const QString &name, const QString &data);
-  // One value line per row, in row order.
-  void valueLines(const SettingsTable &rows);
+  // A value of any type (see SettingsData).
+  void valueLine(const SettingsValue &value);
+  // One value line per value, in order.
+  void valueLines(const SettingsValues &values);
 
-  // False once a line could not be represented (a CR, LF or NUL in a name,
-  // data text or key path; the error names the key and the value, not the
-  // data), or once the writer was failed; error() then says why.
+  // False once a line could not be represented (a line break, NUL or other
+  // control character but tab in a name, text or key path; the error names
+  // the key and the value, not the data), or once the writer was failed;
+  // error() then says why.
   bool ok() const { return error_.isEmpty(); }
   // Marks the file as not to be written, for `reason` (a sentence); the
   // first reason stays.
@@ -111,13 +152,13 @@ void setSettingsFileWriteForTests(FileWriteFunction write);
 // the order that writer's file wants its rows.
 struct ProductSettings {
   QString treePath; // the Product's key in the tree: <ProductKey> or Toolkit\<ProductKey>
-  QString creationDate;
-  SettingsTable indexTable;
-  SettingsTable matrix;
-  SettingsTable topics;
-  SettingsTable toolkitTopics; // an installed Product's topics added with the Toolkit
-  SettingsTable options;
-  SettingsTable smartFields;
+  SettingsData creationDate;
+  SettingsValues indexTable;
+  SettingsValues matrix;
+  SettingsValues topics;
+  SettingsValues toolkitTopics; // an installed Product's topics added with the Toolkit
+  SettingsValues options;
+  SettingsValues smartFields;
 };
 
 // Where writers differ inside a Product's blocks.
@@ -140,3 +181,6 @@ void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &product, c
 // `pathValue` gives for its name (written whether stored or not).
 SettingsTable optionsWithPathsLast(const SettingsTable &stored,
                                    const std::function<QString(const QString &name)> &pathValue);
+// The same for stored values of any type: each path option takes the stored
+// value whose name matches it without letter case, or the empty text.
+SettingsValues optionsWithPathsLast(const SettingsValues &stored);

@@ -1,6 +1,9 @@
 #include "main/backup/Upgrade.h"
 
+#include <functional>
+
 #include "common/ProductKey.h"
+#include "common/SettingsBackup.h"
 #include "main/backup/Backup.h"
 #include "platform/registry/Import.h"
 #include "platform/registry/Registry.h"
@@ -14,23 +17,6 @@ QString sub(const QString &path, const QString &child) { return path + QLatin1Ch
 QString userKeyPath(const QString &app, const QString &section) {
   return QStringLiteral("Software\\") + kUserSettingsStore + QLatin1Char('\\') + app +
          (section.isEmpty() ? QString() : QLatin1Char('\\') + section);
-}
-
-// Deletes every value of a per-user key, the unnamed one included. The start-up
-// test reads the product lists, so once their values are gone the carry-over
-// does not come back, even where a list key itself has to stay because a key
-// below it is unknown to the layout.
-void removeValues(const QString &app, const QString &section) {
-  reg::Key key;
-  if (reg::openKey(reg::Root::CurrentUser, userKeyPath(app, section), key) != reg::Status::Ok)
-    return;
-  QStringList names;
-  QString name;
-  for (uint32_t i = 0; reg::enumValue(key, i, name) == reg::Status::Ok; ++i)
-    names << name;
-  for (const QString &n : names)
-    reg::deleteValue(key, n);
-  reg::closeKey(key);
 }
 
 // A settings-file text between quotes as it stands in the file, read back
@@ -77,61 +63,109 @@ QByteArray withoutEmptyOverwrites(const SettingsFileWriter &converted) {
   return out;
 }
 
-// The ProductKeys of a list, each read by its display name as the list holds
-// it; keys that name no key are passed over.
-QStringList listedKeys(const QString &app, const QString &section, const SettingsTable &list) {
-  QStringList keys;
-  for (const auto &row : list) {
-    const QString key = GetUserSetting(app, section, row.first, QString());
-    if (isUsableProductKey(key))
-      keys << key;
-  }
-  return keys;
+// Deletes the named values of a per-user key.
+void removeValues(const QString &app, const QString &section, const SettingsValues &values) {
+  reg::Key key;
+  if (values.isEmpty() || reg::openKey(reg::Root::CurrentUser, userKeyPath(app, section), key) != reg::Status::Ok)
+    return;
+  for (const SettingsValue &v : values)
+    reg::deleteValue(key, v.name);
+  reg::closeKey(key);
 }
 
-// Removes the old store's keys, every key after its subkeys, in one
-// transaction. A key the layout does not name stays, and with it every key
-// above it. The Toolkit's Products and list go only when the list was carried
-// over.
-bool removeOldStore(const OldSettingsStore &s) {
+// Deletes a per-user key (the app's own key for an empty section) when
+// nothing is left in it: no value and no subkey.
+void removeIfEmpty(const QString &app, const QString &section) {
+  const QString path = userKeyPath(app, section);
+  reg::Key key;
+  if (reg::openKey(reg::Root::CurrentUser, path, key) != reg::Status::Ok)
+    return;
+  QString name;
+  const bool empty = reg::enumValue(key, 0, name) == reg::Status::NoMoreItems &&
+                     reg::enumKey(key, 0, name) == reg::Status::NoMoreItems;
+  reg::closeKey(key);
+  if (empty)
+    reg::deleteKey(reg::Root::CurrentUser, path);
+}
+
+// One store read for a carry-over: its listed Products, the keys of each and
+// whether each can be carried whole (why not, where it cannot).
+struct Plan {
+  BackupLists lists;
+  QList<ProductSettings> settings;
+  QStringList problems; // per Product, empty where it can be carried
+};
+
+BackupWords wordsOf(const OldSettingsStore &s) { return BackupWords{s.list, s.topics, s.toolkit}; }
+
+QString shown(QString text) {
+  for (QChar &c : text)
+    if (c.category() == QChar::Other_Control)
+      c = QLatin1Char(' ');
+  return text;
+}
+
+// "Coffee and Tea" (product key "Coffee/Tea"): <reason>
+QString leftBehindSentence(const ListedProduct &p, const QString &problem) {
+  QStringList names;
+  for (const SettingsValue &row : p.rows)
+    names << QLatin1Char('"') + shown(row.name) + QLatin1Char('"');
+  return QStringLiteral("%1 (%2product key \"%3\"): %4")
+      .arg(names.join(QStringLiteral(", ")), p.installed ? QString() : QStringLiteral("Toolkit "), shown(p.key),
+           problem);
+}
+
+// Removes from the old store what the carried Products' part of the file
+// held, in one transaction: their values and list rows, then every key of
+// theirs, and the store's list and own keys, that nothing is left in, each
+// after its subkeys.
+bool removeCarried(const OldSettingsStore &s, const Plan &plan, const std::function<bool(int)> &carried) {
   reg::Batch batch(reg::Root::CurrentUser);
   if (!batch.ok())
     return false;
-  const auto remove = [&s](const QString &section) { DeleteUserSetting(s.app, section, QString()); };
+  for (int i = 0; i < plan.lists.products.size(); ++i) {
+    if (!carried(i))
+      continue;
+    const ListedProduct &p = plan.lists.products[i];
+    const ProductSettings &kept = plan.settings[i];
+    const QString &base = p.readPath;
+    const QString toolkitTopics = sub(sub(base, s.toolkit), s.topics);
+    removeValues(s.app, base, {SettingsValue(tree::kCreationDate, kept.creationDate)});
+    removeValues(s.app, sub(base, tree::kIndexTable), kept.indexTable);
+    removeValues(s.app, sub(base, tree::kMatrix), kept.matrix);
+    removeValues(s.app, sub(base, s.topics), kept.topics);
+    if (p.installed)
+      removeValues(s.app, toolkitTopics, kept.toolkitTopics);
+    removeValues(s.app, sub(base, tree::kOptions), kept.options);
+    removeValues(s.app, sub(base, tree::kSmartFields), kept.smartFields);
 
-  for (const QString &key : listedKeys(s.app, s.list, GetAllUserSettings(s.app, s.list))) {
-    remove(sub(key, tree::kOptions));
-    remove(sub(key, s.topics));
-    remove(sub(key, tree::kSmartFields));
-    remove(sub(key, tree::kIndexTable));
-    remove(sub(key, tree::kMatrix));
-    remove(sub(key, tree::kDependencies));
-    remove(sub(sub(key, s.toolkit), s.topics));
-    remove(sub(key, s.toolkit));
-    remove(key);
-  }
-
-  const QString toolkitListSection = sub(s.toolkit, s.list);
-  const SettingsTable toolkitList = GetAllUserSettings(s.app, toolkitListSection);
-  const bool toolkitCarried = toolkitListIsWritten(toolkitList);
-  if (toolkitCarried) {
-    for (const QString &key : listedKeys(s.app, toolkitListSection, toolkitList)) {
-      const QString base = sub(s.toolkit, key);
-      remove(sub(base, tree::kOptions));
-      remove(sub(base, s.topics));
-      remove(sub(base, tree::kSmartFields));
-      remove(sub(base, tree::kIndexTable));
-      remove(sub(base, tree::kMatrix));
-      remove(sub(base, tree::kDependencies));
-      remove(base);
+    removeIfEmpty(s.app, sub(base, tree::kOptions));
+    removeIfEmpty(s.app, sub(base, s.topics));
+    removeIfEmpty(s.app, sub(base, tree::kSmartFields));
+    removeIfEmpty(s.app, sub(base, tree::kIndexTable));
+    removeIfEmpty(s.app, sub(base, tree::kMatrix));
+    removeIfEmpty(s.app, sub(base, tree::kDependencies));
+    if (p.installed) {
+      removeIfEmpty(s.app, toolkitTopics);
+      removeIfEmpty(s.app, sub(base, s.toolkit));
     }
-    removeValues(s.app, toolkitListSection);
-    remove(toolkitListSection);
+    removeIfEmpty(s.app, base);
   }
-  remove(s.toolkit);
-  removeValues(s.app, s.list);
-  remove(s.list);
-  DeleteUserSetting(s.app, QString(), QString());
+
+  const QString toolkitList = sub(s.toolkit, s.list);
+  const auto removeRows = [&](const QString &section, const QList<BackupLists::Row> &rows) {
+    SettingsValues gone;
+    for (const BackupLists::Row &row : rows)
+      if (carried(row.product))
+        gone.append(row.value);
+    removeValues(s.app, section, gone);
+  };
+  removeRows(s.list, plan.lists.installed);
+  removeRows(toolkitList, plan.lists.toolkit);
+  removeIfEmpty(s.app, toolkitList);
+  removeIfEmpty(s.app, s.toolkit);
+  removeIfEmpty(s.app, s.list);
+  removeIfEmpty(s.app, QString());
   return batch.commit();
 }
 
@@ -149,17 +183,60 @@ const OldSettingsStore &previousGenerationStore() {
 }
 
 bool oldSettingsExist(const OldSettingsStore &store) {
-  return !GetAllUserSettings(store.app, store.list).isEmpty() ||
-         toolkitListIsWritten(GetAllUserSettings(store.app, sub(store.toolkit, store.list)));
+  const SettingsSource src = SettingsSource::perUser(store.app);
+  const BackupWords words = wordsOf(store);
+  const BackupLists lists = readBackupLists(src, words);
+  for (const ListedProduct &p : lists.products)
+    if (isUsableProductKey(p.key) && unwritableProduct(p, readListedProduct(src, words, p)).isEmpty())
+      return true;
+  return false;
+}
+
+QString CarryOverResult::message() const {
+  if (!error.isEmpty() || leftBehind.isEmpty())
+    return error;
+  return QStringLiteral("These Products of the earlier version (%1) were not carried over; they stay in its "
+                        "settings as they were:\n\n")
+             .arg(app) +
+         leftBehind.join(QLatin1Char('\n'));
 }
 
 CarryOverResult carryOverUserSettings(const OldSettingsStore &store) {
   CarryOverResult r;
+  r.app = store.app;
   const QString what = QStringLiteral("The settings of the earlier version (%1)").arg(store.app);
+  const QString stay = what + QStringLiteral(" were not carried over and stay in place. ");
 
-  const SettingsFileWriter converted = composeConvertedSettings(store.app, store.list, store.topics, store.toolkit);
+  const SettingsSource src = SettingsSource::perUser(store.app);
+  if (!src.readable()) {
+    r.error = stay + src.error();
+    return r;
+  }
+  const BackupWords words = wordsOf(store);
+  Plan plan;
+  plan.lists = readBackupLists(src, words);
+  bool anyCarried = false;
+  for (const ListedProduct &p : plan.lists.products) {
+    plan.settings.append(isUsableProductKey(p.key) ? readListedProduct(src, words, p) : ProductSettings());
+    plan.problems.append(unwritableProduct(p, plan.settings.last()));
+    if (plan.problems.last().isEmpty())
+      anyCarried = true;
+    else
+      r.leftBehind << leftBehindSentence(p, plan.problems.last());
+  }
+  if (src.failed()) {
+    r.error = stay + src.error();
+    return r;
+  }
+  if (!anyCarried) {
+    r.ok = true;
+    return r;
+  }
+  const auto carried = [&plan](int product) { return plan.problems[product].isEmpty(); };
+
+  const SettingsFileWriter converted = writeSettingsBackup(plan.lists, plan.settings, carried);
   if (!converted.ok()) {
-    r.error = what + QStringLiteral(" were not carried over and stay in place. ") + converted.error();
+    r.error = stay + converted.error();
     return r;
   }
   const reg::ImportResult imported = reg::importSettingsBytes(
@@ -170,7 +247,7 @@ CarryOverResult carryOverUserSettings(const OldSettingsStore &store) {
   }
   r.imported = true;
 
-  if (!removeOldStore(store) || oldSettingsExist(store)) {
+  if (!removeCarried(store, plan, carried) || oldSettingsExist(store)) {
     r.error = what + QStringLiteral(" were carried over but could not be removed from the per-user settings; they "
                                     "will be carried over again at the next start.");
     return r;

@@ -6,16 +6,31 @@
 // under an app word of its own, with the tree's layout but their own names for
 // the product lists, topic keys and the Toolkit prefix. A carry-over converts
 // one such store in memory into a settings file under today's names, imports
-// it in one transaction, and only then removes the old store's keys. When the
-// conversion or the import fails, nothing of the store arrives in the tree and
-// the store stays as it was, so that the next start tries again.
+// it in one transaction, and only then removes from the old store what the
+// file carried.
+//
+// Each Product is carried whole or not at all. A Product whose ProductKey the
+// key rule refuses, or one with a list row or value that no settings-file line
+// can hold, is left behind: its list rows and keys stay untouched in the old
+// store, it gets no row in the tree, and the result names it with its reason.
+// When the conversion or the import fails, nothing of the store arrives in the
+// tree and the store stays as it was, so that the next start tries again.
+//
+// Removal takes away exactly what the file carried: the carried Products'
+// list rows and values, then each of their keys (and the list keys, the
+// Toolkit key and the store's own key) that is left with no value and no
+// subkey. A value the layout does not carry keeps its key, and the keys above
+// it, in place.
+//
+// Old settings exist while a listed Product can be carried whole. A store that
+// holds only Products left behind does not count: the start-up neither asks
+// nor carries over again, and they stay in the per-user area untouched.
 //
 // What the old store lacks or holds empty is never written over a value the
-// tree holds. A carry-over that ran to its end leaves no row in the old
-// product lists, also where a list key has to stay (a key below it that the
-// layout does not name), so it does not run again.
+// tree holds.
 
 #include <QString>
+#include <QStringList>
 
 // The words with which one earlier version named its settings.
 struct OldSettingsStore {
@@ -31,14 +46,22 @@ const OldSettingsStore &ownOlderStore();          // Tovu, Products, Topics, Too
 const OldSettingsStore &previousGenerationStore(); // Gorvamet, Manuals, Modules, Developer
 
 struct CarryOverResult {
-  bool ok = false;       // imported and removed from the per-user area
+  bool ok = false;       // what could be carried was imported and removed from the per-user area
   bool imported = false; // the settings arrived in the tree
   QString error;         // a sentence for the user; empty on success
+  // The Products left behind in the per-user area, each as one sentence with
+  // its display name, its key and the reason.
+  QStringList leftBehind;
+  QString app; // the old store's app word
+
+  // What the user is told: the error, or the Products left behind; empty
+  // when everything was carried over.
+  QString message() const;
 };
 
-// True while the store holds settings to carry over: a row in its product
-// list, or in its Toolkit product list when that list would be carried. A
-// carry-over that ran to its end removes both lists.
+// True while the store holds a Product that can be carried whole: in its
+// product list, or in its Toolkit product list when that list would be
+// carried.
 bool oldSettingsExist(const OldSettingsStore &store);
 
 // The carry-over of one store.

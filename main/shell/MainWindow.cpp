@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 #include "common/Captions.h"
 #include "common/CentreOnScreen.h"
 #include "common/ImageButton.h"
@@ -383,16 +385,19 @@ bool MainWindow::Load() {
   }
 
   // Earlier versions' settings first, so that their Products are listed.
-  if (OwnOlderSettingsExist())
-    MigrateUserSettings();
+  // The silent carry-over tells what it could not carry on standard error;
+  // the one the user agreed to, in a message.
+  if (OwnOlderSettingsExist()) {
+    if (const QString told = MigrateUserSettings().message(); !told.isEmpty())
+      std::fprintf(stderr, "Tovu: %s\n", qPrintable(told));
+  }
   if (PreviousVersionSettingsExist() &&
       dialogs::message(QStringLiteral("Upgrade Settings"),
                        QStringLiteral("Tovu has detected settings a previous version. Do you wish to upgrade these "
                                       "settings to work with Tovu?"),
                        dialogs::Buttons::YesNo, this) == dialogs::Answer::Yes) {
-    const CarryOverResult r = UpgradePreviousVersion();
-    if (!r.ok && !r.error.isEmpty())
-      dialogs::message(QStringLiteral("Upgrade Settings"), r.error, dialogs::Buttons::Ok, this);
+    if (const QString told = UpgradePreviousVersion().message(); !told.isEmpty())
+      dialogs::message(QStringLiteral("Upgrade Settings"), told, dialogs::Buttons::Ok, this);
   }
 
   CentreOnScreen(this);

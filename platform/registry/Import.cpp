@@ -15,6 +15,8 @@ namespace reg {
 namespace {
 
 const QString kTreeRoot = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Tovu");
+const QString kNotASettingsFile =
+    QStringLiteral("the file is not a settings file: a settings file begins with the line REGEDIT4");
 constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
 
 // Windows-1252 for the bytes 0x80 to 0x9F; the other bytes are Latin-1.
@@ -33,12 +35,26 @@ QString decodeWindows1252(const QByteArray &bytes) {
   return out;
 }
 
-// UTF-16 text: a byte-order mark, or (without one) a first character whose
-// other byte is zero, as every character of "REGEDIT4" has it.
-bool looksUtf16(const QByteArray &bytes) {
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-    return true;
-  return bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0);
+// A settings file saved as UTF-16 text: its first line, with or without a
+// byte-order mark, in either byte order, is REGEDIT4 (or the header of the
+// registry editor's UTF-16 files). Other bytes with zeros among them (an
+// image, random data) are no settings file at all, and say so.
+bool looksUtf16SettingsFile(const QByteArray &bytes) {
+  QByteArray body = bytes;
+  if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
+    body.remove(0, 2);
+  for (const char *header : {"REGEDIT4", "Windows Registry Editor"}) {
+    QByteArray little, big;
+    for (const char *c = header; *c; ++c) {
+      little += *c;
+      little += '\0';
+      big += '\0';
+      big += *c;
+    }
+    if (body.startsWith(little) || body.startsWith(big))
+      return true;
+  }
+  return false;
 }
 
 QString decode(const QByteArray &bytes, bool &asWindows1252) {
@@ -158,6 +174,53 @@ struct Parser {
     return true;
   }
 
+  // Bytes in the registry editor's form: "hex:" (binary data) or "hex(N):"
+  // (a value of type N, its number in hexadecimal), then two-digit
+  // hexadecimal bytes joined by commas, on one line. An expandable text,
+  // hex(2):, holds its bytes and a NUL at the end; it is kept with its
+  // %NAME% references as written, which reads expand.
+  bool hexValue(const QString &rest, Op &op) {
+    const int colon = rest.indexOf(QLatin1Char(':'));
+    const QString kind = rest.left(colon);
+    uint32_t type = TypeBinary;
+    if (colon < 0)
+      return fail(QStringLiteral("bytes are written after hex: or hex(N):"));
+    if (kind.compare(QLatin1String("hex"), Qt::CaseInsensitive) != 0) {
+      const QString number = kind.mid(4, kind.size() - 5);
+      if (!kind.startsWith(QLatin1String("hex("), Qt::CaseInsensitive) ||
+          !kind.endsWith(QLatin1Char(')')) || !isHexDigits(number))
+        return fail(QStringLiteral("a value of another type is written hex(N): with its type's number N in "
+                                   "hexadecimal"));
+      type = number.toUInt(nullptr, 16);
+    }
+    const std::optional<QByteArray> bytes = hexBytes(rest.mid(colon + 1));
+    if (type == TypeSz)
+      return fail(QStringLiteral("a plain text is written between quotes, not as hex(1):"));
+    if (type != TypeExpandSz) {
+      if (!bytes)
+        return fail(QStringLiteral("a %1 value needs two-digit hexadecimal bytes joined by commas").arg(kind.toLower()));
+      op.type = type;
+      op.data = *bytes;
+      return true;
+    }
+    if (!bytes)
+      return fail(QStringLiteral("an expandable text (hex(2):) needs two-digit hexadecimal bytes joined by commas"));
+    QByteArray text = *bytes;
+    if (text.endsWith('\0'))
+      text.chop(1);
+    if (text.contains('\0'))
+      return fail(QStringLiteral("an expandable text (hex(2):) holds a NUL byte before its end"));
+    bool ansi = false;
+    const QString decoded = decode(text, ansi);
+    for (QChar c : decoded)
+      if (isForbiddenControl(c))
+        return fail(controlProblem(QStringLiteral("an expandable text"), c));
+    op.type = TypeExpandSz;
+    op.data = decoded.toUtf8();
+    op.data.append('\0');
+    return true;
+  }
+
   bool valueLine(const QString &line) {
     if (ops.empty())
       return fail(QStringLiteral("a value line stands before the first key header"));
@@ -197,28 +260,12 @@ struct Parser {
       op.data = QByteArray(4, '\0');
       for (int b = 0; b < 4; ++b)
         op.data[b] = static_cast<char>((v >> (8 * b)) & 0xFF);
-    } else if (rest.startsWith(QLatin1String("hex(2):"), Qt::CaseInsensitive)) {
-      // An expandable text, in the registry editor's form: its bytes as
-      // two-digit hexadecimal numbers joined by commas, a NUL byte at the end.
-      // It is read back with its %NAME% references expanded.
-      const std::optional<QByteArray> bytes = hexBytes(rest.mid(7));
-      if (!bytes)
-        return fail(QStringLiteral("an expandable text (hex(2):) needs two-digit hexadecimal bytes joined by commas"));
-      QByteArray text = *bytes;
-      if (text.endsWith('\0'))
-        text.chop(1);
-      if (text.contains('\0'))
-        return fail(QStringLiteral("an expandable text (hex(2):) holds a NUL byte before its end"));
-      bool ansi = false;
-      const QString decoded = decode(text, ansi);
-      for (QChar c : decoded)
-        if (isForbiddenControl(c))
-          return fail(controlProblem(QStringLiteral("an expandable text"), c));
-      op.type = TypeExpandSz;
-      op.data = decoded.toUtf8();
-      op.data.append('\0');
+    } else if (rest.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
+      if (!hexValue(rest, op))
+        return false;
     } else {
-      return fail(QStringLiteral("only string and dword values (and expandable texts as hex(2)) are supported"));
+      return fail(QStringLiteral("a value is a quoted text, dword: with its hexadecimal digits, or hex: or hex(N): "
+                                 "with its bytes; this one is none of them"));
     }
     ops.push_back(std::move(op));
     return true;
@@ -233,19 +280,23 @@ struct Parser {
       ++lineNo;
       if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
-      if (line.contains(QChar(0)))
-        return fail(QStringLiteral("the line holds a NUL character"));
       if (lineNo == 1 && line.startsWith(QChar(0xFEFF)))
         line.remove(0, 1);
       // Blanks and tabs at the end of a line mean nothing.
       while (!line.isEmpty() && (line.back() == QLatin1Char(' ') || line.back() == QLatin1Char('\t')))
         line.chop(1);
       if (!sawHeader) {
-        if (line != QLatin1String("REGEDIT4"))
-          return fail(QStringLiteral("the file does not begin with the line REGEDIT4"));
+        // Whatever else the file is (an image, a document, random bytes), it
+        // is not one of ours.
+        if (line != QLatin1String("REGEDIT4")) {
+          lineNo = 0;
+          return fail(kNotASettingsFile);
+        }
         sawHeader = true;
         continue;
       }
+      if (line.contains(QChar(0)))
+        return fail(QStringLiteral("the line holds a NUL character"));
       if (line.isEmpty())
         continue;
       bool ok;
@@ -319,12 +370,13 @@ ImportResult apply(const QString &text, const QString &source) {
 } // namespace
 
 ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source) {
-  if (looksUtf16(bytes))
+  if (looksUtf16SettingsFile(bytes))
     return failure(source, 0, QStringLiteral("the file is UTF-16 text; save it as UTF-8 or ANSI and import it again"));
   bool asWindows1252 = false;
   const QString text = decode(bytes, asWindows1252);
   ImportResult result = apply(text, source);
-  result.readAsWindows1252 = asWindows1252;
+  // Said only of a file that was read as a settings file, not of one refused whole.
+  result.readAsWindows1252 = asWindows1252 && (result.ok || result.line > 0);
   return result;
 }
 

@@ -81,6 +81,58 @@ TEST(SettingsFileWriter, WriteThenImportKeepsEverything) {
   EXPECT_EQ(type, uint32_t(reg::TypeSz));
 }
 
+// Each stored type is written as the registry editor writes it, and the
+// importer gives back the same type and bytes; a text no line can hold, in
+// a plain or an expandable value, fails the file with the same message.
+TEST(SettingsFileWriter, EveryTypeIsWrittenInTheRegistryEditorsFormAndComesBack) {
+  TempRegistry store;
+  const struct {
+    const char *name;
+    uint32_t type;
+    QByteArray stored;
+    const char *line;
+  } cases[] = {
+      {"Plain", reg::TypeSz, QByteArray("a\\b\0", 4), "\"Plain\"=\"a\\\\b\""},
+      {"Expandable", reg::TypeExpandSz, QByteArray("%HOME%/\xc3\xa9\0", 10),
+       "\"Expandable\"=hex(2):25,48,4f,4d,45,25,2f,c3,a9,00"},
+      {"Binary", reg::TypeBinary, QByteArray("AB\0C", 4), "\"Binary\"=hex:41,42,00,43"},
+      {"Empty binary", reg::TypeBinary, QByteArray(), "\"Empty binary\"=hex:"},
+      {"Number", reg::TypeDword, QByteArray("\x2a\x01\0\x80", 4), "\"Number\"=dword:8000012a"},
+      {"Short number", reg::TypeDword, QByteArray("\x2a", 1), "\"Short number\"=hex(4):2a"},
+      {"Big endian", reg::TypeDwordBigEndian, QByteArray("\0\0\x01\x02", 4), "\"Big endian\"=hex(5):00,00,01,02"},
+      {"Multi", reg::TypeMultiSz, QByteArray("a\0b\0\0", 5), "\"Multi\"=hex(7):61,00,62,00,00"},
+      {"Quad", 11, QByteArray("\x01\0\0\0\0\0\0\0", 8), "\"Quad\"=hex(b):01,00,00,00,00,00,00,00"},
+  };
+  SettingsFileWriter w;
+  w.keyHeader(QStringLiteral("Typed"));
+  for (const auto &c : cases)
+    w.valueLine(SettingsValue(QString::fromUtf8(c.name), SettingsData::stored(c.type, c.stored)));
+  ASSERT_TRUE(w.ok()) << w.error().toStdString();
+  for (int i = 0; i < int(std::size(cases)); ++i)
+    EXPECT_EQ(w.lines()[3 + i], QString::fromUtf8(cases[i].line));
+
+  ASSERT_TRUE(reg::importSettingsBytes(w.bytes()).ok);
+  reg::Key k;
+  ASSERT_EQ(reg::openKey(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\Typed"), k), reg::Status::Ok);
+  for (const auto &c : cases) {
+    uint32_t type = 0;
+    QByteArray data;
+    ASSERT_EQ(reg::readValue(k, QString::fromUtf8(c.name), type, data), reg::Status::Ok) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(data, c.stored) << c.name;
+  }
+  reg::closeKey(k);
+
+  for (uint32_t type : {uint32_t(reg::TypeSz), uint32_t(reg::TypeExpandSz)})
+    for (const char *bad : {"two\nlines", "bell\x07"}) {
+      SettingsFileWriter refused;
+      refused.keyHeader(QStringLiteral("K"));
+      refused.valueLine(SettingsValue(QStringLiteral("v"), SettingsData::stored(type, QByteArray(bad) + '\0')));
+      EXPECT_FALSE(refused.ok()) << bad;
+      EXPECT_TRUE(refused.error().contains(QStringLiteral("which a settings file cannot hold"))) << bad;
+    }
+}
+
 TEST(SettingsFileWriter, UnrepresentableTextIsAnErrorAndWritesNothing) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("old.gvs"));

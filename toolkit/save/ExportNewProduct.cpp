@@ -1,6 +1,17 @@
 #include "toolkit/save/ExportNewProduct.h"
 
+#include "settings/cRegistry.h"
+
 namespace {
+
+// A document path (a topic's, a path option's or the output name) as the
+// save stores it: an expandable text when it holds an environment reference.
+SettingsData pathData(const QString &path) {
+  SettingsData d(path);
+  if (cRegistry::textType(path) == cRegistry::REG_EXPAND_SZ)
+    d.type = reg::TypeExpandSz;
+  return d;
+}
 
 // The options in the order of this file: the save's order with
 // DefaultSmartFields moved up behind DefaultTOC.
@@ -28,10 +39,13 @@ SettingsFileWriter composeNewProductExport(const NewProduct &p, const QString &c
   blocks.creationDate = creationTime;
   for (int k = 0; k < p.topics.size(); ++k) {
     blocks.indexTable.append({p.topics[k].name, QString::number(k)});
-    blocks.topics.append({p.topics[k].name, p.topics[k].path});
+    blocks.topics.append({p.topics[k].name, pathData(p.topics[k].path)});
   }
   blocks.matrix = newProductMatrix(p);
   blocks.options = exportOrder(newProductOptions(p));
+  for (SettingsValue &option : blocks.options)
+    if (tree::isPathOption(option.name))
+      option.data = pathData(option.data.text);
   for (int k = 0; k < p.smartFields.size(); ++k)
     blocks.smartFields.append({tree::smartFieldValueName(k + 1), p.smartFields[k]});
   writeProductBlocks(w, blocks, ProductLayout{.toolkitTopicsSlot = false});

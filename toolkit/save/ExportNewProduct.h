@@ -1,7 +1,8 @@
 #pragma once
 // The settings file of a Product just made with the wizard: its entry of
 // Toolkit\Products, then its keys, with every value taken from the wizard (the
-// settings tree is not read).
+// settings tree is not read). A document path holding an environment
+// reference is written as the save stores it, an expandable text (hex(2):).
 //
 // Layout: "REGEDIT4"; the Toolkit product list with this Product's entry
 // alone; the Product's key with CreationDate; Dependencies; IndexTable;

@@ -7,8 +7,6 @@
 
 namespace {
 
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
-
 bool keyExists(const QString &treePath) {
   reg::Key key;
   const bool found = reg::openKey(reg::Root::LocalMachine,
@@ -55,18 +53,10 @@ std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProduct
   w.keyHeader(listSection);
   w.valueLine(name, key);
 
-  ProductSettings blocks;
-  blocks.treePath = path;
-  blocks.creationDate = store.value(path, tree::kCreationDate);
-  blocks.indexTable = store.rows(sub(path, tree::kIndexTable));
-  blocks.matrix = store.rows(sub(path, tree::kMatrix));
-  blocks.topics = store.rows(sub(path, tree::kTopics));
-  if (!p.isDeveloper)
-    blocks.toolkitTopics = store.rows(sub(path, tree::kToolkitTopics));
-  const QString options = sub(path, tree::kOptions);
-  blocks.options =
-      optionsWithPathsLast(store.rows(options), [&](const QString &option) { return store.value(options, option); });
-  blocks.smartFields = store.rows(sub(path, tree::kSmartFields));
+  // Read as the backup reads it, every value with its stored type.
+  const ProductSettings blocks =
+      readListedProduct(store, BackupWords{tree::kProducts, tree::kTopics, tree::kToolkit},
+                        ListedProduct{key, !p.isDeveloper, path, {}});
   // A Product made with the Toolkit keeps the empty slot too: two empty lines
   // before its options.
   writeProductBlocks(w, blocks, ProductLayout{.toolkitTopicsSlot = true});

@@ -219,7 +219,17 @@ TEST(BackupSettings, ReplacesAnExistingFileWhole) {
 }
 
 // What a backup holds comes back whole: backup, an empty store, import.
+// Every value keeps its type and bytes: binary data, an expandable path (not
+// expanded on the way), a number, a multi-string.
 TEST(BackupSettings, RoundTripThroughAnEmptyStoreGivesTheSameTree) {
+  qputenv("TOVU_ROUND_DOCS", "/home/admin/Documents");
+  const auto putRaw = [](const QString &path, const char *name, uint32_t type, const QByteArray &data) {
+    reg::Key k;
+    ASSERT_EQ(reg::createKey(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\") + path, k), reg::Status::Ok);
+    ASSERT_EQ(reg::setValue(k, QString::fromLatin1(name), type, data), reg::Status::Ok);
+    reg::closeKey(k);
+  };
+  const QString first = tree::productKeyPath(QStringLiteral("K0 \"ü\""), false);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("round.gvs"));
   QStringList before;
@@ -247,6 +257,11 @@ TEST(BackupSettings, RoundTripThroughAnEmptyStoreGivesTheSameTree) {
                     tree::isPathOption(name) ? QStringLiteral("C:\\Docs\\%1.doc").arg(name) : QStringLiteral("1"));
       saveMachine(path + QStringLiteral("\\SmartFields"), QStringLiteral("SmartField1"), QStringLiteral("<!a\\b!>"));
     }
+    putRaw(first + QStringLiteral("\\Topics"), "Blob", reg::TypeBinary, QByteArray("AB\0C", 4));
+    putRaw(first + QStringLiteral("\\Options"), "DefaultOutputFile", reg::TypeExpandSz,
+           QByteArray("%TOVU_ROUND_DOCS%/out.doc\0", 26));
+    putRaw(first + QStringLiteral("\\Options"), "Count", reg::TypeDword, QByteArray("\x2a\0\0\0", 4));
+    putRaw(first + QStringLiteral("\\SmartFields"), "Multi", reg::TypeMultiSz, QByteArray("a\0b\0\0", 5));
     ASSERT_TRUE(batch.commit());
     ASSERT_TRUE(backup(file).ok);
     // The path options are written after the others, so only their order in
@@ -258,4 +273,23 @@ TEST(BackupSettings, RoundTripThroughAnEmptyStoreGivesTheSameTree) {
   const reg::ImportResult r = reg::importSettingsFile(file);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   EXPECT_EQ(dump(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu"), tree::kOptions), before);
+  const auto stored = [&first](const char *section, const char *name) {
+    reg::Key k;
+    uint32_t type = 0;
+    QByteArray data;
+    if (reg::openKey(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\") + first + QLatin1Char('\\') +
+                                                  QLatin1String(section), k) != reg::Status::Ok ||
+        reg::readValue(k, QString::fromLatin1(name), type, data) != reg::Status::Ok)
+      return QPair<uint32_t, QByteArray>(0, "<missing>");
+    reg::closeKey(k);
+    return QPair<uint32_t, QByteArray>(type, data);
+  };
+  EXPECT_EQ(stored("Topics", "Blob"), (QPair<uint32_t, QByteArray>(reg::TypeBinary, QByteArray("AB\0C", 4))));
+  EXPECT_EQ(stored("Options", "DefaultOutputFile"),
+            (QPair<uint32_t, QByteArray>(reg::TypeExpandSz, QByteArray("%TOVU_ROUND_DOCS%/out.doc\0", 26))));
+  EXPECT_EQ(stored("Options", "Count"), (QPair<uint32_t, QByteArray>(reg::TypeDword, QByteArray("\x2a\0\0\0", 4))));
+  EXPECT_EQ(stored("SmartFields", "Multi"), (QPair<uint32_t, QByteArray>(reg::TypeMultiSz, QByteArray("a\0b\0\0", 5))));
+  // Read as every program reads it: expanded under this account.
+  EXPECT_EQ(GetMachineSetting(kTovu, first + QStringLiteral("\\Options"), QStringLiteral("DefaultOutputFile"), QString()),
+            QStringLiteral("/home/admin/Documents/out.doc"));
 }

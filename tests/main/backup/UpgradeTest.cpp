@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QMap>
+
 #include <functional>
 
 #include "main/backup/Backup.h"
@@ -163,19 +165,14 @@ TEST(CarryOver, AToolkitListThatIsNotCarriedIsNotRemoved) {
   EXPECT_FALSE(keyExists(reg::Root::CurrentUser, sub(userPath(s.app), QStringLiteral("OLD"))));
 }
 
-// When the old settings cannot be converted or imported, nothing of them
-// arrives and nothing of them is removed.
+// When the old settings cannot be imported, nothing of them arrives and
+// nothing of them is removed.
 TEST(CarryOver, AFailureKeepsTheOldSettingsAndImportsNothing) {
   struct Case {
     const char *what;
     std::function<void(const TempRegistry &)> fault;
   };
   const Case cases[] = {
-      {"a text no settings file can hold",
-       [](const TempRegistry &) {
-         saveUser(QStringLiteral("Gorvamet"), QStringLiteral("OLD\\Modules"), QStringLiteral("Two\r\nLines"),
-                  QStringLiteral("x"));
-       }},
       // The store refuses a value written late in the file, after many others
       // of the same import were stored.
       {"the settings store refuses a write",
@@ -297,5 +294,194 @@ TEST(CarryOver, AStoreOfToolkitProductsAloneIsFound) {
     EXPECT_EQ(tree("Toolkit\\Products"), rows({{"Old Custom", "OLDTK"}}));
     EXPECT_EQ(tree("Toolkit\\OLDTK\\Topics"), rows({{"T", "/old/t.doc"}}));
     EXPECT_FALSE(g.exists());
+  }
+}
+
+namespace {
+
+// Every value below a per-user app key or the tree, by its path relative to
+// that key and its name, with its type and bytes.
+using Values = QMap<QString, QPair<uint32_t, QByteArray>>;
+
+void collect(reg::Root root, const QString &path, const QString &relative, Values &out) {
+  reg::Key k;
+  if (reg::openKey(root, path, k) != reg::Status::Ok)
+    return;
+  QList<reg::ValueEntry> values;
+  reg::readAllValues(k, values);
+  for (const reg::ValueEntry &v : values)
+    out.insert(relative + QLatin1Char('|') + v.name, {v.type, v.data});
+  QStringList children;
+  QString name;
+  for (uint32_t i = 0; reg::enumKey(k, i, name) == reg::Status::Ok; ++i)
+    children << name;
+  reg::closeKey(k);
+  for (const QString &c : children)
+    collect(root, sub(path, c), relative.isEmpty() ? c : sub(relative, c), out);
+}
+
+Values userValues(const QString &app) {
+  Values out;
+  collect(reg::Root::CurrentUser, userPath(app), QString(), out);
+  return out;
+}
+
+Values treeValues() {
+  Values out;
+  collect(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu"), QString(), out);
+  return out;
+}
+
+// An old store's path (and "|value name") under today's names.
+QString todaysPath(const OldSettingsStore &s, const QString &oldPath) {
+  const int bar = oldPath.indexOf(QLatin1Char('|'));
+  const QString name = bar < 0 ? QString() : oldPath.mid(bar);
+  QStringList parts = oldPath.left(bar < 0 ? oldPath.size() : bar).split(QLatin1Char('\\'));
+  for (QString &part : parts) {
+    if (part == s.list)
+      part = QStringLiteral("Products");
+    else if (part == s.topics)
+      part = QStringLiteral("Topics");
+    else if (part == s.toolkit)
+      part = QStringLiteral("Toolkit");
+  }
+  return parts.join(QLatin1Char('\\')) + name;
+}
+
+void putUser(const OldSettingsStore &s, const QString &section, const QString &name, uint32_t type,
+             const QByteArray &data) {
+  reg::Key k;
+  ASSERT_EQ(reg::createKey(reg::Root::CurrentUser, sub(userPath(s.app), section), k), reg::Status::Ok);
+  ASSERT_EQ(reg::setValue(k, name, type, data), reg::Status::Ok);
+  reg::closeKey(k);
+}
+
+QByteArray text(const char *t) { return QByteArray(t, int(qstrlen(t)) + 1); }
+
+} // namespace
+
+// Each Product of an old store is carried whole or stays whole, in both
+// generations: a plain key and a binary value arrive with their types and
+// bytes; a key that the tree's key rule refuses, and a value no settings-file
+// line can hold, keep their Product's list row and keys untouched in the old
+// store, with no row in the tree, and are named with their reason. Every old
+// value ends up in one of the two, and a store that holds only what cannot be
+// carried no longer counts as old settings.
+TEST(CarryOver, EachProductIsCarriedWholeOrStaysWhole) {
+  struct Case {
+    const char *what;
+    const char *name; // display name
+    const char *key;  // ProductKey
+    bool toolkit;     // listed in the Toolkit's list
+    const char *reason; // why it stays; nullptr when it is carried
+    std::function<void(const OldSettingsStore &, const QString &base)> extra;
+  };
+  const Case cases[] = {
+      // With values the layout does not carry: they stay, and so do their keys.
+      {"a plain key", "Good one", "GoodKey", false, nullptr,
+       [](const OldSettingsStore &s, const QString &base) {
+         putUser(s, base, QStringLiteral("Extra"), reg::TypeSz, text("kept"));
+         putUser(s, sub(base, QStringLiteral("Dependencies")), QStringLiteral("Note"), reg::TypeSz, text("kept"));
+       }},
+      {"a key with a slash", "Coffee and Tea", "Coffee/Tea", false, "slash", {}},
+      {"a key with a trailing blank", "Trailing blank", "Trail ", false, "blank", {}},
+      {"a binary value", "Binary", "BIN", false, nullptr,
+       [](const OldSettingsStore &s, const QString &base) {
+         putUser(s, sub(base, s.topics), QStringLiteral("Blob"), reg::TypeBinary, QByteArray("AB\0C", 4));
+         putUser(s, sub(base, QStringLiteral("Options")), QStringLiteral("DefaultOutputFile"), reg::TypeExpandSz,
+                 text("%HOME%/out.doc"));
+       }},
+      {"a value no line can hold", "Broken", "BROKEN", false, "line break",
+       [](const OldSettingsStore &s, const QString &base) {
+         putUser(s, sub(base, s.topics), QStringLiteral("Two\r\nLines"), reg::TypeSz, text("x"));
+       }},
+      {"a Toolkit Product with a plain key", "Custom", "CUSTOM", true, nullptr, {}},
+      {"a Toolkit Product with a slash", "Custom/Slash", "Cus/tom", true, "slash", {}},
+  };
+
+  for (const Generation &g : kGenerations) {
+    SCOPED_TRACE(g.what);
+    TempRegistry store;
+    const OldSettingsStore &s = g.store;
+    for (const Case &c : cases) {
+      const QString key = QString::fromUtf8(c.key);
+      const QString base = c.toolkit ? sub(s.toolkit, key) : key;
+      putUser(s, c.toolkit ? sub(s.toolkit, s.list) : s.list, QString::fromUtf8(c.name), reg::TypeSz, text(c.key));
+      putUser(s, base, QStringLiteral("CreationDate"), reg::TypeSz, text("01/01/2001 01:00:00"));
+      putUser(s, sub(base, QStringLiteral("Dependencies\\IndexTable")), QStringLiteral("T"), reg::TypeSz, text("0"));
+      putUser(s, sub(base, s.topics), QStringLiteral("T"), reg::TypeSz, text("/old/t.doc"));
+      if (!c.toolkit)
+        putUser(s, sub(sub(base, s.toolkit), s.topics), QStringLiteral("Added"), reg::TypeSz, text("/old/a.doc"));
+      putUser(s, sub(base, QStringLiteral("Options")), QStringLiteral("ShowTOC"), reg::TypeSz, text("1"));
+      putUser(s, sub(base, QStringLiteral("SmartFields")), QStringLiteral("SmartField1"), reg::TypeSz, text("<!Who!>"));
+      if (c.extra)
+        c.extra(s, base);
+    }
+    const Values old = userValues(s.app);
+    ASSERT_TRUE(g.exists());
+
+    const CarryOverResult r = g.carryOver();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const Values kept = userValues(s.app);
+    const Values inTree = treeValues();
+
+    QStringList named;
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.what);
+      const QString key = QString::fromUtf8(c.key);
+      const QString base = c.toolkit ? sub(s.toolkit, key) : key;
+      const QString list = c.toolkit ? sub(s.toolkit, s.list) : s.list;
+      const QString row = list + QLatin1Char('|') + QString::fromUtf8(c.name);
+      const QString todaysRow = todaysPath(s, list) + QLatin1Char('|') + QString::fromUtf8(c.name);
+      const QString topic = sub(base, s.topics) + QStringLiteral("|T");
+      if (c.reason) {
+        // Its row and every value stay as they were; the tree has neither.
+        EXPECT_EQ(kept.value(row), old.value(row));
+        for (auto it = old.begin(); it != old.end(); ++it)
+          if (it.key().startsWith(base + QLatin1Char('\\')) || it.key().startsWith(base + QLatin1Char('|')))
+            EXPECT_EQ(kept.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_FALSE(inTree.contains(todaysRow));
+        EXPECT_FALSE(inTree.contains(todaysPath(s, topic)));
+        const QString sentence = r.leftBehind.filter(QString::fromUtf8(c.name)).value(0);
+        EXPECT_TRUE(sentence.contains(key) && sentence.contains(QLatin1String(c.reason))) << sentence.toStdString();
+        named << sentence;
+      } else {
+        // Its row and values arrive with their types and bytes, and leave the old store.
+        EXPECT_EQ(inTree.value(todaysRow), old.value(row));
+        EXPECT_FALSE(kept.contains(row));
+        for (auto it = old.begin(); it != old.end(); ++it) {
+          if (it.key() == base + QStringLiteral("|Extra") || it.key() == base + QStringLiteral("\\Dependencies|Note"))
+            EXPECT_EQ(kept.value(it.key()), it.value()) << it.key().toStdString();
+          else if (it.key().startsWith(base + QLatin1Char('\\')) || it.key().startsWith(base + QLatin1Char('|'))) {
+            EXPECT_EQ(inTree.value(todaysPath(s, it.key())), it.value()) << it.key().toStdString();
+            EXPECT_FALSE(kept.contains(it.key())) << it.key().toStdString();
+          }
+        }
+      }
+    }
+    EXPECT_EQ(r.leftBehind.size(), named.size());
+    EXPECT_EQ(r.message().isEmpty(), named.isEmpty());
+
+    // Every old value is in one of the two, with its type and bytes.
+    for (auto it = old.begin(); it != old.end(); ++it)
+      EXPECT_TRUE(kept.value(it.key()) == it.value() || inTree.value(todaysPath(s, it.key())) == it.value())
+          << it.key().toStdString();
+    // Every row of the tree's lists names a key the tree holds.
+    for (const char *list : {"Products", "Toolkit\\Products"})
+      for (const auto &listed : GetAllMachineSettings(kTovu, QString::fromLatin1(list)))
+        EXPECT_TRUE(keyExists(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\") +
+                                                           (QLatin1String(list) == QLatin1String("Products")
+                                                                ? listed.second
+                                                                : sub(QStringLiteral("Toolkit"), listed.second))))
+            << listed.second.toStdString();
+
+    // What stays no longer counts as old settings, and a further carry-over
+    // changes nothing.
+    EXPECT_FALSE(g.exists());
+    const CarryOverResult again = g.carryOver();
+    EXPECT_TRUE(again.ok);
+    EXPECT_FALSE(again.imported);
+    EXPECT_EQ(userValues(s.app), kept);
+    EXPECT_EQ(treeValues(), inTree);
   }
 }

@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, StartUpCarriesEarlierSettingsOver) {
   EXPECT_TRUE(GetAllUserSettings(QStringLiteral("Gorvamet"), QStringLiteral("Manuals")).isEmpty());
 }
 
-TEST_F(MainWindowTest, DecliningOrAFailedCarryOverKeepsTheOldSettings) {
+TEST_F(MainWindowTest, DecliningOrAProductLeftBehindKeepsTheOldSettings) {
   product(QStringLiteral("Products"), QStringLiteral("Current"), QStringLiteral("C"), 1);
   oldSetting(QStringLiteral("Gorvamet"), QStringLiteral("Manuals"), QStringLiteral("Old Manual"), QStringLiteral("Gen"));
   {
@@ -175,15 +175,34 @@ TEST_F(MainWindowTest, DecliningOrAFailedCarryOverKeepsTheOldSettings) {
     ASSERT_TRUE(w.Load());
     EXPECT_EQ(listed(w), QStringList{QStringLiteral("Current")});
   }
-  // A text no settings file can hold makes the conversion fail: nothing of the
-  // old store arrives, and it stays for the next start.
+  // A Product with a text no settings file can hold stays whole in the old
+  // store and is named in a message; the other one is carried over.
   oldSetting(QStringLiteral("Gorvamet"), QStringLiteral("Gen\\Modules"), QStringLiteral("Broken"), QStringLiteral("a\nb"));
+  oldSetting(QStringLiteral("Gorvamet"), QStringLiteral("Manuals"), QStringLiteral("Good Manual"), QStringLiteral("Good"));
+  oldSetting(QStringLiteral("Gorvamet"), QStringLiteral("Good\\Modules"), QStringLiteral("Module"), QStringLiteral("/m.doc"));
   script.answer(dialogs::Answer::Yes);
-  MainWindow w;
-  ASSERT_TRUE(w.Load());
-  EXPECT_EQ(listed(w), QStringList{QStringLiteral("Current")});
+  {
+    MainWindow w;
+    ASSERT_TRUE(w.Load());
+    EXPECT_EQ(listed(w), (QStringList{"Current", "Good Manual"}));
+    ASSERT_FALSE(script.shown().isEmpty());
+    const auto told = script.shown().last();
+    EXPECT_EQ(told.title, QStringLiteral("Upgrade Settings"));
+    EXPECT_EQ(told.buttons, dialogs::Buttons::Ok);
+    EXPECT_TRUE(told.text.contains(QStringLiteral("(Gorvamet)")) &&
+                told.text.contains(QStringLiteral("\"Old Manual\" (product key \"Gen\")")) &&
+                told.text.contains(QStringLiteral("line break")))
+        << told.text.toStdString();
+  }
   EXPECT_EQ(GetUserSetting(QStringLiteral("Gorvamet"), QStringLiteral("Manuals"), QStringLiteral("Old Manual"), QString()),
             QStringLiteral("Gen"));
+  EXPECT_EQ(GetUserSetting(QStringLiteral("Gorvamet"), QStringLiteral("Gen\\Modules"), QStringLiteral("Broken"), QString()),
+            QStringLiteral("a\nb"));
+  // What stays behind does not bring the question back.
+  const int shownBefore = script.shown().size();
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  EXPECT_EQ(script.shown().size(), shownBefore);
   int questions = 0;
   for (const auto &s : script.shown())
     questions += s.title == QStringLiteral("Upgrade Settings") && s.buttons == dialogs::Buttons::YesNo;

@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/registry/Registry.h"
 #include "tests/support/DamagedStore.h"
+#include "tests/support/RefusingStore.h"
 #include "tests/support/TempRegistry.h"
 
 using namespace reg;
@@ -126,10 +129,11 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
     QByteArray text;
     int line;
     const char *says;
+    const char *refusedName = nullptr; // a value name the store refuses to store
   } cases[] = {
       {"", 0, "REGEDIT4"},
-      {"Windows Registry Editor Version 5.00\n" + good, 1, "REGEDIT4"},
-      {"\nREGEDIT4\n" + good, 1, "REGEDIT4"},
+      {"Windows Registry Editor Version 5.00\n" + good, 0, "not a settings file"},
+      {"\nREGEDIT4\n" + good, 0, "not a settings file"},
       {"REGEDIT4\n\"a\"=\"1\"\n" + good, 2, "before the first key"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Other]\n", 4, "outside"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\TovuX]\n", 4, "outside"},
@@ -138,10 +142,15 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products\\]\n", 4, "empty name"},
       {"REGEDIT4\n" + good + "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n", 4, "deleting"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products\n", 4, "]"},
-      {"REGEDIT4\n" + good + "\"b\"=hex:01,02\n", 4, "string and dword"},
       {"REGEDIT4\n" + good + "\"b\"=dword:123456789\n", 4, "hexadecimal"},
       {"REGEDIT4\n" + good + "\"b\"=dword:xyz\n", 4, "hexadecimal"},
-      {"REGEDIT4\n" + good + "\"b\"=-\n", 4, "string and dword"},
+      {"REGEDIT4\n" + good + "\"b\"=-\n", 4, "none of them"},
+      {"REGEDIT4\n" + good + "\"b\"=hex\n", 4, "after hex: or hex(N):"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(x):00\n", 4, "in hexadecimal"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(123456789):00\n", 4, "in hexadecimal"},
+      {"REGEDIT4\n" + good + "\"b\"=hex:4,2\n", 4, "two-digit hexadecimal bytes"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(7):41,,00\n", 4, "two-digit hexadecimal bytes"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(1):41,00\n", 4, "between quotes"},
       {"REGEDIT4\n" + good + "\"b\"=\"unterminated\n", 4, "closing quote"},
       {"REGEDIT4\n" + good + "\"b\"=\"C:\\Docs\"\n", 4, "escape"},
       {"REGEDIT4\n" + good + "\"b\"=\"x\"y\n", 4, "after the closing quote"},
@@ -179,8 +188,14 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,42,\\\n", 4, "two-digit hexadecimal bytes"},
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,00,42,00\n", 4, "NUL byte before its end"},
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,0d,42,00\n", 4, "control character U+000D"},
+      // A well-formed line whose value the store refuses, after others were stored.
+      {"REGEDIT4\n" + good + "\"b\"=\"2\"\n\"Refused\"=hex:01\n\"c\"=\"3\"\n", 5, "the value could not be stored",
+       "Refused"},
   };
   for (const auto &c : cases) {
+    std::optional<RefusingStore> refusing;
+    if (c.refusedName)
+      refusing.emplace(QString::fromLatin1(c.refusedName));
     const ImportResult r = importSettingsBytes(c.text, QStringLiteral("bad.gvs"));
     EXPECT_FALSE(r.ok) << c.text.toStdString();
     EXPECT_EQ(r.line, c.line) << c.text.toStdString() << " -> " << r.error.toStdString();
@@ -192,14 +207,22 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Before"), QStringLiteral("v")), sz("1"));
 }
 
-// An expandable text in the registry editor's form is stored as one, with
-// its references as written; a plain string holding them stays plain.
-TEST_F(ImportTest, ExpandableTextsAreStoredAsSuch) {
+// Values in the registry editor's hexadecimal forms are stored with their
+// type and bytes: an expandable text as one, with its references as written
+// (a plain string holding them stays plain), binary data and other types
+// byte for byte.
+TEST_F(ImportTest, HexadecimalValuesKeepTheirTypeAndBytes) {
   const ImportResult r = importSettingsBytes("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\P\\Options]\n"
                                              "\"DefaultOutputFile\"=hex(2):25,48,4f,4d,45,25,2f,c3,a9,2e,64,6f,63,00\n"
                                              "\"NoEnd\"=hex(2):25,41,25\n"
                                              "\"Empty\"=hex(2):\n"
-                                             "\"Plain\"=\"%HOME%/x.doc\"\n");
+                                             "\"Plain\"=\"%HOME%/x.doc\"\n"
+                                             "\"Blob\"=HEX:41,42,00,43\n"
+                                             "\"NoBytes\"=hex:\n"
+                                             "\"Multi\"=hex(7):61,00,62,00,00\n"
+                                             "\"Short\"=hex(4):01,02\n"
+                                             "\"Quad\"=hex(b):01,00,00,00,00,00,00,80\n"
+                                             "\"None\"=hex(0):ff\n");
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   const QString options = QStringLiteral("Software\\Tovu\\P\\Options");
   const struct {
@@ -211,6 +234,12 @@ TEST_F(ImportTest, ExpandableTextsAreStoredAsSuch) {
       {"NoEnd", TypeExpandSz, sz("%A%")},
       {"Empty", TypeExpandSz, sz("")},
       {"Plain", TypeSz, sz("%HOME%/x.doc")},
+      {"Blob", TypeBinary, QByteArray("AB\0C", 4)},
+      {"NoBytes", TypeBinary, QByteArray()},
+      {"Multi", TypeMultiSz, QByteArray("a\0b\0\0", 5)},
+      {"Short", TypeDword, QByteArray("\x01\x02", 2)},
+      {"Quad", 11, QByteArray("\x01\0\0\0\0\0\0\x80", 8)},
+      {"None", TypeNone, QByteArray("\xff", 1)},
   };
   for (const auto &e : expected) {
     uint32_t type = 0;
@@ -240,6 +269,18 @@ TEST_F(ImportTest, BinaryAndMissingFilesGetAClearError) {
   ImportResult r = importSettingsFile(binary);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.error.contains(QStringLiteral("image.gvs")));
+  EXPECT_TRUE(r.error.contains(QStringLiteral("not a settings file"))) << r.error.toStdString();
+  EXPECT_FALSE(r.readAsWindows1252); // no word about a code page for what is no text
+  // Bytes with zeros among them are not taken for UTF-16 text unless they
+  // spell a settings file's header; text that is UTF-16 but no settings file
+  // is not one either.
+  for (const QByteArray &bytes : {QByteArray("P\0\xff\x13\x9c\0\0\x01", 8), QByteArray("\0\x07\x10\0", 4),
+                                  QByteArray("\xff\xfeH\0i\0", 6), QByteArray(1, '\0')}) {
+    r = importSettingsBytes(bytes, QStringLiteral("random.bin"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("not a settings file"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("UTF-16"))) << r.error.toStdString();
+  }
 
   r = importSettingsFile(dir.filePath(QStringLiteral("missing.gvs")));
   EXPECT_FALSE(r.ok);

@@ -188,9 +188,14 @@ TEST(Exports, LoadBackIntoAnEmptyStoreAsTheSameValues) {
   const QString storedFile = dir.filePath(QStringLiteral("stored.gvs"));
   {
     TempRegistry store;
-    const SaveResult s = SaveNewProduct(sampleProduct());
+    // Paths with an environment reference are stored, and come back, unexpanded.
+    NewProduct p = sampleProduct();
+    p.defaultOutputFile = QStringLiteral("%TOVU_EXPORT_DOCS%/out.doc");
+    p.topics[0].path = QStringLiteral("%TOVU_EXPORT_DOCS%/first.doc");
+    const SaveResult s = SaveNewProduct(p);
     ASSERT_TRUE(s.ok);
-    ASSERT_TRUE(ExportNewProduct(newFile, sampleProduct(), s.creationTime).ok);
+    ASSERT_TRUE(ExportNewProduct(newFile, p, s.creationTime).ok);
+    EXPECT_TRUE(treeDump().contains(QStringLiteral("DefaultOutputFile=2:%TOVU_EXPORT_DOCS%/out.doc")));
     // The file creates the SmartFields key even for a Product without any;
     // this one has some, so the two trees must be equal.
     saved = treeDump();
@@ -216,10 +221,9 @@ TEST(Exports, LoadBackIntoAnEmptyStoreAsTheSameValues) {
     EXPECT_EQ(regedit.exitCode(), 0) << regedit.readAllStandardError().toStdString();
     reg::resetConnections();
     QStringList loaded = treeDump();
-    // The expandable value comes back expanded, as a plain string.
-    EXPECT_TRUE(loaded.contains(QStringLiteral("CoverPage1=1:/srv/docs\\c.doc")));
+    // The expandable value comes back as it was stored, unexpanded.
+    EXPECT_TRUE(loaded.contains(QStringLiteral("CoverPage1=2:%TOVU_EXPORT_DOCS%\\c.doc")));
     EXPECT_EQ(loaded.filter(QStringLiteral("CoverPage1=")).size(), 1);
-    loaded.replaceInStrings(QStringLiteral("CoverPage1=1:/srv/docs\\c.doc"), QStringLiteral("CoverPage1=2:%TOVU_EXPORT_DOCS%\\c.doc"));
     // The path options the store lacked come back empty.
     for (const QString &name : tree::pathOptionNames())
       if (name != QStringLiteral("CoverPage1") && name != QStringLiteral("TOCPath"))

@@ -74,8 +74,6 @@ template <typename F> bool attempt(const QString &what, F &&f) {
 QString missingPlaceNote(const QString &name) {
   const QString missing =
       QStringLiteral("The place \"%1\" is missing from the template or the inserted documents").arg(name);
-  if (name == QLatin1String("End"))
-    return missing + QStringLiteral(", so a section break went directly behind the part before it.");
   if (name == QLatin1String("Cover1"))
     return missing + QStringLiteral(", so the Product's name was written, and its page centred, where the previous "
                                     "step left off.");
@@ -108,19 +106,33 @@ bool goToPlace(const QString &name) {
 constexpr word::BreakType kOddPage = word::BreakType::SectionOddPage;
 constexpr word::BreakType kNextPage = word::BreakType::SectionNextPage;
 
-// Behind a part that went in (or failed to): to its end, to its "End", and
-// the section break.
-void finishPart(word::BreakType breakType) {
-  attempt(QString(), [] { WordApp->collapseToEnd(); });
-  goToPlace(QStringLiteral("End"));
-  attempt(QString(), [&] { WordApp->insertBreak(breakType); });
+const QString kEnd = QStringLiteral("End");
+
+// A part that went in without a place "End" of its own.
+void noteMissingEnd(const QString &what, const QString &path, const QString &consequence) {
+  LastOutcome.leftOut << QStringLiteral("The place \"End\" is missing from %1 (%2), so %3")
+                             .arg(what.toLower(), QDir::toNativeSeparators(path), consequence);
 }
 
-// Inserts a part at the selection, moves behind it to its end and adds the
-// section break.
+// Inserts a part at the selection and moves behind it: to its end, then to
+// the "End" it brought. An "End" that an earlier part left in the manual does
+// not count: the selection stays behind a part without one of its own (or
+// one that did not go in), so every part keeps its place.
+void insertAndMoveBehind(const QString &path, const QString &what, const QString &withoutEnd) {
+  QStringList places;
+  const bool in = attempt(QStringLiteral("%1 (%2) was left out").arg(what, path),
+                          [&] { places = WordApp->insertFile(path); });
+  attempt(QString(), [] { WordApp->collapseToEnd(); });
+  if (places.contains(kEnd))
+    goToPlace(kEnd);
+  else if (in)
+    noteMissingEnd(what, path, withoutEnd);
+}
+
+// Inserts a part and adds the section break behind it.
 void insertPart(const QString &path, const QString &what, word::BreakType breakType) {
-  attempt(QStringLiteral("%1 (%2) was left out").arg(what, path), [&] { WordApp->insertFile(path); });
-  finishPart(breakType);
+  insertAndMoveBehind(path, what, QStringLiteral("its section break went directly behind it."));
+  attempt(QString(), [&] { WordApp->insertBreak(breakType); });
 }
 
 // The chosen topics' names, one per line, in topic order.
@@ -299,7 +311,8 @@ void build(const QStringList &files, const QString &outputName) {
       insertPart(o.CoverPaths[index], QStringLiteral("The cover page"), kOddPage);
     } else {
       LastOutcome.leftOut << QStringLiteral("The cover page was left out: no cover page is selected.");
-      finishPart(kOddPage);
+      attempt(QString(), [] { WordApp->collapseToEnd(); });
+      attempt(QString(), [] { WordApp->insertBreak(kOddPage); });
     }
   }
   InsertUserDefined(0);
@@ -324,10 +337,8 @@ void build(const QStringList &files, const QString &outputName) {
 
   step = floorDiv(80 - bar(), 3);
   if (w.Conclusion->isChecked()) {
-    attempt(QStringLiteral("The conclusion (%1) was left out").arg(o.ProductConclusionPath),
-            [&] { WordApp->insertFile(o.ProductConclusionPath); });
-    attempt(QString(), [] { WordApp->collapseToEnd(); });
-    goToPlace(QStringLiteral("End"));
+    insertAndMoveBehind(o.ProductConclusionPath, QStringLiteral("The conclusion"),
+                        QStringLiteral("what follows it went directly behind it."));
   }
   InsertUserDefined(4);
   advance(step);

@@ -46,7 +46,9 @@ public:
   // The manual: a new document made from the template; every call below acts
   // on it, never on another document.
   virtual void createFromTemplate(const QString &templatePath) = 0;
-  virtual void insertFile(const QString &path) = 0;
+  // Inserts a part document at the selection; returns the names of the
+  // places (bookmarks) the part brought.
+  virtual QStringList insertFile(const QString &path) = 0;
   virtual void collapseToEnd() = 0;
   virtual void goToPlace(const QString &name) = 0;
   virtual void insertBreak(word::BreakType type) = 0;

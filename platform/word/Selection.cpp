@@ -105,8 +105,10 @@ rtl::OUString copiedFrom(const CopyNamePattern &p, const rtl::OUString &renamed)
 
 // After a part went in: every place it brought whose name was taken, and so
 // was renamed by the office, takes the name over from the old place.
-// Returns the names there are now.
-std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const std::set<rtl::OUString> &before) {
+// Returns the names there are now; `brought` gets the names of the places
+// the part brought, as they are now.
+std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const std::set<rtl::OUString> &before,
+                                       QStringList &brought) {
   std::set<rtl::OUString> now;
   std::vector<rtl::OUString> added;
   for (const auto &n : d.bookmarks()->getElementNames()) {
@@ -114,7 +116,11 @@ std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const 
     if (!before.count(n))
       added.push_back(n);
   }
-  for (const auto &n : added) {
+  brought.clear();
+  for (const auto &n : added)
+    brought << qs(n);
+  for (size_t i = 0; i < added.size(); ++i) {
+    const rtl::OUString &n = added[i];
     if (n.isEmpty() || n[n.getLength() - 1] < '0' || n[n.getLength() - 1] > '9')
       continue; // a renamed copy always ends in a number
     if (!s.copyPattern.known) {
@@ -125,6 +131,7 @@ std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const 
     const rtl::OUString original = copiedFrom(s.copyPattern, n);
     if (original.isEmpty() || !before.count(original))
       continue;
+    brought[qsizetype(i)] = qs(original);
     Reference<container::XNameAccess> marks = d.bookmarks();
     Reference<text::XTextContent> old;
     marks->getByName(original) >>= old;
@@ -494,7 +501,7 @@ using namespace detail;
 
 Selection::~Selection() = default;
 
-void Selection::insertFile(const QString &path) {
+QStringList Selection::insertFile(const QString &path) {
   Session *s = d_->live();
   const QString what = QStringLiteral("Could not insert %1").arg(path);
   const QFileInfo fi(path);
@@ -504,6 +511,7 @@ void Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file does not exist").arg(what));
   if (!fi.isFile() || !fi.isReadable())
     throw Error(QStringLiteral("%1: the file cannot be read").arg(what));
+  QStringList brought;
   guarded(s, what, [&] {
     d_->holdLayout();
     // Into the selection itself, which spans what was inserted afterwards (a
@@ -544,13 +552,14 @@ void Selection::insertFile(const QString &path) {
       if (x->goRight(1, true) && x->getString() == "\n")
         x->setString(rtl::OUString());
     }
-    d_->knownBookmarks = takeOverPlaces(*s, *d_, before);
+    d_->knownBookmarks = takeOverPlaces(*s, *d_, before, brought);
     d_->cursor = at;
     d_->selectionMoved();
     d_->knownCollapsed = false;
     d_->headersAndFooters.reset();
     d_->everyHeaderAndFooter.reset();
   });
+  return brought;
 }
 
 void Selection::collapse(CollapseDirection direction) {

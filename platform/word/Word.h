@@ -332,9 +332,11 @@ public:
   // spans the inserted contents. Places in the inserted part take over their
   // names (see the top of this file). Inserted at the start of a paragraph,
   // the part's first paragraph takes that paragraph's place (and page
-  // style), with no empty paragraph left in front of it. Throws when the
-  // file is missing or unreadable or nothing could be inserted from it.
-  void insertFile(const QString &path);
+  // style), with no empty paragraph left in front of it. Returns the names
+  // of the places the part brought (a place of the same name that was there
+  // before and that the part did not bring is not among them). Throws when
+  // the file is missing or unreadable or nothing could be inserted from it.
+  QStringList insertFile(const QString &path);
   // Collapses the selection to its end or its start.
   void collapse(CollapseDirection direction = CollapseDirection::End);
   // Selects the place `name` (the text it spans, or the point it marks).

@@ -1,0 +1,157 @@
+// Builds against the real office from topic documents that are not like the
+// demo's. Each manual is read back from the saved file.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/ImageButton.h"
+#include "main/compile/DCEModule.h"
+#include "main/compile/DCEWindow.h"
+#include "main/compile/OfficeDriver.h"
+#include "main/compile/SmartFieldModule.h"
+#include "main/shell/MainWindow.h"
+#include "main/shell/TopicData.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/registry/Import.h"
+#include "platform/word/Word.h"
+#include "tests/platform/word/WordTestSupport.h"
+#include "tests/support/TempRegistry.h"
+#include "tests/support/TestOffice.h"
+
+namespace {
+
+const QString kDemoSettings = QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs");
+
+// A topic as RTF: a heading and a paragraph, with or without the place "End"
+// at its end.
+QByteArray rtfTopicWithoutEnd(const QString &headingText, const QString &body) {
+  return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+                        "{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}}"
+                        "\\pard\\plain\\s1\\outlinelevel0 %1\\par"
+                        "\\pard\\plain\\s0 %2\\par}")
+      .arg(headingText, body)
+      .toLatin1();
+}
+
+// The main window on the demo Product, with the first `topics.size()` topics
+// ticked and their documents replaced by `topics`, the conclusion chosen and
+// nothing else optional.
+void chooseTopics(MainWindow &w, const QStringList &topics) {
+  ASSERT_TRUE(w.Load());
+  for (QCheckBox *box : {w.CoverPage, w.CourseBrief, w.TOC, w.SmartFieldChk})
+    box->setChecked(false);
+  w.Conclusion->setChecked(true);
+  for (int n = 1; n <= 10; ++n)
+    w.UserDef[n]->setChecked(false);
+  for (int k = 0; k < topics.size(); ++k) {
+    w.Check[k]->click();
+    MainWindowViewModule::TopicData.paths[k] = topics[k];
+  }
+}
+
+void build(MainWindow &w, const QString &manual) {
+  w.OutputDocument->setText(manual);
+  DCEWindow &compiling = DCEWindow::instance();
+  compiling.show();
+  compiling.initDCEModule();
+}
+
+// Every text of a saved manual: the main text and every story (headers and
+// footers of every page style included).
+struct ReadBack {
+  QString body;
+  QStringList stories;
+  QString all() const { return body + QLatin1Char('\n') + stories.join(QLatin1Char('\n')); }
+};
+
+ReadBack readBack(word::Application &app, const QString &path) {
+  ReadBack r;
+  auto doc = app.documents().open(path, true);
+  r.body = doc->text();
+  for (const word::Story &s : doc->stories())
+    if (s.type() != word::StoryType::MainText)
+      r.stories << s.text();
+  doc->close();
+  return r;
+}
+
+// Where each of `needles` is in `text`, in order; -1 for one that is missing.
+QList<qsizetype> positions(const QString &text, const QStringList &needles) {
+  QList<qsizetype> at;
+  for (const QString &n : needles)
+    at << text.indexOf(n);
+  return at;
+}
+
+bool ascending(const QList<qsizetype> &at) {
+  for (qsizetype i = 0; i < at.size(); ++i)
+    if (at[i] < 0 || (i > 0 && at[i] <= at[i - 1]))
+      return false;
+  return true;
+}
+
+class RealOfficeParts : public ::testing::Test {
+protected:
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, dir;
+  word::OfficeOptions options;
+  MainWindow *w = nullptr;
+  std::unique_ptr<MainWindow> window;
+
+  void SetUp() override {
+    if (word::OfficeOptions::findProgram().isEmpty())
+      GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+    options = testOptions(QStringLiteral("parts"), profile.path());
+    DCEModule::setDriverFactory([this] { return std::make_unique<OfficeDriver>(options); });
+    MainWindow::setProgramEnder([] {});
+    window = std::make_unique<MainWindow>();
+    w = window.get();
+  }
+  void TearDown() override {
+    if (DCEModule::WordApp)
+      DCEWindow::instance().CloseAndReturn();
+    DCEModule::setDriverFactory(nullptr);
+    MainWindow::setProgramEnder(nullptr);
+    // No office of this test is left behind.
+    try {
+      auto left = word::Application::attach(options);
+      left->quit();
+    } catch (...) {
+    }
+  }
+
+  QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+// A topic without "End" between two with it: it keeps its place (before the
+// next topic and the conclusion), and the notes name it.
+TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
+  const QString first = path("first.rtf"), second = path("second.rtf"), third = path("third.rtf");
+  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
+  writeFile(second, rtfTopicWithoutEnd("Second topic", "Body of the second topic, which has no End."));
+  writeFile(third, wordtest::rtfTopic("Third topic", "Third", "Body of the third topic."));
+  chooseTopics(*w, {first, second, third});
+  const QString manual = path("manual.doc");
+  build(*w, manual);
+  ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  const QStringList notes = DCEModule::LastOutcome.leftOut;
+  EXPECT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
+  EXPECT_TRUE(notes.value(0).contains(second)) << notes.value(0).toStdString();
+  EXPECT_TRUE(notes.value(0).contains(QStringLiteral("\"End\""))) << notes.value(0).toStdString();
+  DCEWindow::instance().CloseAndReturn();
+
+  auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quit{app.get()};
+  const QString text = readBack(*app, manual).body;
+  EXPECT_TRUE(ascending(positions(text, {"Body of the first topic.", "Body of the second topic",
+                                         "Body of the third topic.", "You have covered:"})))
+      << text.toStdString();
+}
+
+} // namespace

@@ -108,6 +108,17 @@ constexpr word::BreakType kNextPage = word::BreakType::SectionNextPage;
 
 const QString kEnd = QStringLiteral("End");
 
+// The document being inserted, for the message of a word processor that goes
+// meanwhile.
+QString gInserting;
+
+template <typename F> bool insertDocument(const QString &path, const QString &what, F &&f) {
+  gInserting = path;
+  const bool in = attempt(what, std::forward<F>(f));
+  gInserting.clear();
+  return in;
+}
+
 // A part that went in without a place "End" of its own.
 void noteMissingEnd(const QString &what, const QString &path, const QString &consequence) {
   LastOutcome.leftOut << QStringLiteral("The place \"End\" is missing from %1 (%2), so %3")
@@ -120,8 +131,8 @@ void noteMissingEnd(const QString &what, const QString &path, const QString &con
 // one that did not go in), so every part keeps its place.
 void insertAndMoveBehind(const QString &path, const QString &what, const QString &withoutEnd) {
   QStringList places;
-  const bool in = attempt(QStringLiteral("%1 (%2) was left out").arg(what, path),
-                          [&] { places = WordApp->insertFile(path); });
+  const bool in = insertDocument(path, QStringLiteral("%1 (%2) was left out").arg(what, path),
+                                 [&] { places = WordApp->insertFile(path); });
   attempt(QString(), [] { WordApp->collapseToEnd(); });
   if (places.contains(kEnd))
     goToPlace(kEnd);
@@ -199,10 +210,11 @@ void InsertUserDefined(int position) {
     if (position == 4 && !attempt(QStringLiteral("The section \"%1\" was left out").arg(name),
                                   [] { WordApp->insertBreak(kOddPage); }))
       return;
-    if (!attempt(QStringLiteral("The section \"%1\" (%2) was left out, and the sections after it at the same "
-                                "place with it")
-                     .arg(name, o.UserDefinedPaths[k]),
-                 [&] { WordApp->insertFile(o.UserDefinedPaths[k]); }))
+    if (!insertDocument(o.UserDefinedPaths[k],
+                        QStringLiteral("The section \"%1\" (%2) was left out, and the sections after it at the "
+                                       "same place with it")
+                            .arg(name, o.UserDefinedPaths[k]),
+                        [&] { WordApp->insertFile(o.UserDefinedPaths[k]); }))
       return;
     if (!attempt(QStringLiteral("The section \"%1\" was not closed").arg(name), [] { WordApp->collapseToEnd(); }))
       return;
@@ -271,6 +283,17 @@ void Compile(const QStringList &files, const QString &outputName) {
         if (!startWordProcessor())
           return;
         continue;
+      }
+      const QString inserting = gInserting;
+      gInserting.clear();
+      if (e.connectionLost()) {
+        const QString when = inserting.isEmpty()
+                                 ? QStringLiteral("the manual was being built")
+                                 : QStringLiteral("%1 was being inserted").arg(QDir::toNativeSeparators(inserting));
+        fail(QStringLiteral("The connection to the word processor was lost while %1, so the word processor was ended "
+                            "and the manual was not built. Build again to start it afresh. (%2)")
+                 .arg(when, why(e)));
+        return;
       }
       fail(e.stoppedAnswering()
                ? QStringLiteral("The word processor stopped answering, so it was ended and the manual was not built. "

@@ -19,15 +19,19 @@
 // with it in this compile.
 class WordProcessorGone : public std::runtime_error {
 public:
-  WordProcessorGone(const QString &message, bool stoppedAnswering, bool crashed = false)
-      : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering), crashed_(crashed) {}
+  WordProcessorGone(const QString &message, bool stoppedAnswering, bool crashed = false, bool connectionLost = false)
+      : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering), crashed_(crashed),
+        connectionLost_(connectionLost) {}
   bool stoppedAnswering() const { return stoppedAnswering_; }
   // It ended by a fault of its own, not from outside.
   bool crashed() const { return crashed_; }
+  // The connection to it was lost while it ran on, and it was ended for that.
+  bool connectionLost() const { return connectionLost_; }
 
 private:
   bool stoppedAnswering_;
   bool crashed_;
+  bool connectionLost_;
 };
 
 // The word processor, as the engine uses it. Every operation throws

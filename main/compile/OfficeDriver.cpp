@@ -12,7 +12,7 @@ template <typename F> auto call(F &&f) -> decltype(f()) {
   try {
     return f();
   } catch (const word::OfficeGone &e) {
-    throw WordProcessorGone(e.message(), e.stoppedAnswering(), e.crashed());
+    throw WordProcessorGone(e.message(), e.stoppedAnswering(), e.crashed(), e.connectionLost());
   }
 }
 

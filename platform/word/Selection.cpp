@@ -15,6 +15,8 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -32,6 +34,7 @@
 #include <com/sun/star/util/XPropertyReplace.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <set>
@@ -144,6 +147,52 @@ std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const 
     now.erase(n);
   }
   return now;
+}
+
+// ---- what a part is
+
+// Name endings of word-processor documents: a file named so is one, or is
+// damaged.
+bool namedAsDocument(const QFileInfo &fi) {
+  static const QStringList endings = {"doc", "dot",  "docx", "dotx", "docm", "dotm", "rtf", "odt", "ott",
+                                      "fodt", "sxw", "stw", "wpd",  "wps",  "lwp",  "abw", "pdb"};
+  return endings.contains(fi.suffix().toLower());
+}
+
+// Whether a file holds a NUL byte near its start, which no text does.
+bool holdsBinary(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
+}
+
+// Refuses a part the office would not insert as the document it is: one of a
+// kind it does not know, and one that it would take only as plain text while
+// its name says a document or it holds bytes no text does (a damaged file).
+// Taken as text, such bytes become characters that the office cannot pass
+// back through its connection: the next call that reads the text loses the
+// connection.
+void checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
+  if (!s.typeDetection.is())
+    s.typeDetection = s.context->getServiceManager()->createInstanceWithContext(
+        "com.sun.star.document.TypeDetection", s.context);
+  Reference<document::XTypeDetection> detection(s.typeDetection, UNO_QUERY_THROW);
+  uno::Sequence<beans::PropertyValue> descriptor = props({prop("URL", Any(fileUrl(fi.absoluteFilePath())))});
+  const rtl::OUString type = detection->queryTypeByDescriptor(descriptor, true);
+  if (type.isEmpty())
+    throw Error(QStringLiteral("%1: it is not a document the office can read (damaged, or of a kind it does not "
+                               "know)")
+                    .arg(what));
+  rtl::OUString filter;
+  for (const auto &p : descriptor)
+    if (p.Name == "FilterName")
+      p.Value >>= filter;
+  const bool plainText = type == "generic_Text" || filter.startsWith("Text");
+  if (plainText && namedAsDocument(fi))
+    throw Error(QStringLiteral("%1: the file is damaged: it is not a .%2 document (the office can read it only as "
+                               "plain text)")
+                    .arg(what, fi.suffix()));
+  if (plainText && holdsBinary(fi.absoluteFilePath()))
+    throw Error(QStringLiteral("%1: the file is damaged: it holds no readable text").arg(what));
 }
 
 // ---- page styles
@@ -513,6 +562,7 @@ QStringList Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file cannot be read").arg(what));
   QStringList brought;
   guarded(s, what, [&] {
+    checkInsertable(*s, fi, what);
     d_->holdLayout();
     // Into the selection itself, which spans what was inserted afterwards (a
     // selection that spans text is left as it was should the insert fail).

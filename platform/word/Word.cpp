@@ -84,6 +84,7 @@ void Session::dropReferences() {
     }
   stories.clear();
   tocs.clear();
+  typeDetection.clear();
 }
 
 void Session::releaseLayoutOf(const Reference<frame::XModel> &model) {

@@ -36,13 +36,13 @@ public:
   bool failCreate = false, failSave = false, startedHere = true;
   std::function<void()> duringInsert;
   QString goneAt; // the call at which the word processor goes
-  bool goneStopped = false;
+  bool goneStopped = false, goneLost = false;
 
   explicit RecordingDriver(QStringList *l) : log(l) {}
   void note(const QString &s) {
     log->append(s);
     if (!goneAt.isEmpty() && (s == goneAt || log->contains(goneAt)))
-      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped);
+      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped, false, goneLost);
   }
 
   bool attachOrStart() override { note("start"); return startedHere; }
@@ -352,10 +352,20 @@ TEST_F(CompileEngineTest, OnlyThePartsOwnEndIsGoneTo) {
 // The first sign that the word processor has gone ends the compile: no more
 // steps, no list of missing places, "Failed" with the cause.
 TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
-  for (bool stopped : {false, true}) {
-    configure = [stopped](RecordingDriver &d) {
+  const struct {
+    bool stopped, lost;
+    const char *says;
+  } cases[] = {
+      {false, false, "closed while the manual was being built"},
+      {true, false, "stopped answering"},
+      // A lost connection names the document being inserted.
+      {false, true, "connection to the word processor was lost while /t/1.doc was being inserted"},
+  };
+  for (const auto &c : cases) {
+    configure = [&c](RecordingDriver &d) {
       d.goneAt = "insert /t/1.doc";
-      d.goneStopped = stopped;
+      d.goneStopped = c.stopped;
+      d.goneLost = c.lost;
     };
     log.clear();
     dialogs::clearShown();
@@ -367,7 +377,7 @@ TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
     EXPECT_FALSE(DCEModule::LastOutcome.saved);
     ASSERT_EQ(script.shown().size(), 1);
     const QString text = script.shown().first().text;
-    EXPECT_EQ(text.contains("stopped answering"), stopped) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
     EXPECT_FALSE(text.contains("missing")) << text.toStdString();
     EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
   }

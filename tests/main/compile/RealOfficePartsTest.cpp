@@ -1,10 +1,12 @@
 // Builds against the real office from topic documents that are not like the
-// demo's. Each manual is read back from the saved file.
+// demo's: a topic without the place "End", a damaged topic. Each manual is
+// read back from the saved file.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -152,6 +154,50 @@ TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
   EXPECT_TRUE(ascending(positions(text, {"Body of the first topic.", "Body of the second topic",
                                          "Body of the third topic.", "You have covered:"})))
       << text.toStdString();
+}
+
+// A topic of random bytes named .doc between two good ones: the manual is
+// saved with both good topics, the notes name the bad one, and the next
+// Build in the same run works, with no document of the first left in the
+// office.
+TEST_F(RealOfficeParts, ADamagedTopicIsLeftOutAndTheNextBuildStartsClean) {
+  const QString first = path("first.rtf"), damaged = path("damaged.doc"), third = path("third.rtf");
+  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
+  QByteArray junk(20000, '\0');
+  QRandomGenerator random(23);
+  for (char &c : junk)
+    c = char(random.generate() & 0xff);
+  writeFile(damaged, junk);
+  writeFile(third, wordtest::rtfTopic("Third topic", "Third", "Body of the third topic."));
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    chooseTopics(*w, {first, damaged, third});
+    const QString manual = path(QStringLiteral("manual-%1.doc").arg(run));
+    build(*w, manual);
+    ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
+    const QStringList bad = DCEModule::LastOutcome.leftOut.filter(damaged);
+    ASSERT_EQ(bad.size(), 1) << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+    EXPECT_TRUE(bad.first().contains(QStringLiteral("left out"))) << bad.first().toStdString();
+    // The office holds the manual alone: nothing half-built, nothing of the
+    // damaged topic.
+    auto app = word::Application::attach(options);
+    QStringList open;
+    for (const auto &doc : app->documents().all())
+      open << doc->fullName();
+    EXPECT_EQ(open, QStringList{manual});
+    app.reset();
+    // Return: the office the Build started is ended.
+    DCEWindow::instance().CloseAndReturn();
+
+    auto reader = word::Application::attachOrStart(options);
+    const QuitAtTheEnd quit{reader.get()};
+    const QString text = readBack(*reader, manual).body;
+    EXPECT_TRUE(ascending(positions(text, {"Body of the first topic.", "Body of the third topic.",
+                                           "You have covered:"})))
+        << text.toStdString();
+  }
 }
 
 } // namespace

@@ -383,7 +383,8 @@ public:
   Story &operator=(const Story &);
   StoryType type() const;
   // The story's text; where a story has several parts (every header of one
-  // kind, every footnote) their texts joined by "\n".
+  // kind, every footnote) their texts joined by "\n". Outside the main text
+  // the cells of tables are part of it, each as a paragraph.
   QString text() const;
   // Literal replace of every occurrence in this story. Returns the number of
   // replacements.

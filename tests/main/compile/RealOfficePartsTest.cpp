@@ -1,6 +1,7 @@
 // Builds against the real office from topic documents that are not like the
-// demo's: a topic without the place "End", a damaged topic. Each manual is
-// read back from the saved file.
+// demo's: a topic without the place "End", a topic whose headers belong to a
+// page style of its own second section, a damaged topic. Each manual is read
+// back from the saved file.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -37,6 +38,48 @@ QByteArray rtfTopicWithoutEnd(const QString &headingText, const QString &body) {
                         "\\pard\\plain\\s0 %2\\par}")
       .arg(headingText, body)
       .toLatin1();
+}
+
+// A topic in two sections, each with a page style of its own: the first with
+// a header, the second with a header, a header of its own for left pages (in
+// a table, and on no page yet: the section has one page) and a footer, each
+// holding `token`; the place "End" at its end.
+QByteArray twoSectionTopic(const QString &token) {
+  const QString t = token.toHtmlEscaped();
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+             "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+             "<office:automatic-styles>"
+             "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Part_20_One\"/>"
+             "<style:style style:name=\"P2\" style:family=\"paragraph\" style:master-page-name=\"Part_20_Two\"/>"
+             "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\" "
+             "fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" "
+             "fo:margin-right=\"2cm\"/></style:page-layout>"
+             "</office:automatic-styles>"
+             "<office:master-styles>"
+             "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+             "<style:master-page style:name=\"Part_20_One\" style:display-name=\"Part One\" "
+             "style:page-layout-name=\"pm1\"><style:header><text:p>Header for section-0 %1</text:p></style:header>"
+             "</style:master-page>"
+             "<style:master-page style:name=\"Part_20_Two\" style:display-name=\"Part Two\" "
+             "style:page-layout-name=\"pm1\"><style:header><text:p>Header for section-1 %1</text:p></style:header>"
+             "<style:header-left><table:table table:name=\"LeftHeader\"><table:table-column/><table:table-row>"
+             "<table:table-cell><text:p>Left header for section-1 %1</text:p></table:table-cell></table:table-row>"
+             "</table:table></style:header-left>"
+             "<style:footer><text:p>Footer for section-1 %1</text:p></style:footer></style:master-page>"
+             "</office:master-styles>"
+             "<office:body><office:text>"
+             "<text:p text:style-name=\"P1\">Sections topic, part one, %1</text:p>"
+             "<text:p text:style-name=\"P2\">Sections topic, part two</text:p>"
+             "<text:p>Sections topic ends<text:bookmark text:name=\"End\"/></text:p>"
+             "</office:text></office:body></office:document>\n")
+      .arg(t)
+      .toUtf8();
 }
 
 // The main window on the demo Product, with the first `topics.size()` topics
@@ -154,6 +197,42 @@ TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
   EXPECT_TRUE(ascending(positions(text, {"Body of the first topic.", "Body of the second topic",
                                          "Body of the third topic.", "You have covered:"})))
       << text.toStdString();
+}
+
+// A SmartField in the headers and the footer of the page style of a topic's
+// second section, as the office made it from a Word document, is replaced
+// there in the saved manual.
+TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryHeaderAndFooter) {
+  const QString token = QStringLiteral("<!Customer Name!>");
+  QString sections;
+  {
+    auto app = word::Application::attachOrStart(options);
+    const QuitAtTheEnd quit{app.get()};
+    sections = wordtest::convert(*app, dir.path(), QStringLiteral("sections"), twoSectionTopic(token),
+                                 QStringLiteral("doc"));
+  }
+  const QString first = path("first.rtf"), third = path("third.rtf");
+  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
+  writeFile(third, wordtest::rtfTopic("Third topic", "Third", "Body of the third topic."));
+  chooseTopics(*w, {first, sections, third});
+  w->SmartFieldChk->setChecked(true);
+  SmartFieldModule::Fields = {{token, QStringLiteral("ACME Coffee")}};
+  const QString manual = path("manual.doc");
+  build(*w, manual);
+  ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty()) << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+  DCEWindow::instance().CloseAndReturn();
+
+  auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quit{app.get()};
+  const ReadBack back = readBack(*app, manual);
+  EXPECT_FALSE(back.all().contains(token)) << back.all().toStdString();
+  const QString stories = back.stories.join('\n');
+  // (The first section of a part takes the page style of the paragraph it
+  // goes into, so the part's own first header is not in the manual.)
+  for (const char *replaced : {"Header for section-1 ACME Coffee", "Left header for section-1 ACME Coffee",
+                               "Footer for section-1 ACME Coffee"})
+    EXPECT_TRUE(stories.contains(QString::fromUtf8(replaced))) << replaced << "\n" << stories.toStdString();
 }
 
 // A topic of random bytes named .doc between two good ones: the manual is

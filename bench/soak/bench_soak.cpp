@@ -45,12 +45,12 @@ class DisturbingDriver : public OfficeDriver {
 public:
   DisturbingDriver(const word::OfficeOptions &o, QString at, int signal)
       : OfficeDriver(o), at_(std::move(at)), signal_(signal) {}
-  void insertFile(const QString &path) override {
+  QStringList insertFile(const QString &path) override {
     if (signal_ != 0 && path == at_ && application() && application()->processId() > 0) {
       ::kill(-static_cast<pid_t>(application()->processId()), signal_);
       signal_ = 0;
     }
-    OfficeDriver::insertFile(path);
+    return OfficeDriver::insertFile(path);
   }
 
 private:

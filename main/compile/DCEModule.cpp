@@ -74,8 +74,6 @@ template <typename F> bool attempt(const QString &what, F &&f) {
 QString missingPlaceNote(const QString &name) {
   const QString missing =
       QStringLiteral("The place \"%1\" is missing from the template or the inserted documents").arg(name);
-  if (name == QLatin1String("End"))
-    return missing + QStringLiteral(", so a section break went directly behind the part before it.");
   if (name == QLatin1String("Cover1"))
     return missing + QStringLiteral(", so the Product's name was written, and its page centred, where the previous "
                                     "step left off.");
@@ -108,19 +106,44 @@ bool goToPlace(const QString &name) {
 constexpr word::BreakType kOddPage = word::BreakType::SectionOddPage;
 constexpr word::BreakType kNextPage = word::BreakType::SectionNextPage;
 
-// Behind a part that went in (or failed to): to its end, to its "End", and
-// the section break.
-void finishPart(word::BreakType breakType) {
-  attempt(QString(), [] { WordApp->collapseToEnd(); });
-  goToPlace(QStringLiteral("End"));
-  attempt(QString(), [&] { WordApp->insertBreak(breakType); });
+const QString kEnd = QStringLiteral("End");
+
+// The document being inserted, for the message of a word processor that goes
+// meanwhile.
+QString gInserting;
+
+template <typename F> bool insertDocument(const QString &path, const QString &what, F &&f) {
+  gInserting = path;
+  const bool in = attempt(what, std::forward<F>(f));
+  gInserting.clear();
+  return in;
 }
 
-// Inserts a part at the selection, moves behind it to its end and adds the
-// section break.
+// A part that went in without a place "End" of its own.
+void noteMissingEnd(const QString &what, const QString &path, const QString &consequence) {
+  LastOutcome.leftOut << QStringLiteral("The place \"End\" is missing from %1 (%2), so %3")
+                             .arg(what.toLower(), QDir::toNativeSeparators(path), consequence);
+}
+
+// Inserts a part at the selection and moves behind it: to its end, then to
+// the "End" it brought. An "End" that an earlier part left in the manual does
+// not count: the selection stays behind a part without one of its own (or
+// one that did not go in), so every part keeps its place.
+void insertAndMoveBehind(const QString &path, const QString &what, const QString &withoutEnd) {
+  QStringList places;
+  const bool in = insertDocument(path, QStringLiteral("%1 (%2) was left out").arg(what, path),
+                                 [&] { places = WordApp->insertFile(path); });
+  attempt(QString(), [] { WordApp->collapseToEnd(); });
+  if (places.contains(kEnd))
+    goToPlace(kEnd);
+  else if (in)
+    noteMissingEnd(what, path, withoutEnd);
+}
+
+// Inserts a part and adds the section break behind it.
 void insertPart(const QString &path, const QString &what, word::BreakType breakType) {
-  attempt(QStringLiteral("%1 (%2) was left out").arg(what, path), [&] { WordApp->insertFile(path); });
-  finishPart(breakType);
+  insertAndMoveBehind(path, what, QStringLiteral("its section break went directly behind it."));
+  attempt(QString(), [&] { WordApp->insertBreak(breakType); });
 }
 
 // The chosen topics' names, one per line, in topic order.
@@ -187,10 +210,11 @@ void InsertUserDefined(int position) {
     if (position == 4 && !attempt(QStringLiteral("The section \"%1\" was left out").arg(name),
                                   [] { WordApp->insertBreak(kOddPage); }))
       return;
-    if (!attempt(QStringLiteral("The section \"%1\" (%2) was left out, and the sections after it at the same "
-                                "place with it")
-                     .arg(name, o.UserDefinedPaths[k]),
-                 [&] { WordApp->insertFile(o.UserDefinedPaths[k]); }))
+    if (!insertDocument(o.UserDefinedPaths[k],
+                        QStringLiteral("The section \"%1\" (%2) was left out, and the sections after it at the "
+                                       "same place with it")
+                            .arg(name, o.UserDefinedPaths[k]),
+                        [&] { WordApp->insertFile(o.UserDefinedPaths[k]); }))
       return;
     if (!attempt(QStringLiteral("The section \"%1\" was not closed").arg(name), [] { WordApp->collapseToEnd(); }))
       return;
@@ -260,6 +284,17 @@ void Compile(const QStringList &files, const QString &outputName) {
           return;
         continue;
       }
+      const QString inserting = gInserting;
+      gInserting.clear();
+      if (e.connectionLost()) {
+        const QString when = inserting.isEmpty()
+                                 ? QStringLiteral("the manual was being built")
+                                 : QStringLiteral("%1 was being inserted").arg(QDir::toNativeSeparators(inserting));
+        fail(QStringLiteral("The connection to the word processor was lost while %1, so the word processor was ended "
+                            "and the manual was not built. Build again to start it afresh. (%2)")
+                 .arg(when, why(e)));
+        return;
+      }
       fail(e.stoppedAnswering()
                ? QStringLiteral("The word processor stopped answering, so it was ended and the manual was not built. "
                                 "Build again to start it afresh. (%1)")
@@ -299,7 +334,8 @@ void build(const QStringList &files, const QString &outputName) {
       insertPart(o.CoverPaths[index], QStringLiteral("The cover page"), kOddPage);
     } else {
       LastOutcome.leftOut << QStringLiteral("The cover page was left out: no cover page is selected.");
-      finishPart(kOddPage);
+      attempt(QString(), [] { WordApp->collapseToEnd(); });
+      attempt(QString(), [] { WordApp->insertBreak(kOddPage); });
     }
   }
   InsertUserDefined(0);
@@ -324,10 +360,8 @@ void build(const QStringList &files, const QString &outputName) {
 
   step = floorDiv(80 - bar(), 3);
   if (w.Conclusion->isChecked()) {
-    attempt(QStringLiteral("The conclusion (%1) was left out").arg(o.ProductConclusionPath),
-            [&] { WordApp->insertFile(o.ProductConclusionPath); });
-    attempt(QString(), [] { WordApp->collapseToEnd(); });
-    goToPlace(QStringLiteral("End"));
+    insertAndMoveBehind(o.ProductConclusionPath, QStringLiteral("The conclusion"),
+                        QStringLiteral("what follows it went directly behind it."));
   }
   InsertUserDefined(4);
   advance(step);

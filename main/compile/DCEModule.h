@@ -19,15 +19,19 @@
 // with it in this compile.
 class WordProcessorGone : public std::runtime_error {
 public:
-  WordProcessorGone(const QString &message, bool stoppedAnswering, bool crashed = false)
-      : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering), crashed_(crashed) {}
+  WordProcessorGone(const QString &message, bool stoppedAnswering, bool crashed = false, bool connectionLost = false)
+      : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering), crashed_(crashed),
+        connectionLost_(connectionLost) {}
   bool stoppedAnswering() const { return stoppedAnswering_; }
   // It ended by a fault of its own, not from outside.
   bool crashed() const { return crashed_; }
+  // The connection to it was lost while it ran on, and it was ended for that.
+  bool connectionLost() const { return connectionLost_; }
 
 private:
   bool stoppedAnswering_;
   bool crashed_;
+  bool connectionLost_;
 };
 
 // The word processor, as the engine uses it. Every operation throws
@@ -46,7 +50,9 @@ public:
   // The manual: a new document made from the template; every call below acts
   // on it, never on another document.
   virtual void createFromTemplate(const QString &templatePath) = 0;
-  virtual void insertFile(const QString &path) = 0;
+  // Inserts a part document at the selection; returns the names of the
+  // places (bookmarks) the part brought.
+  virtual QStringList insertFile(const QString &path) = 0;
   virtual void collapseToEnd() = 0;
   virtual void goToPlace(const QString &name) = 0;
   virtual void insertBreak(word::BreakType type) = 0;

@@ -12,7 +12,7 @@ template <typename F> auto call(F &&f) -> decltype(f()) {
   try {
     return f();
   } catch (const word::OfficeGone &e) {
-    throw WordProcessorGone(e.message(), e.stoppedAnswering(), e.crashed());
+    throw WordProcessorGone(e.message(), e.stoppedAnswering(), e.crashed(), e.connectionLost());
   }
 }
 
@@ -51,8 +51,8 @@ void OfficeDriver::createFromTemplate(const QString &templatePath) {
   manual_ = call([&] { return app_->documents().add(templatePath); });
 }
 
-void OfficeDriver::insertFile(const QString &path) {
-  call([&] { manual().selection().insertFile(path); });
+QStringList OfficeDriver::insertFile(const QString &path) {
+  return call([&] { return manual().selection().insertFile(path); });
 }
 void OfficeDriver::collapseToEnd() {
   call([&] { manual().selection().collapse(word::CollapseDirection::End); });

@@ -19,7 +19,7 @@ public:
   void setVisible(bool visible) override;
   QString version() override;
   void createFromTemplate(const QString &templatePath) override;
-  void insertFile(const QString &path) override;
+  QStringList insertFile(const QString &path) override;
   void collapseToEnd() override;
   void goToPlace(const QString &name) override;
   void insertBreak(word::BreakType type) override;

@@ -281,7 +281,7 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
     throw;
   } catch (const lang::DisposedException &e) {
     if (s)
-      throw s->gone(what, qs(e.Message));
+      throw s->gone(what, qs(e.Message), true);
     throw Error(what + QStringLiteral(": the office can no longer be reached (") + qs(e.Message) + ")");
   } catch (const uno::Exception &e) {
     QString detail = qs(e.Message).trimmed();
@@ -298,7 +298,8 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
 static int waitExit(pid_t pid, int timeoutMs);
 static std::map<QString, pid_t> &startedOffices();
 
-OfficeGone Session::gone(const QString &what, const QString &detail) {
+OfficeGone Session::gone(const QString &what, const QString &detail, bool connectionLost) {
+  bool ended = false; // ended here, its connection lost while it ran on
   if (goneReason.isEmpty() && pid > 0) {
     // An office this program started and that has gone is collected (one
     // ended for not answering, or one that crashed, may take a moment to
@@ -311,17 +312,40 @@ OfficeGone Session::gone(const QString &what, const QString &detail) {
                                                    WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGILL ||
                                                    WTERMSIG(status) == SIGFPE);
       crashed = !stoppedAnswering->load() && (faulted || (WIFEXITED(status) && WEXITSTATUS(status) == 134));
+    } else if (connectionLost && !stoppedAnswering->load()) {
+      // The connection went, the office runs on, hidden, with whatever it
+      // was given: it is ended, all of it.
+      ::kill(-static_cast<pid_t>(pid), SIGKILL);
+      waitExit(static_cast<pid_t>(pid), 10000);
+      startedOffices().erase(pipe);
+      ended = true;
+    }
+  } else if (goneReason.isEmpty() && connectionLost && listenerPid > 0 && !stoppedAnswering->load()) {
+    // An office of ours that an earlier run started: given a moment to go on
+    // its own, else ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (!processGone(listenerPid) && waited.elapsed() < 5000)
+      QThread::msleep(20);
+    if (!processGone(listenerPid)) {
+      ::kill(static_cast<pid_t>(listenerPid), SIGKILL);
+      while (!processGone(listenerPid) && waited.elapsed() < 15000)
+        QThread::msleep(20);
+      ended = true;
     }
   }
   if (goneReason.isEmpty()) {
     if (stoppedAnswering->load())
       goneReason = QStringLiteral("the office stopped answering and was ended");
+    else if (ended)
+      goneReason = QStringLiteral("the connection to the office was lost, so the office was ended");
     else
       goneReason = detail.isEmpty() ? QStringLiteral("the office has closed")
                                     : QStringLiteral("the office has closed (%1)").arg(detail);
   }
   connected = false;
-  return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load(), crashed);
+  lost = lost || ended;
+  return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load(), crashed, lost);
 }
 
 // ---------------------------------------------------------------- the local UNO side

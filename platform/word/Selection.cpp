@@ -15,6 +15,8 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -32,6 +34,7 @@
 #include <com/sun/star/util/XPropertyReplace.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <set>
@@ -105,8 +108,10 @@ rtl::OUString copiedFrom(const CopyNamePattern &p, const rtl::OUString &renamed)
 
 // After a part went in: every place it brought whose name was taken, and so
 // was renamed by the office, takes the name over from the old place.
-// Returns the names there are now.
-std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const std::set<rtl::OUString> &before) {
+// Returns the names there are now; `brought` gets the names of the places
+// the part brought, as they are now.
+std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const std::set<rtl::OUString> &before,
+                                       QStringList &brought) {
   std::set<rtl::OUString> now;
   std::vector<rtl::OUString> added;
   for (const auto &n : d.bookmarks()->getElementNames()) {
@@ -114,7 +119,11 @@ std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const 
     if (!before.count(n))
       added.push_back(n);
   }
-  for (const auto &n : added) {
+  brought.clear();
+  for (const auto &n : added)
+    brought << qs(n);
+  for (size_t i = 0; i < added.size(); ++i) {
+    const rtl::OUString &n = added[i];
     if (n.isEmpty() || n[n.getLength() - 1] < '0' || n[n.getLength() - 1] > '9')
       continue; // a renamed copy always ends in a number
     if (!s.copyPattern.known) {
@@ -125,6 +134,7 @@ std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const 
     const rtl::OUString original = copiedFrom(s.copyPattern, n);
     if (original.isEmpty() || !before.count(original))
       continue;
+    brought[qsizetype(i)] = qs(original);
     Reference<container::XNameAccess> marks = d.bookmarks();
     Reference<text::XTextContent> old;
     marks->getByName(original) >>= old;
@@ -137,6 +147,52 @@ std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const 
     now.erase(n);
   }
   return now;
+}
+
+// ---- what a part is
+
+// Name endings of word-processor documents: a file named so is one, or is
+// damaged.
+bool namedAsDocument(const QFileInfo &fi) {
+  static const QStringList endings = {"doc", "dot",  "docx", "dotx", "docm", "dotm", "rtf", "odt", "ott",
+                                      "fodt", "sxw", "stw", "wpd",  "wps",  "lwp",  "abw", "pdb"};
+  return endings.contains(fi.suffix().toLower());
+}
+
+// Whether a file holds a NUL byte near its start, which no text does.
+bool holdsBinary(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
+}
+
+// Refuses a part the office would not insert as the document it is: one of a
+// kind it does not know, and one that it would take only as plain text while
+// its name says a document or it holds bytes no text does (a damaged file).
+// Taken as text, such bytes become characters that the office cannot pass
+// back through its connection: the next call that reads the text loses the
+// connection.
+void checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
+  if (!s.typeDetection.is())
+    s.typeDetection = s.context->getServiceManager()->createInstanceWithContext(
+        "com.sun.star.document.TypeDetection", s.context);
+  Reference<document::XTypeDetection> detection(s.typeDetection, UNO_QUERY_THROW);
+  uno::Sequence<beans::PropertyValue> descriptor = props({prop("URL", Any(fileUrl(fi.absoluteFilePath())))});
+  const rtl::OUString type = detection->queryTypeByDescriptor(descriptor, true);
+  if (type.isEmpty())
+    throw Error(QStringLiteral("%1: it is not a document the office can read (damaged, or of a kind it does not "
+                               "know)")
+                    .arg(what));
+  rtl::OUString filter;
+  for (const auto &p : descriptor)
+    if (p.Name == "FilterName")
+      p.Value >>= filter;
+  const bool plainText = type == "generic_Text" || filter.startsWith("Text");
+  if (plainText && namedAsDocument(fi))
+    throw Error(QStringLiteral("%1: the file is damaged: it is not a .%2 document (the office can read it only as "
+                               "plain text)")
+                    .arg(what, fi.suffix()));
+  if (plainText && holdsBinary(fi.absoluteFilePath()))
+    throw Error(QStringLiteral("%1: the file is damaged: it holds no readable text").arg(what));
 }
 
 // ---- page styles
@@ -494,7 +550,7 @@ using namespace detail;
 
 Selection::~Selection() = default;
 
-void Selection::insertFile(const QString &path) {
+QStringList Selection::insertFile(const QString &path) {
   Session *s = d_->live();
   const QString what = QStringLiteral("Could not insert %1").arg(path);
   const QFileInfo fi(path);
@@ -504,7 +560,9 @@ void Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file does not exist").arg(what));
   if (!fi.isFile() || !fi.isReadable())
     throw Error(QStringLiteral("%1: the file cannot be read").arg(what));
+  QStringList brought;
   guarded(s, what, [&] {
+    checkInsertable(*s, fi, what);
     d_->holdLayout();
     // Into the selection itself, which spans what was inserted afterwards (a
     // selection that spans text is left as it was should the insert fail).
@@ -544,13 +602,14 @@ void Selection::insertFile(const QString &path) {
       if (x->goRight(1, true) && x->getString() == "\n")
         x->setString(rtl::OUString());
     }
-    d_->knownBookmarks = takeOverPlaces(*s, *d_, before);
+    d_->knownBookmarks = takeOverPlaces(*s, *d_, before, brought);
     d_->cursor = at;
     d_->selectionMoved();
     d_->knownCollapsed = false;
     d_->headersAndFooters.reset();
     d_->everyHeaderAndFooter.reset();
   });
+  return brought;
 }
 
 void Selection::collapse(CollapseDirection direction) {

@@ -84,6 +84,7 @@ void Session::dropReferences() {
     }
   stories.clear();
   tocs.clear();
+  typeDetection.clear();
 }
 
 void Session::releaseLayoutOf(const Reference<frame::XModel> &model) {
@@ -818,6 +819,25 @@ int replaceInParagraph(const Reference<text::XText> &text, const Reference<conta
   return static_cast<int>(matches.size());
 }
 
+// The whole text of a header, footer or other text, tables included (the
+// office's own string of a text leaves out what its tables hold): paragraphs
+// and table cells separated by "\n".
+QString wholeText(const Reference<text::XText> &text) {
+  QStringList parts;
+  Reference<container::XEnumeration> e = Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+  while (e->hasMoreElements()) {
+    const Reference<uno::XInterface> element(e->nextElement(), UNO_QUERY);
+    if (Reference<text::XTextTable> table(element, UNO_QUERY); table.is()) {
+      for (const auto &cellName : table->getCellNames())
+        if (Reference<text::XText> cell(table->getCellByName(cellName), UNO_QUERY); cell.is())
+          parts << wholeText(cell);
+    } else if (Reference<text::XTextRange> paragraph(element, UNO_QUERY); paragraph.is()) {
+      parts << qs(paragraph->getString());
+    }
+  }
+  return parts.join(QLatin1Char('\n'));
+}
+
 // Literal replace in a text the office's search may not reach (a header or
 // footer not on any page yet), its tables included.
 int replaceInText(const Reference<text::XText> &text, const QString &findText, const QString &replacement,
@@ -904,7 +924,7 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
     // some page; the others are written with the document all the same. The
     // ones that hold the text are looked at before and after: one the search
     // did not change is done here.
-    std::vector<std::pair<Reference<text::XText>, rtl::OUString>> pending;
+    std::vector<std::pair<Reference<text::XText>, QString>> pending;
     std::vector<Reference<uno::XInterface>> seen;
     for (const auto &[type, texts] : everyHeaderAndFooter(*d_))
       for (const auto &t : texts) {
@@ -912,8 +932,8 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
         if (std::find(seen.begin(), seen.end(), id) != seen.end())
           continue; // a text shared by two kinds or styles is done once
         seen.push_back(id);
-        const rtl::OUString before = t->getString();
-        if (qs(before).contains(findText, cs))
+        const QString before = wholeText(t);
+        if (before.contains(findText, cs))
           pending.push_back({t, before});
       }
     Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
@@ -926,8 +946,8 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
     // text, only a text the search left untouched can be told apart.
     const bool selfContaining = replacement.contains(findText, cs);
     for (const auto &[t, before] : pending) {
-      const rtl::OUString now = t->getString();
-      if (selfContaining ? now == before : qs(now).contains(findText, cs))
+      const QString now = wholeText(t);
+      if (selfContaining ? now == before : now.contains(findText, cs))
         count += replaceInText(t, findText, replacement, matchCase);
     }
     return count;
@@ -1000,7 +1020,7 @@ QString Story::text() const {
   return guardedValue<QString>(s, QStringLiteral("Could not read a story"), [&] {
     QStringList parts;
     for (const auto &t : d_->texts)
-      parts << qs(t->getString());
+      parts << (d_->type == StoryType::MainText ? qs(t->getString()) : wholeText(t));
     return parts.join(QLatin1Char('\n'));
   });
 }

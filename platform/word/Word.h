@@ -44,8 +44,11 @@
 // Every wait on the office has a limit (OfficeOptions::callTimeoutMs): an
 // office that does not answer in time, or is found stopped, is ended and the
 // call throws OfficeGone, as does every call once the office has gone on its
-// own. Once an Application is gone or has quit, the handles it gave out
-// (documents, stories, tables of contents) throw on every call.
+// own. An office of ours whose connection is lost while it keeps running is
+// ended too (OfficeGone::connectionLost), so that no hidden office is left
+// holding a half-done document. Once an Application is gone or has quit, the
+// handles it gave out (documents, stories, tables of contents) throw on
+// every call.
 //
 // Places. A place is a bookmark. A part document inserted with
 // Selection::insertFile() brings its own places ("End", "Cover1", "Cover2",
@@ -114,18 +117,22 @@ private:
 // ended. Every later call on the same Application fails the same way.
 class OfficeGone : public Error {
 public:
-  OfficeGone(const QString &message, bool stoppedAnswering, bool crashed = false)
-      : Error(message), stoppedAnswering_(stoppedAnswering), crashed_(crashed) {}
+  OfficeGone(const QString &message, bool stoppedAnswering, bool crashed = false, bool connectionLost = false)
+      : Error(message), stoppedAnswering_(stoppedAnswering), crashed_(crashed), connectionLost_(connectionLost) {}
   // True when the office stopped answering within the time limit and was
   // ended for it.
   bool stoppedAnswering() const { return stoppedAnswering_; }
   // True when an office this program started ended by a fault of its own (an
   // abort or a memory fault), not closed, stopped or killed from outside.
   bool crashed() const { return crashed_; }
+  // True when the connection to an office of ours was lost while the office
+  // itself kept running: it was ended then, with what it held.
+  bool connectionLost() const { return connectionLost_; }
 
 private:
   bool stoppedAnswering_;
   bool crashed_;
+  bool connectionLost_;
 };
 
 // Where the office listens and how a new one is started.
@@ -332,9 +339,14 @@ public:
   // spans the inserted contents. Places in the inserted part take over their
   // names (see the top of this file). Inserted at the start of a paragraph,
   // the part's first paragraph takes that paragraph's place (and page
-  // style), with no empty paragraph left in front of it. Throws when the
-  // file is missing or unreadable or nothing could be inserted from it.
-  void insertFile(const QString &path);
+  // style), with no empty paragraph left in front of it. Returns the names
+  // of the places the part brought (a place of the same name that was there
+  // before and that the part did not bring is not among them). Throws when
+  // the file is missing or unreadable or nothing could be inserted from it,
+  // and, with nothing inserted, when it is damaged: of no kind the office
+  // knows, or one it would take only as plain text while its name says a
+  // document (or it holds bytes no text does).
+  QStringList insertFile(const QString &path);
   // Collapses the selection to its end or its start.
   void collapse(CollapseDirection direction = CollapseDirection::End);
   // Selects the place `name` (the text it spans, or the point it marks).
@@ -371,7 +383,8 @@ public:
   Story &operator=(const Story &);
   StoryType type() const;
   // The story's text; where a story has several parts (every header of one
-  // kind, every footnote) their texts joined by "\n".
+  // kind, every footnote) their texts joined by "\n". Outside the main text
+  // the cells of tables are part of it, each as a paragraph.
   QString text() const;
   // Literal replace of every occurrence in this story. Returns the number of
   // replacements.

@@ -93,8 +93,10 @@ struct Session : std::enable_shared_from_this<Session> {
   bool connected = false;
   QString goneReason; // why the office is no longer reached, once it has gone
   bool crashed = false; // it went by a fault of its own (see OfficeGone)
+  bool lost = false;    // its connection was lost and it was ended (see OfficeGone)
   bool visible = false;
   CopyNamePattern copyPattern;
+  Reference<css::uno::XInterface> typeDetection; // the office's file type detection, once asked for
   std::vector<std::shared_ptr<Document>> documents; // every document handed out
   std::weak_ptr<Document> active;
   // Stories and tables of contents handed out, so that letting go of the
@@ -103,8 +105,9 @@ struct Session : std::enable_shared_from_this<Session> {
   std::vector<std::weak_ptr<TocData>> tocs;
 
   void ensureConnected() const;
-  // Marks the office gone and gives the error that says so.
-  OfficeGone gone(const QString &what, const QString &detail = QString());
+  // Marks the office gone and gives the error that says so. A lost
+  // connection to an office of ours that is still running ends that office.
+  OfficeGone gone(const QString &what, const QString &detail = QString(), bool connectionLost = false);
   void markAllClosed();
   void releaseLayoutOf(const Reference<css::frame::XModel> &model);
   // Drops every reference into the office that a handle still holds. A new

@@ -32,16 +32,17 @@ class RecordingDriver : public ManualDriver {
 public:
   QStringList *log;
   QSet<QString> failingFiles, missingPlaces;
+  QSet<QString> withoutEnd; // parts that bring no place "End"
   bool failCreate = false, failSave = false, startedHere = true;
   std::function<void()> duringInsert;
   QString goneAt; // the call at which the word processor goes
-  bool goneStopped = false;
+  bool goneStopped = false, goneLost = false;
 
   explicit RecordingDriver(QStringList *l) : log(l) {}
   void note(const QString &s) {
     log->append(s);
     if (!goneAt.isEmpty() && (s == goneAt || log->contains(goneAt)))
-      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped);
+      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped, false, goneLost);
   }
 
   bool attachOrStart() override { note("start"); return startedHere; }
@@ -52,12 +53,13 @@ public:
     if (failCreate)
       throw Failure("no such template");
   }
-  void insertFile(const QString &p) override {
+  QStringList insertFile(const QString &p) override {
     note("insert " + p);
     if (duringInsert)
       duringInsert();
     if (failingFiles.contains(p))
       throw Failure("cannot read it");
+    return withoutEnd.contains(p) ? QStringList{"Heading"} : QStringList{"Heading", "End"};
   }
   void collapseToEnd() override { note("collapse"); }
   void goToPlace(const QString &n) override {
@@ -298,7 +300,8 @@ TEST_F(CompileEngineTest, LeftOutPartsAreListedAndTheManualStillSaved) {
 }
 
 // With no cover page chosen in the list, the cover's insert fails and the
-// rest of its sequence runs: to the end, to "End", and the break.
+// rest of its sequence runs: to the end and the break; no "End" came with it,
+// so there is no move to one.
 TEST_F(CompileEngineTest, NoCoverEntryStillRunsTheInsertSequence) {
   install(2);
   tick({0});
@@ -306,17 +309,63 @@ TEST_F(CompileEngineTest, NoCoverEntryStillRunsTheInsertSequence) {
   compile();
   const qsizetype first = log.indexOf("new /p/manual.dot");
   ASSERT_GE(first, 0);
-  EXPECT_EQ(log.mid(first + 1, 3), (QStringList{"collapse", "goto End", "odd-page break"}));
+  EXPECT_EQ(log.mid(first + 1, 2), (QStringList{"collapse", "odd-page break"}));
   EXPECT_TRUE(DCEModule::LastOutcome.leftOut.join(' ').contains("no cover page is selected"));
+}
+
+// The move behind a part goes to the "End" that part brought, and only then:
+// a part without one (or one that did not go in) gets its break where the
+// collapse left the selection, and the notes name each part that went in
+// without an "End".
+TEST_F(CompileEngineTest, OnlyThePartsOwnEndIsGoneTo) {
+  configure = [](RecordingDriver &d) {
+    d.withoutEnd = {"/t/2.doc", "/t/3.doc", "/p/end.doc"};
+    d.failingFiles = {"/t/4.doc"};
+  };
+  install(4);
+  tick({0, 1, 2, 3});
+  compile();
+  const auto after = [&](const QString &insert) {
+    const qsizetype at = log.indexOf(insert);
+    return at < 0 ? QStringList() : log.mid(at + 1, 2);
+  };
+  EXPECT_EQ(after("insert /t/1.doc"), (QStringList{"collapse", "goto End"}));
+  EXPECT_EQ(after("insert /t/2.doc"), (QStringList{"collapse", "next-page break"}));
+  EXPECT_EQ(after("insert /t/3.doc"), (QStringList{"collapse", "next-page break"}));
+  EXPECT_EQ(after("insert /t/4.doc"), (QStringList{"collapse", "next-page break"}));
+  EXPECT_NE(after("insert /p/end.doc").value(1), "goto End");
+  EXPECT_TRUE(DCEModule::LastOutcome.saved);
+
+  QStringList noEnd;
+  for (const QString &n : DCEModule::LastOutcome.leftOut)
+    if (n.contains("\"End\""))
+      noEnd << n;
+  ASSERT_EQ(noEnd.size(), 3) << noEnd.join('\n').toStdString();
+  EXPECT_TRUE(noEnd[0].contains("the topic (/t/2.doc)")) << noEnd[0].toStdString();
+  EXPECT_TRUE(noEnd[0].contains("section break went directly behind it")) << noEnd[0].toStdString();
+  EXPECT_TRUE(noEnd[1].contains("/t/3.doc"));
+  EXPECT_TRUE(noEnd[2].contains("the conclusion (/p/end.doc)")) << noEnd[2].toStdString();
+  // The topic that did not go in is named once, as left out.
+  EXPECT_EQ(DCEModule::LastOutcome.leftOut.filter("/t/4.doc").size(), 1);
 }
 
 // The first sign that the word processor has gone ends the compile: no more
 // steps, no list of missing places, "Failed" with the cause.
 TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
-  for (bool stopped : {false, true}) {
-    configure = [stopped](RecordingDriver &d) {
+  const struct {
+    bool stopped, lost;
+    const char *says;
+  } cases[] = {
+      {false, false, "closed while the manual was being built"},
+      {true, false, "stopped answering"},
+      // A lost connection names the document being inserted.
+      {false, true, "connection to the word processor was lost while /t/1.doc was being inserted"},
+  };
+  for (const auto &c : cases) {
+    configure = [&c](RecordingDriver &d) {
       d.goneAt = "insert /t/1.doc";
-      d.goneStopped = stopped;
+      d.goneStopped = c.stopped;
+      d.goneLost = c.lost;
     };
     log.clear();
     dialogs::clearShown();
@@ -328,7 +377,7 @@ TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
     EXPECT_FALSE(DCEModule::LastOutcome.saved);
     ASSERT_EQ(script.shown().size(), 1);
     const QString text = script.shown().first().text;
-    EXPECT_EQ(text.contains("stopped answering"), stopped) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
     EXPECT_FALSE(text.contains("missing")) << text.toStdString();
     EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
   }

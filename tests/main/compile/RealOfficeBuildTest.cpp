@@ -236,12 +236,12 @@ class SignallingDriver : public OfficeDriver {
 public:
   SignallingDriver(const word::OfficeOptions &o, QString at, int signal, int &times)
       : OfficeDriver(o), at_(std::move(at)), signal_(signal), times_(times) {}
-  void insertFile(const QString &path) override {
+  QStringList insertFile(const QString &path) override {
     if (path == at_ && application() && times_ > 0) {
       --times_;
       ::kill(-static_cast<pid_t>(application()->processId()), signal_);
     }
-    OfficeDriver::insertFile(path);
+    return OfficeDriver::insertFile(path);
   }
 
 private:

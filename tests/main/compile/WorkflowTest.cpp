@@ -48,7 +48,10 @@ public:
   void setVisible(bool) override {}
   QString version() override { return QStringLiteral("12.0"); }
   void createFromTemplate(const QString &) override {}
-  void insertFile(const QString &p) override { log->append("insert " + p); }
+  QStringList insertFile(const QString &p) override {
+    log->append("insert " + p);
+    return {"End"};
+  }
   void collapseToEnd() override {}
   void goToPlace(const QString &) override {}
   void insertBreak(word::BreakType) override {}

@@ -31,8 +31,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -368,9 +371,32 @@ struct Connection {
 
 // ---------------------------------------------------------------- our pipe
 
-// The socket file behind a pipe name, where the office's runtime makes it.
+// Whether the user database knows the user this program runs as. An id
+// with no entry (a container started with a numeric user, a directory
+// service that is down) is a user all the same.
+static bool userListed() {
+  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? size_t(hint) : 16384);
+  for (;;) {
+    passwd entry{};
+    passwd *found = nullptr;
+    const int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return rc == 0 && found;
+  }
+}
+
+// The socket file behind a pipe name, where the office's runtime makes it
+// (and where this program's runtime looks when it connects): named for the
+// user id and the pipe, or for the pipe alone when the user database has no
+// entry for the user.
 static QString pipePath(const QString &pipe) {
   const char *dir = ::access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
+  if (!userListed())
+    return QStringLiteral("%1/OSL_PIPE_%2").arg(QLatin1String(dir), pipe);
   return QStringLiteral("%1/OSL_PIPE_%2_%3").arg(QLatin1String(dir)).arg(::getuid()).arg(pipe);
 }
 
@@ -509,6 +535,61 @@ static bool headlessFor(const OfficeOptions &options) {
   return true;
 }
 
+// The codeset of a locale, or empty when the system has no such locale.
+static QByteArray codesetOf(const QByteArray &locale) {
+  const locale_t l = ::newlocale(LC_CTYPE_MASK, locale.constData(), locale_t(nullptr));
+  if (!l)
+    return {};
+  const QByteArray codeset = ::nl_langinfo_l(CODESET, l);
+  ::freelocale(l);
+  return codeset;
+}
+
+static bool isUtf8(const QByteArray &codeset) {
+  return codeset.toLower().replace('-', QByteArray()) == "utf8";
+}
+
+// The office's environment: this program's own, with a UTF-8 locale for the
+// office's characters whatever the user's. The office turns file names into
+// bytes by its locale, and an account reached by su, ssh or cron often has
+// none (the POSIX locale), under which a name in another script is written
+// wrongly or not at all. The user's language stays: its UTF-8 form where the
+// system has one, else C.UTF-8.
+static std::vector<QByteArray> officeEnvironment() {
+  std::vector<QByteArray> env;
+  for (char **e = environ; *e; ++e)
+    env.emplace_back(*e);
+  const QByteArray all = qgetenv("LC_ALL");
+  QByteArray ctype = all;
+  if (ctype.isEmpty())
+    ctype = qgetenv("LC_CTYPE");
+  if (ctype.isEmpty())
+    ctype = qgetenv("LANG");
+  if (ctype.isEmpty())
+    ctype = "C";
+  if (isUtf8(codesetOf(ctype)))
+    return env;
+  QByteArray language = ctype;
+  for (char cut : {'@', '.'})
+    if (const qsizetype at = language.indexOf(cut); at >= 0)
+      language.truncate(at);
+  QList<QByteArray> candidates;
+  if (!language.isEmpty() && language != "C" && language != "POSIX")
+    candidates << language + ".UTF-8";
+  candidates << "C.UTF-8" << "en_US.UTF-8";
+  for (const QByteArray &candidate : candidates) {
+    if (!isUtf8(codesetOf(candidate)))
+      continue;
+    // LC_ALL, when set, decides every category; else LC_CTYPE decides the
+    // characters alone.
+    const QByteArray name = all.isEmpty() ? "LC_CTYPE" : "LC_ALL";
+    std::erase_if(env, [&](const QByteArray &e) { return e.startsWith(name + '='); });
+    env.push_back(name + '=' + candidate);
+    break;
+  }
+  return env;
+}
+
 // Starts the office program in a session of its own: it outlives this
 // program (a manual left open for viewing) and takes no signals meant for
 // this program's terminal. With an empty `pipe` it listens nowhere.
@@ -543,8 +624,13 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  const std::vector<QByteArray> env = officeEnvironment();
+  std::vector<char *> envp;
+  for (const QByteArray &e : env)
+    envp.push_back(const_cast<char *>(e.constData()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0)

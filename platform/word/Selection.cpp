@@ -500,10 +500,8 @@ void Selection::insertFile(const QString &path) {
   const QFileInfo fi(path);
   if (path.isEmpty())
     throw Error(QStringLiteral("Could not insert a document: no file name given"));
-  if (!fi.exists())
-    throw Error(QStringLiteral("%1: the file does not exist").arg(what));
-  if (!fi.isFile() || !fi.isReadable())
-    throw Error(QStringLiteral("%1: the file cannot be read").arg(what));
+  if (const QString why = unreadableReason(path); !why.isEmpty())
+    throw Error(QStringLiteral("%1: the file %2").arg(what, why));
   guarded(s, what, [&] {
     d_->holdLayout();
     // Into the selection itself, which spans what was inserted afterwards (a
@@ -668,7 +666,7 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
 
 void Selection::insertAfter(const QString &text) {
   Session *s = d_->live();
-  guarded(s, QStringLiteral("Could not write \"%1\"").arg(text), [&] {
+  guarded(s, QStringLiteral("Could not write %1").arg(quoted(text)), [&] {
     d_->holdLayout();
     Reference<text::XText> t = d_->cursor->getText();
     const bool wasCollapsed = d_->cursor->isCollapsed();

@@ -23,6 +23,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -141,6 +142,10 @@ bool processStopped(pid_t pid) {
 }
 
 // One thread for the whole program watches the call under way, if any.
+// Arming and disarming only note the call: the thread looks at it on a tick
+// of its own, every 100 ms while calls come and asleep once none has come
+// for a while, so that a call costs no wake-up of the thread. The office
+// process is looked at only for a call that has lasted a tick.
 class Watchdog {
 public:
   static Watchdog &instance() {
@@ -152,7 +157,8 @@ public:
     std::lock_guard<std::mutex> lock(m_);
     armed_ = true;
     ++generation_;
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
+    lastArmed_ = std::chrono::steady_clock::now();
+    deadline_ = lastArmed_ + std::chrono::milliseconds(std::max(timeoutMs, 1));
     stoppedLimitMs_ = s->options.stoppedLimitMs;
     watched_ = static_cast<pid_t>(s->listenerPid);
     toEnd_ = s->pid > 0 ? -static_cast<pid_t>(s->pid) : static_cast<pid_t>(s->listenerPid);
@@ -160,7 +166,8 @@ public:
     fired_ = s->stoppedAnswering;
     if (!thread_.joinable())
       thread_ = std::thread([this] { run(); });
-    cv_.notify_all();
+    else if (asleep_)
+      cv_.notify_all();
   }
 
   // A connection made while the limit runs (attaching).
@@ -176,29 +183,33 @@ public:
     armed_ = false;
     connection_.clear();
     fired_.reset();
-    cv_.notify_all();
   }
 
 private:
+  static constexpr std::chrono::milliseconds kTick{100};
+  static constexpr std::chrono::milliseconds kAwake{2000}; // ticking on after the last call
+
   void run() {
     std::unique_lock<std::mutex> lock(m_);
     unsigned seen = 0;
     bool stopped = false;
     std::chrono::steady_clock::time_point stoppedSince{};
     for (;;) {
-      if (!armed_) {
-        cv_.wait(lock);
-        continue;
+      if (!armed_ && std::chrono::steady_clock::now() - lastArmed_ > kAwake) {
+        asleep_ = true;
+        cv_.wait(lock, [this] { return armed_; });
+        asleep_ = false;
       }
-      if (generation_ != seen) {
-        seen = generation_;
-        stopped = false;
-      }
-      cv_.wait_for(lock, std::chrono::milliseconds(100));
-      if (!armed_ || generation_ != seen)
+      cv_.wait_for(lock, kTick);
+      if (!armed_)
         continue;
       const auto now = std::chrono::steady_clock::now();
-      if (watched_ > 0 && processStopped(watched_)) {
+      if (generation_ != seen) {
+        // A call that began since the last tick: only its time limit counts
+        // yet.
+        seen = generation_;
+        stopped = false;
+      } else if (watched_ > 0 && processStopped(watched_)) {
         if (!stopped)
           stoppedSince = now;
         stopped = true;
@@ -235,8 +246,9 @@ private:
   std::condition_variable cv_;
   std::thread thread_;
   bool armed_ = false;
+  bool asleep_ = false;
   unsigned generation_ = 0;
-  std::chrono::steady_clock::time_point deadline_;
+  std::chrono::steady_clock::time_point lastArmed_, deadline_;
   int stoppedLimitMs_ = 3000;
   pid_t watched_ = 0, toEnd_ = 0;
   Reference<connection::XConnection> connection_;
@@ -642,20 +654,62 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
 static int waitExit(pid_t pid, int timeoutMs);
 static void stopProcess(pid_t pid);
 
+// The office's version, as its installation names it ("7.4"), or empty.
+static QString installedOfficeVersion(const OfficeOptions &options) {
+  static std::map<QString, QString> known;
+  const QString dir = programDir(options);
+  if (auto it = known.find(dir); it != known.end())
+    return it->second;
+  QFile f(dir + QStringLiteral("/../share/registry/main.xcd"));
+  QString version;
+  if (f.open(QIODevice::ReadOnly)) {
+    static const QRegularExpression setupVersion(
+        QStringLiteral("oor:name=\"ooSetupVersion\"[^>]*>\\s*<value>([0-9][^<]*)</value>"));
+    version = setupVersion.match(QString::fromUtf8(f.readAll())).captured(1);
+  }
+  known[dir] = version;
+  return version;
+}
+
+// The office runs a round of graphics self-tests, seconds of work ahead of
+// any call, at every start on a profile that has not recorded the office's
+// version as the last one used; it records it only when it opens a window
+// of its own, which ours never does. So the profile records it here (the
+// office keeps the entry from then on).
+static void recordOfficeVersion(const OfficeOptions &options, const QString &settings) {
+  QFile f(settings);
+  if (!f.open(QIODevice::ReadOnly))
+    return;
+  QByteArray xml = f.readAll();
+  f.close();
+  const QString version = installedOfficeVersion(options);
+  const qsizetype end = xml.lastIndexOf("</oor:items>");
+  if (version.isEmpty() || end < 0 || xml.contains("\"ooSetupLastVersion\""))
+    return;
+  xml.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                  "oor:op=\"fuse\"><value>" +
+                      version.toHtmlEscaped().toUtf8() + "</value></prop></item>\n");
+  QSaveFile out(settings);
+  if (out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size())
+    out.commit();
+}
+
 // A new profile is made by the office's first start, which then starts the
 // office a second time: an office started to listen on a new profile would
 // listen twice, the first time for a moment only. So a new profile is made
 // first, by a run that ends once the office is ready.
 static void prepareProfile(const OfficeOptions &options, const QString &profile) {
-  if (QFileInfo::exists(profile + QStringLiteral("/user/registrymodifications.xcu")))
-    return;
-  const pid_t pid = spawnProgram(options, profile, QString(), true);
-  if (waitExit(pid, options.startTimeoutMs) == -1) {
-    stopProcess(pid);
-    throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
-                    .arg(profile)
-                    .arg(options.startTimeoutMs / 1000));
+  const QString settings = profile + QStringLiteral("/user/registrymodifications.xcu");
+  if (!QFileInfo::exists(settings)) {
+    const pid_t pid = spawnProgram(options, profile, QString(), true);
+    if (waitExit(pid, options.startTimeoutMs) == -1) {
+      stopProcess(pid);
+      throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
+                      .arg(profile)
+                      .arg(options.startTimeoutMs / 1000));
+    }
   }
+  recordOfficeVersion(options, settings);
 }
 
 static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {

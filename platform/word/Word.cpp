@@ -264,6 +264,11 @@ void DocumentData::forget() {
   marks.clear();
   styles.clear();
   sectionSearch.clear();
+  searchable.clear();
+  for (auto &l : literalSearches)
+    l.clear();
+  spareCursor.clear();
+  placeHandles.clear();
   headersAndFooters.reset();
   everyHeaderAndFooter.reset();
   knownBookmarks.reset();
@@ -288,30 +293,35 @@ static int layoutPages(const Reference<frame::XModel> &model) {
   return pages;
 }
 
-// A search descriptor for literal find and replace.
-static Reference<util::XReplaceDescriptor> literalSearch(const Reference<frame::XModel> &model,
-                                                         const QString &findText, const QString &replacement,
-                                                         MatchCase matchCase) {
-  Reference<util::XReplaceable> r(model, UNO_QUERY_THROW);
-  Reference<util::XReplaceDescriptor> d = r->createReplaceDescriptor();
+// A search descriptor for literal find and replace. Its options are set once
+// per document and case rule (each setting is a round trip to the office);
+// each use sets only the two texts.
+static Reference<util::XReplaceDescriptor> literalSearch(const DocumentData &doc, const QString &findText,
+                                                         const QString &replacement, MatchCase matchCase) {
+  Reference<util::XReplaceDescriptor> &d = doc.literalSearches[matchCase == MatchCase::Exact ? 0 : 1];
+  if (!d.is()) {
+    Reference<util::XReplaceable> r(doc.model, UNO_QUERY_THROW);
+    Reference<util::XReplaceDescriptor> made = r->createReplaceDescriptor();
+    Reference<beans::XPropertySet> p(made, UNO_QUERY_THROW);
+    const std::pair<const char *, bool> options[] = {
+        {"SearchCaseSensitive", matchCase == MatchCase::Exact},
+        {"SearchRegularExpression", false},
+        {"SearchWildcard", false},
+        {"SearchSimilarity", false},
+        {"SearchWords", false},
+        {"SearchStyles", false},
+        {"SearchBackwards", false},
+    };
+    Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+    for (const auto &[name, value] : options) {
+      const rtl::OUString n = rtl::OUString::createFromAscii(name);
+      if (!info.is() || info->hasPropertyByName(n))
+        p->setPropertyValue(n, Any(value));
+    }
+    d = made;
+  }
   d->setSearchString(ou(findText));
   d->setReplaceString(ou(replacement));
-  Reference<beans::XPropertySet> p(d, UNO_QUERY_THROW);
-  const std::pair<const char *, bool> options[] = {
-      {"SearchCaseSensitive", matchCase == MatchCase::Exact},
-      {"SearchRegularExpression", false},
-      {"SearchWildcard", false},
-      {"SearchSimilarity", false},
-      {"SearchWords", false},
-      {"SearchStyles", false},
-      {"SearchBackwards", false},
-  };
-  Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
-  for (const auto &[name, value] : options) {
-    const rtl::OUString n = rtl::OUString::createFromAscii(name);
-    if (!info.is() || info->hasPropertyByName(n))
-      p->setPropertyValue(n, Any(value));
-  }
   return d;
 }
 
@@ -887,7 +897,7 @@ Reference<uno::XInterface> identity(const Reference<text::XText> &t) { return Re
 int replaceFound(const DocumentData &d, const QString &findText, const QString &replacement, MatchCase matchCase,
                  const std::function<bool(const Reference<uno::XInterface> &)> &accept) {
   Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
-  Reference<util::XReplaceDescriptor> rd = literalSearch(d.model, findText, replacement, matchCase);
+  Reference<util::XReplaceDescriptor> rd = literalSearch(d, findText, replacement, matchCase);
   Reference<container::XIndexAccess> found = searchable->findAll(Reference<util::XSearchDescriptor>(rd.get()));
   const rtl::OUString with = ou(replacement);
   int count = 0;
@@ -1058,7 +1068,7 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
           pending.push_back({t, before});
       }
     Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
-    Reference<util::XReplaceDescriptor> desc = literalSearch(d_->model, findText, replacement, matchCase);
+    Reference<util::XReplaceDescriptor> desc = literalSearch(*d_, findText, replacement, matchCase);
     int count = int(r->replaceAll(Reference<util::XSearchDescriptor>(desc.get())));
     if (findText == replacement)
       return count; // nothing changes, wherever it is

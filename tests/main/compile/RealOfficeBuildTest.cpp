@@ -510,13 +510,21 @@ TEST(RealOfficeBuild, AUserIdWithNoUserEntryBuildsTheDemoManual) {
     if (!::getpwuid(candidate) && !::getgrgid(candidate))
       id = candidate;
   ASSERT_NE(id, 0u);
+  // Its home, and in it the folders for its temporary and runtime files,
+  // which go with the home at the end.
   QTemporaryDir home;
-  ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), id, id), 0);
+  const QString tmp = home.filePath(QStringLiteral("tmp")), runtime = home.filePath(QStringLiteral("runtime"));
+  ASSERT_TRUE(QDir().mkpath(tmp) && QDir().mkpath(runtime));
+  for (const QString &dir : {home.path(), tmp, runtime})
+    ASSERT_EQ(::chown(QFile::encodeName(dir).constData(), id, id), 0);
+  ::chmod(QFile::encodeName(runtime).constData(), 0700);
 
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), home.path());
-  for (const char *name : {"USER", "LOGNAME", "XDG_RUNTIME_DIR", "TOVU_REGISTRY", "DISPLAY", "WAYLAND_DISPLAY"})
+  env.insert(QStringLiteral("TMPDIR"), tmp);
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  for (const char *name : {"USER", "LOGNAME", "TOVU_REGISTRY", "DISPLAY", "WAYLAND_DISPLAY"})
     env.remove(QString::fromLatin1(name));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);

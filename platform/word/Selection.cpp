@@ -210,14 +210,19 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
   Reference<beans::XPropertySet> dst(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
   d.pageStyles()->insertByName(to, Any(dst));
 
-  // Which settings there are, asked once.
-  std::vector<rtl::OUString> names;
-  for (const auto &p : src->getPropertySetInfo()->getProperties()) {
-    if (p.Attributes & beans::PropertyAttribute::READONLY)
-      continue;
-    if (p.Name == "FollowStyle" || p.Name == "DisplayName")
-      continue;
-    names.push_back(p.Name);
+  // Which settings a page style has, asked once for the office.
+  auto session = d.sessionRef.lock();
+  std::vector<rtl::OUString> names = session ? session->pageStyleSettings : std::vector<rtl::OUString>();
+  if (names.empty()) {
+    for (const auto &p : src->getPropertySetInfo()->getProperties()) {
+      if (p.Attributes & beans::PropertyAttribute::READONLY)
+        continue;
+      if (p.Name == "FollowStyle" || p.Name == "DisplayName")
+        continue;
+      names.push_back(p.Name);
+    }
+    if (session)
+      session->pageStyleSettings = names;
   }
   Reference<beans::XMultiPropertySet> msrc(src, UNO_QUERY_THROW);
   Reference<beans::XMultiPropertySet> mdst(dst, UNO_QUERY_THROW);

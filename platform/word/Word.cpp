@@ -312,10 +312,15 @@ static Reference<util::XReplaceDescriptor> literalSearch(const DocumentData &doc
         {"SearchStyles", false},
         {"SearchBackwards", false},
     };
+    // Which settings there are, asked once.
     Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+    std::set<rtl::OUString> known;
+    if (info.is())
+      for (const auto &property : info->getProperties())
+        known.insert(property.Name);
     for (const auto &[name, value] : options) {
       const rtl::OUString n = rtl::OUString::createFromAscii(name);
-      if (!info.is() || info->hasPropertyByName(n))
+      if (!info.is() || known.count(n))
         p->setPropertyValue(n, Any(value));
     }
     d = made;
@@ -833,26 +838,35 @@ DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool e
   static const rtl::OUString asked[] = {"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
                                         "FooterIsOn",     "FooterIsShared", "FirstIsShared"};
   const uno::Sequence<rtl::OUString> askedSeq(asked, 6);
+  // (Each interface asked of a style is a round trip: a style's settings are
+  // asked through one, and the texts of the few with headers or footers
+  // through another.)
   struct Found {
     rtl::OUString name;
-    Reference<beans::XPropertySet> style;
+    Reference<beans::XMultiPropertySet> style;
     uno::Sequence<Any> values;
   };
   std::vector<Found> found;
-  auto add = [&](const rtl::OUString &name, const Reference<beans::XPropertySet> &p) {
-    found.push_back({name, p, Reference<beans::XMultiPropertySet>(p, UNO_QUERY_THROW)->getPropertyValues(askedSeq)});
+  auto add = [&](const rtl::OUString &name, const Reference<beans::XMultiPropertySet> &p) {
+    found.push_back({name, p, p->getPropertyValues(askedSeq)});
   };
   for (const auto &name : styles->getElementNames()) {
-    Reference<style::XStyle> st(styles->getByName(name), UNO_QUERY);
-    if (st.is() && (everyStyle || st->isInUse()))
-      add(name, Reference<beans::XPropertySet>(st, UNO_QUERY_THROW));
+    const Any style = styles->getByName(name);
+    if (!everyStyle) {
+      Reference<style::XStyle> st(style, UNO_QUERY);
+      if (!st.is() || !st->isInUse())
+        continue;
+    }
+    Reference<beans::XMultiPropertySet> p(style, UNO_QUERY);
+    if (p.is())
+      add(name, p);
   }
   for (size_t i = 0; i < found.size(); ++i) {
     rtl::OUString follow;
     found[i].values[0] >>= follow;
     if (!follow.isEmpty() && styles->hasByName(follow) &&
         std::none_of(found.begin(), found.end(), [&](const Found &f) { return f.name == follow; }))
-      add(follow, Reference<beans::XPropertySet>(styles->getByName(follow), UNO_QUERY_THROW));
+      add(follow, Reference<beans::XMultiPropertySet>(styles->getByName(follow), UNO_QUERY_THROW));
   }
   DocumentData::HeaderFooterTexts kinds;
   for (const auto &kind : headerFooterKinds)
@@ -871,7 +885,9 @@ DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool e
       const auto &kind = headerFooterKinds[k];
       if (!flag(f, kind.on, false) || (kind.shared && flag(f, kind.shared, true)))
         continue;
-      Reference<text::XText> t(f.style->getPropertyValue(rtl::OUString::createFromAscii(kind.text)), UNO_QUERY);
+      Reference<text::XText> t(Reference<beans::XPropertySet>(f.style, UNO_QUERY_THROW)
+                                   ->getPropertyValue(rtl::OUString::createFromAscii(kind.text)),
+                               UNO_QUERY);
       if (t.is())
         kinds[k].second.push_back(t);
     }

@@ -98,6 +98,7 @@ struct Session : std::enable_shared_from_this<Session> {
   bool crashed = false; // it went by a fault of its own (see OfficeGone)
   bool visible = false;
   CopyNamePattern copyPattern;
+  std::vector<rtl::OUString> pageStyleSettings; // the writable settings of a page style, once known
   std::vector<std::shared_ptr<Document>> documents; // every document handed out
   std::weak_ptr<Document> active;
   // Stories and tables of contents handed out, so that letting go of the

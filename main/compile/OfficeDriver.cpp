@@ -46,8 +46,8 @@ word::Document &OfficeDriver::manual() {
 void OfficeDriver::createFromTemplate(const QString &templatePath) {
   if (!app_)
     throw word::Error(QStringLiteral("The word processor is not running."));
-  if (!templatePath.isEmpty() && !QFileInfo(templatePath).isFile())
-    throw word::Error(QStringLiteral("The template %1 does not exist.").arg(templatePath));
+  if (const QString why = templatePath.isEmpty() ? QString() : word::unreadableReason(templatePath); !why.isEmpty())
+    throw word::Error(QStringLiteral("The template %1 %2.").arg(templatePath, why));
   manual_ = call([&] { return app_->documents().add(templatePath); });
 }
 

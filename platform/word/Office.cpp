@@ -23,6 +23,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -31,8 +32,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -138,6 +142,10 @@ bool processStopped(pid_t pid) {
 }
 
 // One thread for the whole program watches the call under way, if any.
+// Arming and disarming only note the call: the thread looks at it on a tick
+// of its own, every 100 ms while calls come and asleep once none has come
+// for a while, so that a call costs no wake-up of the thread. The office
+// process is looked at only for a call that has lasted a tick.
 class Watchdog {
 public:
   static Watchdog &instance() {
@@ -149,7 +157,8 @@ public:
     std::lock_guard<std::mutex> lock(m_);
     armed_ = true;
     ++generation_;
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
+    lastArmed_ = std::chrono::steady_clock::now();
+    deadline_ = lastArmed_ + std::chrono::milliseconds(std::max(timeoutMs, 1));
     stoppedLimitMs_ = s->options.stoppedLimitMs;
     watched_ = static_cast<pid_t>(s->listenerPid);
     toEnd_ = s->pid > 0 ? -static_cast<pid_t>(s->pid) : static_cast<pid_t>(s->listenerPid);
@@ -157,7 +166,8 @@ public:
     fired_ = s->stoppedAnswering;
     if (!thread_.joinable())
       thread_ = std::thread([this] { run(); });
-    cv_.notify_all();
+    else if (asleep_)
+      cv_.notify_all();
   }
 
   // A connection made while the limit runs (attaching).
@@ -173,29 +183,33 @@ public:
     armed_ = false;
     connection_.clear();
     fired_.reset();
-    cv_.notify_all();
   }
 
 private:
+  static constexpr std::chrono::milliseconds kTick{100};
+  static constexpr std::chrono::milliseconds kAwake{2000}; // ticking on after the last call
+
   void run() {
     std::unique_lock<std::mutex> lock(m_);
     unsigned seen = 0;
     bool stopped = false;
     std::chrono::steady_clock::time_point stoppedSince{};
     for (;;) {
-      if (!armed_) {
-        cv_.wait(lock);
-        continue;
+      if (!armed_ && std::chrono::steady_clock::now() - lastArmed_ > kAwake) {
+        asleep_ = true;
+        cv_.wait(lock, [this] { return armed_; });
+        asleep_ = false;
       }
-      if (generation_ != seen) {
-        seen = generation_;
-        stopped = false;
-      }
-      cv_.wait_for(lock, std::chrono::milliseconds(100));
-      if (!armed_ || generation_ != seen)
+      cv_.wait_for(lock, kTick);
+      if (!armed_)
         continue;
       const auto now = std::chrono::steady_clock::now();
-      if (watched_ > 0 && processStopped(watched_)) {
+      if (generation_ != seen) {
+        // A call that began since the last tick: only its time limit counts
+        // yet.
+        seen = generation_;
+        stopped = false;
+      } else if (watched_ > 0 && processStopped(watched_)) {
         if (!stopped)
           stoppedSince = now;
         stopped = true;
@@ -232,8 +246,9 @@ private:
   std::condition_variable cv_;
   std::thread thread_;
   bool armed_ = false;
+  bool asleep_ = false;
   unsigned generation_ = 0;
-  std::chrono::steady_clock::time_point deadline_;
+  std::chrono::steady_clock::time_point lastArmed_, deadline_;
   int stoppedLimitMs_ = 3000;
   pid_t watched_ = 0, toEnd_ = 0;
   Reference<connection::XConnection> connection_;
@@ -392,9 +407,32 @@ struct Connection {
 
 // ---------------------------------------------------------------- our pipe
 
-// The socket file behind a pipe name, where the office's runtime makes it.
+// Whether the user database knows the user this program runs as. An id
+// with no entry (a container started with a numeric user, a directory
+// service that is down) is a user all the same.
+static bool userListed() {
+  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? size_t(hint) : 16384);
+  for (;;) {
+    passwd entry{};
+    passwd *found = nullptr;
+    const int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return rc == 0 && found;
+  }
+}
+
+// The socket file behind a pipe name, where the office's runtime makes it
+// (and where this program's runtime looks when it connects): named for the
+// user id and the pipe, or for the pipe alone when the user database has no
+// entry for the user.
 static QString pipePath(const QString &pipe) {
   const char *dir = ::access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
+  if (!userListed())
+    return QStringLiteral("%1/OSL_PIPE_%2").arg(QLatin1String(dir), pipe);
   return QStringLiteral("%1/OSL_PIPE_%2_%3").arg(QLatin1String(dir)).arg(::getuid()).arg(pipe);
 }
 
@@ -533,6 +571,61 @@ static bool headlessFor(const OfficeOptions &options) {
   return true;
 }
 
+// The codeset of a locale, or empty when the system has no such locale.
+static QByteArray codesetOf(const QByteArray &locale) {
+  const locale_t l = ::newlocale(LC_CTYPE_MASK, locale.constData(), locale_t(nullptr));
+  if (!l)
+    return {};
+  const QByteArray codeset = ::nl_langinfo_l(CODESET, l);
+  ::freelocale(l);
+  return codeset;
+}
+
+static bool isUtf8(const QByteArray &codeset) {
+  return codeset.toLower().replace('-', QByteArray()) == "utf8";
+}
+
+// The office's environment: this program's own, with a UTF-8 locale for the
+// office's characters whatever the user's. The office turns file names into
+// bytes by its locale, and an account reached by su, ssh or cron often has
+// none (the POSIX locale), under which a name in another script is written
+// wrongly or not at all. The user's language stays: its UTF-8 form where the
+// system has one, else C.UTF-8.
+static std::vector<QByteArray> officeEnvironment() {
+  std::vector<QByteArray> env;
+  for (char **e = environ; *e; ++e)
+    env.emplace_back(*e);
+  const QByteArray all = qgetenv("LC_ALL");
+  QByteArray ctype = all;
+  if (ctype.isEmpty())
+    ctype = qgetenv("LC_CTYPE");
+  if (ctype.isEmpty())
+    ctype = qgetenv("LANG");
+  if (ctype.isEmpty())
+    ctype = "C";
+  if (isUtf8(codesetOf(ctype)))
+    return env;
+  QByteArray language = ctype;
+  for (char cut : {'@', '.'})
+    if (const qsizetype at = language.indexOf(cut); at >= 0)
+      language.truncate(at);
+  QList<QByteArray> candidates;
+  if (!language.isEmpty() && language != "C" && language != "POSIX")
+    candidates << language + ".UTF-8";
+  candidates << "C.UTF-8" << "en_US.UTF-8";
+  for (const QByteArray &candidate : candidates) {
+    if (!isUtf8(codesetOf(candidate)))
+      continue;
+    // LC_ALL, when set, decides every category; else LC_CTYPE decides the
+    // characters alone.
+    const QByteArray name = all.isEmpty() ? "LC_CTYPE" : "LC_ALL";
+    std::erase_if(env, [&](const QByteArray &e) { return e.startsWith(name + '='); });
+    env.push_back(name + '=' + candidate);
+    break;
+  }
+  return env;
+}
+
 // Starts the office program in a session of its own: it outlives this
 // program (a manual left open for viewing) and takes no signals meant for
 // this program's terminal. With an empty `pipe` it listens nowhere.
@@ -567,8 +660,13 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  const std::vector<QByteArray> env = officeEnvironment();
+  std::vector<char *> envp;
+  for (const QByteArray &e : env)
+    envp.push_back(const_cast<char *>(e.constData()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0)
@@ -580,20 +678,62 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
 static int waitExit(pid_t pid, int timeoutMs);
 static void stopProcess(pid_t pid);
 
+// The office's version, as its installation names it ("7.4"), or empty.
+static QString installedOfficeVersion(const OfficeOptions &options) {
+  static std::map<QString, QString> known;
+  const QString dir = programDir(options);
+  if (auto it = known.find(dir); it != known.end())
+    return it->second;
+  QFile f(dir + QStringLiteral("/../share/registry/main.xcd"));
+  QString version;
+  if (f.open(QIODevice::ReadOnly)) {
+    static const QRegularExpression setupVersion(
+        QStringLiteral("oor:name=\"ooSetupVersion\"[^>]*>\\s*<value>([0-9][^<]*)</value>"));
+    version = setupVersion.match(QString::fromUtf8(f.readAll())).captured(1);
+  }
+  known[dir] = version;
+  return version;
+}
+
+// The office runs a round of graphics self-tests, seconds of work ahead of
+// any call, at every start on a profile that has not recorded the office's
+// version as the last one used; it records it only when it opens a window
+// of its own, which ours never does. So the profile records it here (the
+// office keeps the entry from then on).
+static void recordOfficeVersion(const OfficeOptions &options, const QString &settings) {
+  QFile f(settings);
+  if (!f.open(QIODevice::ReadOnly))
+    return;
+  QByteArray xml = f.readAll();
+  f.close();
+  const QString version = installedOfficeVersion(options);
+  const qsizetype end = xml.lastIndexOf("</oor:items>");
+  if (version.isEmpty() || end < 0 || xml.contains("\"ooSetupLastVersion\""))
+    return;
+  xml.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                  "oor:op=\"fuse\"><value>" +
+                      version.toHtmlEscaped().toUtf8() + "</value></prop></item>\n");
+  QSaveFile out(settings);
+  if (out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size())
+    out.commit();
+}
+
 // A new profile is made by the office's first start, which then starts the
 // office a second time: an office started to listen on a new profile would
 // listen twice, the first time for a moment only. So a new profile is made
 // first, by a run that ends once the office is ready.
 static void prepareProfile(const OfficeOptions &options, const QString &profile) {
-  if (QFileInfo::exists(profile + QStringLiteral("/user/registrymodifications.xcu")))
-    return;
-  const pid_t pid = spawnProgram(options, profile, QString(), true);
-  if (waitExit(pid, options.startTimeoutMs) == -1) {
-    stopProcess(pid);
-    throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
-                    .arg(profile)
-                    .arg(options.startTimeoutMs / 1000));
+  const QString settings = profile + QStringLiteral("/user/registrymodifications.xcu");
+  if (!QFileInfo::exists(settings)) {
+    const pid_t pid = spawnProgram(options, profile, QString(), true);
+    if (waitExit(pid, options.startTimeoutMs) == -1) {
+      stopProcess(pid);
+      throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
+                      .arg(profile)
+                      .arg(options.startTimeoutMs / 1000));
+    }
   }
+  recordOfficeVersion(options, settings);
 }
 
 static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {

@@ -19,6 +19,7 @@
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
@@ -110,7 +111,7 @@ rtl::OUString copiedFrom(const CopyNamePattern &p, const rtl::OUString &renamed)
 // was renamed by the office, takes the name over from the old place.
 // Returns the names there are now; `brought` gets the names of the places
 // the part brought, as they are now.
-std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const std::set<rtl::OUString> &before,
+std::set<rtl::OUString> takeOverPlaces(Session &s, DocumentData &d, const std::set<rtl::OUString> &before,
                                        QStringList &brought) {
   std::set<rtl::OUString> now;
   std::vector<rtl::OUString> added;
@@ -136,14 +137,35 @@ std::set<rtl::OUString> takeOverPlaces(Session &s, const DocumentData &d, const 
       continue;
     brought[qsizetype(i)] = qs(original);
     Reference<container::XNameAccess> marks = d.bookmarks();
-    Reference<text::XTextContent> old;
-    marks->getByName(original) >>= old;
-    try {
-      d.body()->removeTextContent(old);
-    } catch (const uno::Exception &) {
-      old->getAnchor()->getText()->removeTextContent(old); // a place outside the main text
+    const auto remove = [&](const Reference<text::XTextContent> &old) {
+      try {
+        d.body()->removeTextContent(old);
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+        old->getAnchor()->getText()->removeTextContent(old); // a place outside the main text
+      }
+    };
+    bool removed = false;
+    if (auto known = d.placeHandles.find(original); known != d.placeHandles.end()) {
+      try {
+        remove(known->second);
+        removed = true;
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+        // gone since: looked up below
+      }
     }
-    Reference<container::XNamed>(marks->getByName(n), UNO_QUERY_THROW)->setName(original);
+    if (!removed) {
+      Reference<text::XTextContent> old;
+      marks->getByName(original) >>= old;
+      remove(old);
+    }
+    Reference<text::XTextContent> mark;
+    marks->getByName(n) >>= mark;
+    Reference<container::XNamed>(mark, UNO_QUERY_THROW)->setName(original);
+    d.placeHandles[original] = mark;
     now.erase(n);
   }
   return now;
@@ -244,35 +266,41 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
   Reference<beans::XPropertySet> dst(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
   d.pageStyles()->insertByName(to, Any(dst));
 
-  // Which settings there are, asked once.
-  std::vector<rtl::OUString> names;
-  for (const auto &p : src->getPropertySetInfo()->getProperties()) {
-    if (p.Attributes & beans::PropertyAttribute::READONLY)
-      continue;
-    if (p.Name == "FollowStyle" || p.Name == "DisplayName")
-      continue;
-    names.push_back(p.Name);
+  // Which settings a page style has, asked once for the office.
+  auto session = d.sessionRef.lock();
+  std::vector<rtl::OUString> names = session ? session->pageStyleSettings : std::vector<rtl::OUString>();
+  if (names.empty()) {
+    for (const auto &p : src->getPropertySetInfo()->getProperties()) {
+      if (p.Attributes & beans::PropertyAttribute::READONLY)
+        continue;
+      if (p.Name == "FollowStyle" || p.Name == "DisplayName")
+        continue;
+      names.push_back(p.Name);
+    }
+    if (session)
+      session->pageStyleSettings = names;
   }
   Reference<beans::XMultiPropertySet> msrc(src, UNO_QUERY_THROW);
   Reference<beans::XMultiPropertySet> mdst(dst, UNO_QUERY_THROW);
-  const uno::Sequence<Any> copied =
-      msrc->getPropertyValues(uno::Sequence<rtl::OUString>(names.data(), static_cast<sal_Int32>(names.size())));
+  const uno::Sequence<rtl::OUString> asked(names.data(), static_cast<sal_Int32>(names.size()));
+  const uno::Sequence<Any> copied = msrc->getPropertyValues(asked);
   std::vector<Any> all(copied.begin(), copied.end());
+  std::vector<bool> changed(names.size());
   for (const auto &[name, v] : changes) {
     const auto at = std::find_if(names.begin(), names.end(), [&](const rtl::OUString &n) { return n.equalsAscii(name); });
     if (at != names.end()) {
       all[at - names.begin()] = v;
+      changed[at - names.begin()] = true;
     } else {
       names.push_back(rtl::OUString::createFromAscii(name));
       all.push_back(v);
+      changed.push_back(true);
     }
   }
-  const uno::Sequence<rtl::OUString> seq(names.data(), static_cast<sal_Int32>(names.size()));
-  const uno::Sequence<Any> values(all.data(), static_cast<sal_Int32>(all.size()));
   auto value = [&](const char *name) -> Any {
-    for (sal_Int32 i = 0; i < seq.getLength(); ++i)
-      if (seq[i].equalsAscii(name))
-        return values[i];
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i].equalsAscii(name))
+        return all[i];
     return Any();
   };
   // Headers and footers are switched on (and shared or not) first: their
@@ -289,6 +317,19 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
     mdst->setPropertyValues(uno::Sequence<rtl::OUString>(n.data(), static_cast<sal_Int32>(n.size())),
                             uno::Sequence<Any>(v.data(), static_cast<sal_Int32>(v.size())));
   }
+  // Each setting the office takes costs it a round of work on the style:
+  // only those that differ from what the new style has (its headers and
+  // footers now on as the original's) are given.
+  const uno::Sequence<Any> own = mdst->getPropertyValues(asked);
+  std::vector<rtl::OUString> setNames;
+  std::vector<Any> setValues;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (changed[i] || sal_Int32(i) >= own.getLength() || !(all[i] == own[sal_Int32(i)])) {
+      setNames.push_back(names[i]);
+      setValues.push_back(all[i]);
+    }
+  const uno::Sequence<rtl::OUString> seq(setNames.data(), static_cast<sal_Int32>(setNames.size()));
+  const uno::Sequence<Any> values(setValues.data(), static_cast<sal_Int32>(setValues.size()));
   try {
     mdst->setPropertyValues(seq, values);
   } catch (const uno::Exception &) {
@@ -345,29 +386,29 @@ void copyHeadersAndFooters(DocumentData &d, const rtl::OUString &from, const rtl
 // names none.
 struct SectionStart {
   rtl::OUString style;
-  Reference<text::XTextRange> paragraph;
+  Reference<beans::XPropertySet> paragraph;
 };
 
+// `at` is collapsed.
 SectionStart sectionAt(const DocumentData &d, const Reference<text::XTextCursor> &at) {
   rtl::OUString pageDesc;
-  Reference<beans::XPropertySet>(at, UNO_QUERY_THROW)->getPropertyValue("PageDescName") >>= pageDesc;
+  const Reference<beans::XPropertySet> own(at, UNO_QUERY_THROW);
+  own->getPropertyValue("PageDescName") >>= pageDesc;
   if (!pageDesc.isEmpty())
-    return {pageDesc, range(at)};
+    return {pageDesc, own};
+  if (!d.searchable.is())
+    d.searchable.set(d.model, UNO_QUERY_THROW);
   if (!d.sectionSearch.is()) {
-    Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
-    Reference<util::XSearchDescriptor> desc = searchable->createSearchDescriptor();
+    Reference<util::XSearchDescriptor> desc = d.searchable->createSearchDescriptor();
     Reference<util::XPropertyReplace> attributes(desc, UNO_QUERY_THROW);
     attributes->setSearchAttributes(props({prop("PageDescName", Any(rtl::OUString()))}));
     attributes->setValueSearch(false); // any page style at all
     Reference<beans::XPropertySet>(desc, UNO_QUERY_THROW)->setPropertyValue("SearchBackwards", Any(true));
-    d.sectionSearch.set(desc, UNO_QUERY_THROW);
+    d.sectionSearch = desc;
   }
-  Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
-  Reference<text::XTextRange> found(
-      searchable->findNext(at->getStart(), Reference<util::XSearchDescriptor>(d.sectionSearch, UNO_QUERY_THROW)),
-      UNO_QUERY);
+  const Reference<beans::XPropertySet> found(d.searchable->findNext(at, d.sectionSearch), UNO_QUERY);
   if (found.is()) {
-    Reference<beans::XPropertySet>(found, UNO_QUERY_THROW)->getPropertyValue("PageDescName") >>= pageDesc;
+    found->getPropertyValue("PageDescName") >>= pageDesc;
     if (!pageDesc.isEmpty())
       return {pageDesc, found};
   }
@@ -375,8 +416,9 @@ SectionStart sectionAt(const DocumentData &d, const Reference<text::XTextCursor>
   // the search: the first one is looked at here).
   Reference<text::XTextCursor> first = d.body()->createTextCursor();
   first->gotoStart(false);
-  Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->getPropertyValue("PageDescName") >>= pageDesc;
-  return {pageDesc.isEmpty() ? rtl::OUString("Standard") : pageDesc, range(first)};
+  const Reference<beans::XPropertySet> firstProps(first, UNO_QUERY_THROW);
+  firstProps->getPropertyValue("PageDescName") >>= pageDesc;
+  return {pageDesc.isEmpty() ? rtl::OUString("Standard") : pageDesc, firstProps};
 }
 
 // The two-sided page style a section in `style` is based on: what a new page
@@ -430,7 +472,7 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
 // A point place where a section break went in stays in front of the break,
 // at the end of the section it closes ("End" of the part before the break);
 // the office moves such places into the new paragraph, so they are put back.
-void keepPlacesBeforeBreak(const DocumentData &d, const Reference<text::XTextCursor> &newParagraph) {
+void keepPlacesBeforeBreak(DocumentData &d, const Reference<text::XTextCursor> &newParagraph) {
   Reference<container::XEnumeration> pe =
       Reference<container::XEnumerationAccess>(newParagraph, UNO_QUERY_THROW)->createEnumeration();
   Reference<container::XEnumerationAccess> paragraph;
@@ -470,6 +512,7 @@ void keepPlacesBeforeBreak(const DocumentData &d, const Reference<text::XTextCur
   Reference<text::XTextCursor> back = t->createTextCursorByRange(newParagraph->getStart());
   back->goLeft(1, false); // over the paragraph break, to the end of the one before
   Reference<lang::XMultiServiceFactory> factory(d.model, UNO_QUERY_THROW);
+  d.placeHandles.clear(); // remade below
   for (const auto &old : moved) {
     const rtl::OUString name = Reference<container::XNamed>(old, UNO_QUERY_THROW)->getName();
     t->removeTextContent(old);
@@ -487,12 +530,22 @@ void keepPlacesBeforeBreak(const DocumentData &d, const Reference<text::XTextCur
 // page style; a following paragraph keeps its own page style and break. `w`
 // ends up in the new paragraph. False, with nothing changed, where the break
 // is not at a paragraph's end or a table follows.
-bool breakAtParagraphEnd(const DocumentData &d, Reference<text::XTextCursor> &w, const rtl::OUString &style) {
+bool breakAtParagraphEnd(DocumentData &d, Reference<text::XTextCursor> &w, const rtl::OUString &style) {
   Reference<text::XParagraphCursor> wp(w, UNO_QUERY_THROW);
   if (!wp->isEndOfParagraph())
     return false;
   Reference<text::XText> t = d.body();
-  Reference<text::XTextCursor> next = t->createTextCursorByRange(range(w));
+  // The spare cursor, where there is one, serves as the new paragraph's; the
+  // one it replaces becomes the spare.
+  Reference<text::XTextCursor> next = d.spareCursor;
+  if (next.is() && next != w)
+    next->gotoRange(range(w), false);
+  else
+    next = t->createTextCursorByRange(range(w));
+  const auto handOver = [&] {
+    d.spareCursor = w;
+    w = next;
+  };
   static const rtl::OUString names[] = {"BreakType", "PageDescName", "ParaStyleName"};
   if (!Reference<text::XParagraphCursor>(next, UNO_QUERY_THROW)->gotoNextParagraph(false)) {
     // The last paragraph: one more after it, in its paragraph style.
@@ -501,7 +554,7 @@ bool breakAtParagraphEnd(const DocumentData &d, Reference<text::XTextCursor> &w,
     const Any values[] = {Any(style::BreakType_NONE), Any(style)};
     Reference<beans::XMultiPropertySet>(next, UNO_QUERY_THROW)
         ->setPropertyValues(uno::Sequence<rtl::OUString>(names, 2), uno::Sequence<Any>(values, 2));
-    w = next;
+    handOver();
     return true;
   }
   static const rtl::OUString asked[] = {"TextTable", "PageDescName", "BreakType", "PageNumberOffset"};
@@ -529,7 +582,7 @@ bool breakAtParagraphEnd(const DocumentData &d, Reference<text::XTextCursor> &w,
   const Any values[] = {Any(style::BreakType_NONE), Any(style), Any(paragraphStyle)};
   Reference<beans::XMultiPropertySet>(next, UNO_QUERY_THROW)
       ->setPropertyValues(uno::Sequence<rtl::OUString>(names, 3), uno::Sequence<Any>(values, 3));
-  w = next;
+  handOver();
   return true;
 }
 
@@ -556,10 +609,8 @@ QStringList Selection::insertFile(const QString &path) {
   const QFileInfo fi(path);
   if (path.isEmpty())
     throw Error(QStringLiteral("Could not insert a document: no file name given"));
-  if (!fi.exists())
-    throw Error(QStringLiteral("%1: the file does not exist").arg(what));
-  if (!fi.isFile() || !fi.isReadable())
-    throw Error(QStringLiteral("%1: the file cannot be read").arg(what));
+  if (const QString why = unreadableReason(path); !why.isEmpty())
+    throw Error(QStringLiteral("%1: the file %2").arg(what, why));
   QStringList brought;
   guarded(s, what, [&] {
     checkInsertable(*s, fi, what);
@@ -597,9 +648,13 @@ QStringList Selection::insertFile(const QString &path) {
     // (It went in at a paragraph's start and begins with a paragraph end: the
     // paragraph in front is empty.)
     if (atParagraphStart && inserted[0] == '\n') {
-      Reference<text::XTextCursor> x = at->getText()->createTextCursorByRange(range(at));
+      Reference<text::XTextCursor> x = d_->cursorInBody ? d_->spareCursor : Reference<text::XTextCursor>();
+      if (x.is() && x != at)
+        x->gotoRange(range(at), false);
+      else
+        x = (d_->cursorInBody ? d_->body() : at->getText())->createTextCursorByRange(range(at));
       x->collapseToStart();
-      if (x->goRight(1, true) && x->getString() == "\n")
+      if (x->goRight(1, true) && x->getString() == "\n") // not a table the part begins with
         x->setString(rtl::OUString());
     }
     d_->knownBookmarks = takeOverPlaces(*s, *d_, before, brought);
@@ -627,18 +682,49 @@ void Selection::collapse(CollapseDirection direction) {
 void Selection::goTo(const QString &bookmark) {
   Session *s = d_->live();
   guarded(s, QStringLiteral("Could not go to the place \"%1\"").arg(bookmark), [&] {
-    Reference<text::XTextContent> mark;
-    try {
-      d_->bookmarks()->getByName(ou(bookmark)) >>= mark;
-    } catch (const container::NoSuchElementException &) {
+    const rtl::OUString name = ou(bookmark);
+    Reference<text::XTextRange> anchor;
+    if (auto known = d_->placeHandles.find(name); known != d_->placeHandles.end()) {
+      try {
+        anchor = known->second->getAnchor();
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+        d_->placeHandles.erase(known); // gone since: looked up below
+      }
     }
-    if (!mark.is())
-      throw Error(QStringLiteral("There is no place named \"%1\" in %2").arg(bookmark, d_->describe()));
-    Reference<text::XTextRange> anchor = mark->getAnchor();
-    try {
-      d_->cursor = d_->body()->createTextCursorByRange(anchor);
-    } catch (const uno::Exception &) {
-      d_->cursor = anchor->getText()->createTextCursorByRange(anchor); // a place outside the main text
+    if (!anchor.is()) {
+      Reference<text::XTextContent> mark;
+      try {
+        d_->bookmarks()->getByName(name) >>= mark;
+      } catch (const container::NoSuchElementException &) {
+      }
+      if (!mark.is())
+        throw Error(QStringLiteral("There is no place named \"%1\" in %2").arg(bookmark, d_->describe()));
+      anchor = mark->getAnchor();
+      d_->placeHandles[name] = mark;
+    }
+    // The selection's own cursor moves there when both are in the main text.
+    bool moved = false;
+    if (d_->cursorInBody) {
+      try {
+        d_->cursor->gotoRange(anchor, false);
+        moved = true;
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+      }
+    }
+    if (!moved) {
+      try {
+        d_->cursor = d_->body()->createTextCursorByRange(anchor);
+        d_->cursorInBody = true;
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+        d_->cursor = anchor->getText()->createTextCursorByRange(anchor); // a place outside the main text
+        d_->cursorInBody = false;
+      }
     }
     d_->selectionMoved();
   });
@@ -650,6 +736,7 @@ void Selection::goToFirstSection() {
     Reference<text::XTextCursor> c = d_->body()->createTextCursor();
     c->gotoStart(false);
     d_->cursor = c;
+    d_->cursorInBody = true;
     d_->selectionMoved();
     d_->knownCollapsed = d_->knownAtParagraphStart = true;
   });
@@ -659,14 +746,12 @@ void Selection::insertBreak(BreakType type) {
   Session *s = d_->live();
   guarded(s, QStringLiteral("Could not insert a section break"), [&] {
     d_->holdLayout();
-    if (!d_->isBody(d_->cursor->getText()))
+    if (!d_->cursorInBody)
       throw Error(QStringLiteral("A section break can only go into the main text"));
     Reference<text::XText> t = d_->body();
     Reference<text::XTextCursor> w = d_->cursor;
-    if (!d_->knownCollapsed.value_or(false) && !w->isCollapsed()) {
-      w = t->createTextCursorByRange(w->getEnd());
-      d_->cursor = w;
-    }
+    if (!d_->knownCollapsed.value_or(false))
+      w->collapseToEnd();
     const rtl::OUString base = baseStyle(*d_, sectionAt(*d_, w).style);
     const rtl::OUString style = type == BreakType::SectionOddPage ? oddStartStyle(*d_, base) : base;
     if (breakAtParagraphEnd(*d_, w, style)) {
@@ -690,7 +775,7 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
   Session *s = d_->live();
   guarded(s, QStringLiteral("Could not set the vertical alignment of the section"), [&] {
     d_->holdLayout();
-    if (!d_->isBody(d_->cursor->getText()))
+    if (!d_->cursorInBody)
       throw Error(QStringLiteral("The selection is not in the main text"));
     Reference<text::XTextCursor> at = d_->body()->createTextCursorByRange(d_->cursor->getStart());
     const SectionStart section = sectionAt(*d_, at);
@@ -718,8 +803,7 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
     }
     for (size_t i = 0; i < chain.size(); ++i)
       copyHeadersAndFooters(*d_, chain[i], copies[i]);
-    Reference<beans::XPropertySet>(section.paragraph, UNO_QUERY_THROW)
-        ->setPropertyValue("PageDescName", Any(copies.front()));
+    section.paragraph->setPropertyValue("PageDescName", Any(copies.front()));
     d_->headersAndFooters.reset();
     d_->everyHeaderAndFooter.reset();
   });
@@ -727,9 +811,9 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
 
 void Selection::insertAfter(const QString &text) {
   Session *s = d_->live();
-  guarded(s, QStringLiteral("Could not write \"%1\"").arg(text), [&] {
+  guarded(s, QStringLiteral("Could not write %1").arg(quoted(text)), [&] {
     d_->holdLayout();
-    Reference<text::XText> t = d_->cursor->getText();
+    Reference<text::XText> t = d_->cursorInBody ? d_->body() : d_->cursor->getText();
     const bool wasCollapsed = d_->cursor->isCollapsed();
     // The office starts a new paragraph at a carriage return.
     QString paragraphs = text;

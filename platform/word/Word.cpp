@@ -42,12 +42,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QUrl>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,11 +158,8 @@ std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bo
   ensureConnected();
   rtl::OUString url = "private:factory/swriter";
   if (!path.isEmpty()) {
-    QFileInfo fi(path);
-    if (!fi.exists())
-      throw Error(QStringLiteral("%1: the file %2 does not exist").arg(what, path));
-    if (!fi.isFile() || !fi.isReadable())
-      throw Error(QStringLiteral("%1: the file %2 cannot be read").arg(what, path));
+    if (const QString why = unreadableReason(path); !why.isEmpty())
+      throw Error(QStringLiteral("%1: the file %2 %3").arg(what, path, why));
     url = fileUrl(path);
   }
   std::shared_ptr<Document> doc;
@@ -264,6 +265,11 @@ void DocumentData::forget() {
   marks.clear();
   styles.clear();
   sectionSearch.clear();
+  searchable.clear();
+  for (auto &l : literalSearches)
+    l.clear();
+  spareCursor.clear();
+  placeHandles.clear();
   headersAndFooters.reset();
   everyHeaderAndFooter.reset();
   knownBookmarks.reset();
@@ -288,30 +294,40 @@ static int layoutPages(const Reference<frame::XModel> &model) {
   return pages;
 }
 
-// A search descriptor for literal find and replace.
-static Reference<util::XReplaceDescriptor> literalSearch(const Reference<frame::XModel> &model,
-                                                         const QString &findText, const QString &replacement,
-                                                         MatchCase matchCase) {
-  Reference<util::XReplaceable> r(model, UNO_QUERY_THROW);
-  Reference<util::XReplaceDescriptor> d = r->createReplaceDescriptor();
+// A search descriptor for literal find and replace. Its options are set once
+// per document and case rule (each setting is a round trip to the office);
+// each use sets only the two texts.
+static Reference<util::XReplaceDescriptor> literalSearch(const DocumentData &doc, const QString &findText,
+                                                         const QString &replacement, MatchCase matchCase) {
+  Reference<util::XReplaceDescriptor> &d = doc.literalSearches[matchCase == MatchCase::Exact ? 0 : 1];
+  if (!d.is()) {
+    Reference<util::XReplaceable> r(doc.model, UNO_QUERY_THROW);
+    Reference<util::XReplaceDescriptor> made = r->createReplaceDescriptor();
+    Reference<beans::XPropertySet> p(made, UNO_QUERY_THROW);
+    const std::pair<const char *, bool> options[] = {
+        {"SearchCaseSensitive", matchCase == MatchCase::Exact},
+        {"SearchRegularExpression", false},
+        {"SearchWildcard", false},
+        {"SearchSimilarity", false},
+        {"SearchWords", false},
+        {"SearchStyles", false},
+        {"SearchBackwards", false},
+    };
+    // Which settings there are, asked once.
+    Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+    std::set<rtl::OUString> known;
+    if (info.is())
+      for (const auto &property : info->getProperties())
+        known.insert(property.Name);
+    for (const auto &[name, value] : options) {
+      const rtl::OUString n = rtl::OUString::createFromAscii(name);
+      if (!info.is() || known.count(n))
+        p->setPropertyValue(n, Any(value));
+    }
+    d = made;
+  }
   d->setSearchString(ou(findText));
   d->setReplaceString(ou(replacement));
-  Reference<beans::XPropertySet> p(d, UNO_QUERY_THROW);
-  const std::pair<const char *, bool> options[] = {
-      {"SearchCaseSensitive", matchCase == MatchCase::Exact},
-      {"SearchRegularExpression", false},
-      {"SearchWildcard", false},
-      {"SearchSimilarity", false},
-      {"SearchWords", false},
-      {"SearchStyles", false},
-      {"SearchBackwards", false},
-  };
-  Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
-  for (const auto &[name, value] : options) {
-    const rtl::OUString n = rtl::OUString::createFromAscii(name);
-    if (!info.is() || info->hasPropertyByName(n))
-      p->setPropertyValue(n, Any(value));
-  }
   return d;
 }
 
@@ -323,6 +339,78 @@ static void checkFindText(const QString &findText) {
 } // namespace detail
 
 using namespace detail;
+
+// ---------------------------------------------------------------- messages
+
+// What a thing in the file system that is not a file is, as the end of a
+// sentence about it; empty for a file (or nothing there).
+static QString notAFile(const QString &path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    return QString();
+  if (S_ISDIR(st.st_mode))
+    return QStringLiteral("is a folder, not a file");
+  if (S_ISFIFO(st.st_mode))
+    return QStringLiteral("is a named pipe (FIFO), not a file");
+  if (S_ISSOCK(st.st_mode))
+    return QStringLiteral("is a socket, not a file");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return QStringLiteral("is a device, not a file");
+  return QStringLiteral("is not a file");
+}
+
+QString unreadableReason(const QString &path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return QStringLiteral("does not exist");
+    return QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  if (const QString what = notAFile(path); !what.isEmpty())
+    return what;
+  if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+    return QStringLiteral("cannot be read: there is no right to read it");
+  return QString();
+}
+
+QString quoted(const QString &text) {
+  if (text.isEmpty())
+    return QStringLiteral("an empty text");
+  // What a control character is called; empty for an ordinary character.
+  const auto nameOf = [](QChar c) -> QString {
+    switch (c.unicode()) {
+    case '\n':
+    case '\r':
+    case 0x2029: return QStringLiteral("a paragraph break");
+    case 0x0b:
+    case 0x2028: return QStringLiteral("a line break");
+    case '\t': return QStringLiteral("a tab");
+    case 0x0c: return QStringLiteral("a page break");
+    }
+    if (c.category() == QChar::Other_Control)
+      return QStringLiteral("the character U+%1")
+          .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return QString();
+  };
+  QStringList pieces;
+  QString run;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QString name = nameOf(text[i]);
+    if (name.isEmpty()) {
+      run += text[i];
+      continue;
+    }
+    if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+      ++i; // one line end
+    if (!run.isEmpty())
+      pieces << QLatin1Char('"') + run + QLatin1Char('"');
+    run.clear();
+    pieces << name;
+  }
+  if (!run.isEmpty())
+    pieces << QLatin1Char('"') + run + QLatin1Char('"');
+  return pieces.join(QStringLiteral(", "));
+}
 
 // ---------------------------------------------------------------- Application
 
@@ -548,6 +636,55 @@ static Lock lockOf(const QString &path, const QString &profileUrl) {
   return officeRunsOn(url) ? Lock::Another : Lock::LeftOver;
 }
 
+// The names in a folder, as the file system holds them.
+static std::set<QByteArray> entriesOf(const QString &folder) {
+  std::set<QByteArray> names;
+  if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent *e = ::readdir(dir))
+      names.insert(QByteArray(e->d_name));
+    ::closedir(dir);
+  }
+  return names;
+}
+
+// Removes the files that came into `folder` since `before` under names that
+// are not UTF-8: what an office under another locale wrote for a name it
+// could not write. True when there were any.
+static bool removeStrays(const QString &folder, const std::set<QByteArray> &before) {
+  bool removed = false;
+  const QByteArray dir = QFile::encodeName(folder);
+  for (const QByteArray &name : entriesOf(folder)) {
+    if (before.count(name))
+      continue;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(utf8(name));
+    if (!utf8.hasError())
+      continue;
+    const QByteArray path = dir + '/' + name;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+      removed = true;
+  }
+  return removed;
+}
+
+// Which file a path names, and when it was last written.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  qint64 modifiedNs = 0;
+  bool operator==(const FileStamp &) const = default;
+};
+
+static FileStamp stampOf(const QString &path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return {};
+  return {true, st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 void Document::saveAs(const QString &path, Format format) {
   Session *s = d_->live();
   if (path.isEmpty())
@@ -562,6 +699,10 @@ void Document::saveAs(const QString &path, Format format) {
     throw Error(QStringLiteral("%1: the folder %2 does not exist").arg(what, folder));
   if (target.isDir())
     throw Error(QStringLiteral("%1: it is a folder").arg(what));
+  // Whatever is there is replaced by a new file: anything but a file (a
+  // named pipe, a device) is left alone.
+  if (const QString why = notAFile(abs); !why.isEmpty())
+    throw Error(QStringLiteral("%1: it %2").arg(what, why));
   if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
     throw Error(QStringLiteral("%1: there is no right to write in the folder %2").arg(what, folder));
   // Read-only: no right to write it, or no write permission at all (which
@@ -596,15 +737,30 @@ void Document::saveAs(const QString &path, Format format) {
 
   // The office writes the new file beside the old one and puts it in its
   // place in one step, so an old file is never lost; the document is the
-  // saved file afterwards.
-  guarded(s, what, [&] {
-    d_->releaseLayout();
-    Reference<frame::XStorable> storable(d_->model, UNO_QUERY_THROW);
-    const rtl::OUString filter = format == Format::Word97 ? rtl::OUString("MS Word 97") : filterFor(abs);
-    storable->storeAsURL(fileUrl(abs), props({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))}));
-  });
-  if (QFileInfo(abs).size() == 0)
-    throw Error(QStringLiteral("%1: the office wrote nothing").arg(what));
+  // saved file afterwards. An office whose locale cannot write the name
+  // writes under another one, or refuses: what it left in the folder under
+  // a name that is no name of this system's (not UTF-8) goes again.
+  const std::set<QByteArray> entriesBefore = entriesOf(folder);
+  const FileStamp before = stampOf(abs);
+  try {
+    guarded(s, what, [&] {
+      d_->releaseLayout();
+      Reference<frame::XStorable> storable(d_->model, UNO_QUERY_THROW);
+      const rtl::OUString filter = format == Format::Word97 ? rtl::OUString("MS Word 97") : filterFor(abs);
+      storable->storeAsURL(fileUrl(abs), props({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))}));
+    });
+  } catch (const Error &) {
+    removeStrays(folder, entriesBefore);
+    throw;
+  }
+  const FileStamp after = stampOf(abs);
+  if (!after.exists || after.size == 0 || after == before) {
+    const bool strays = removeStrays(folder, entriesBefore);
+    throw Error(strays ? QStringLiteral("%1: the office wrote the file under a wrong name (its locale cannot write "
+                                        "this name), and that file was removed")
+                             .arg(what)
+                       : QStringLiteral("%1: the office wrote nothing").arg(what));
+  }
   d_->savedAs = abs;
   d_->lastName = abs;
 }
@@ -683,26 +839,35 @@ DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool e
   static const rtl::OUString asked[] = {"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
                                         "FooterIsOn",     "FooterIsShared", "FirstIsShared"};
   const uno::Sequence<rtl::OUString> askedSeq(asked, 6);
+  // (Each interface asked of a style is a round trip: a style's settings are
+  // asked through one, and the texts of the few with headers or footers
+  // through another.)
   struct Found {
     rtl::OUString name;
-    Reference<beans::XPropertySet> style;
+    Reference<beans::XMultiPropertySet> style;
     uno::Sequence<Any> values;
   };
   std::vector<Found> found;
-  auto add = [&](const rtl::OUString &name, const Reference<beans::XPropertySet> &p) {
-    found.push_back({name, p, Reference<beans::XMultiPropertySet>(p, UNO_QUERY_THROW)->getPropertyValues(askedSeq)});
+  auto add = [&](const rtl::OUString &name, const Reference<beans::XMultiPropertySet> &p) {
+    found.push_back({name, p, p->getPropertyValues(askedSeq)});
   };
   for (const auto &name : styles->getElementNames()) {
-    Reference<style::XStyle> st(styles->getByName(name), UNO_QUERY);
-    if (st.is() && (everyStyle || st->isInUse()))
-      add(name, Reference<beans::XPropertySet>(st, UNO_QUERY_THROW));
+    const Any style = styles->getByName(name);
+    if (!everyStyle) {
+      Reference<style::XStyle> st(style, UNO_QUERY);
+      if (!st.is() || !st->isInUse())
+        continue;
+    }
+    Reference<beans::XMultiPropertySet> p(style, UNO_QUERY);
+    if (p.is())
+      add(name, p);
   }
   for (size_t i = 0; i < found.size(); ++i) {
     rtl::OUString follow;
     found[i].values[0] >>= follow;
     if (!follow.isEmpty() && styles->hasByName(follow) &&
         std::none_of(found.begin(), found.end(), [&](const Found &f) { return f.name == follow; }))
-      add(follow, Reference<beans::XPropertySet>(styles->getByName(follow), UNO_QUERY_THROW));
+      add(follow, Reference<beans::XMultiPropertySet>(styles->getByName(follow), UNO_QUERY_THROW));
   }
   DocumentData::HeaderFooterTexts kinds;
   for (const auto &kind : headerFooterKinds)
@@ -721,7 +886,9 @@ DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool e
       const auto &kind = headerFooterKinds[k];
       if (!flag(f, kind.on, false) || (kind.shared && flag(f, kind.shared, true)))
         continue;
-      Reference<text::XText> t(f.style->getPropertyValue(rtl::OUString::createFromAscii(kind.text)), UNO_QUERY);
+      Reference<text::XText> t(Reference<beans::XPropertySet>(f.style, UNO_QUERY_THROW)
+                                   ->getPropertyValue(rtl::OUString::createFromAscii(kind.text)),
+                               UNO_QUERY);
       if (t.is())
         kinds[k].second.push_back(t);
     }
@@ -747,7 +914,7 @@ Reference<uno::XInterface> identity(const Reference<text::XText> &t) { return Re
 int replaceFound(const DocumentData &d, const QString &findText, const QString &replacement, MatchCase matchCase,
                  const std::function<bool(const Reference<uno::XInterface> &)> &accept) {
   Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
-  Reference<util::XReplaceDescriptor> rd = literalSearch(d.model, findText, replacement, matchCase);
+  Reference<util::XReplaceDescriptor> rd = literalSearch(d, findText, replacement, matchCase);
   Reference<container::XIndexAccess> found = searchable->findAll(Reference<util::XSearchDescriptor>(rd.get()));
   const rtl::OUString with = ou(replacement);
   int count = 0;
@@ -915,7 +1082,7 @@ std::vector<Story> Document::stories() const {
 int Document::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
   checkFindText(findText);
   Session *s = d_->live();
-  return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\" in %2").arg(findText, d_->describe()), [&] {
+  return guardedValue<int>(s, QStringLiteral("Could not replace %1 in %2").arg(quoted(findText), d_->describe()), [&] {
     // Which headers and footers are on a page, and what the office's search
     // reaches, follow the page layout: it is brought up to date first.
     d_->releaseLayout();
@@ -937,7 +1104,7 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
           pending.push_back({t, before});
       }
     Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
-    Reference<util::XReplaceDescriptor> desc = literalSearch(d_->model, findText, replacement, matchCase);
+    Reference<util::XReplaceDescriptor> desc = literalSearch(*d_, findText, replacement, matchCase);
     int count = int(r->replaceAll(Reference<util::XSearchDescriptor>(desc.get())));
     if (findText == replacement)
       return count; // nothing changes, wherever it is
@@ -1028,7 +1195,7 @@ QString Story::text() const {
 int Story::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
   checkFindText(findText);
   Session *s = liveSession(d_->sessionRef);
-  return guardedValue<int>(s, QStringLiteral("Could not replace \"%1\"").arg(findText), [&] {
+  return guardedValue<int>(s, QStringLiteral("Could not replace %1").arg(quoted(findText)), [&] {
     s->releaseLayoutOf(d_->model);
     int count = 0;
     if (isHeaderFooter(d_->type)) {

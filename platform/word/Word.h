@@ -414,4 +414,16 @@ private:
   std::shared_ptr<detail::TocData> d_;
 };
 
+// Why `path` cannot be read as a document, as the end of a sentence about it
+// ("does not exist", "is a named pipe (FIFO), not a file", ...), or empty
+// when it is a file this program may read. Asked before the office is: a
+// named pipe or a device would hold the office's read for ever.
+QString unreadableReason(const QString &path);
+
+// A text as a message quotes it: in double quotes, with line ends, tabs and
+// other control characters named outside the quotes, so that the message
+// stays one readable line. A line end alone reads `a paragraph break`, two
+// lines `"Topic 1", a paragraph break, "Topic 2"`, nothing `an empty text`.
+QString quoted(const QString &text);
+
 } // namespace word

@@ -11,7 +11,10 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XReplaceDescriptor.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/uno/Sequence.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
@@ -97,6 +100,7 @@ struct Session : std::enable_shared_from_this<Session> {
   bool visible = false;
   CopyNamePattern copyPattern;
   Reference<css::uno::XInterface> typeDetection; // the office's file type detection, once asked for
+  std::vector<rtl::OUString> pageStyleSettings; // the writable settings of a page style, once known
   std::vector<std::shared_ptr<Document>> documents; // every document handed out
   std::weak_ptr<Document> active;
   // Stories and tables of contents handed out, so that letting go of the
@@ -157,7 +161,19 @@ struct DocumentData {
   mutable Reference<css::uno::XInterface> bodyIdentity;
   mutable Reference<css::container::XNameAccess> marks;
   mutable Reference<css::container::XNameContainer> styles;
-  mutable Reference<css::uno::XInterface> sectionSearch; // finds the paragraph that starts a section
+  mutable Reference<css::util::XSearchDescriptor> sectionSearch; // finds the paragraph that starts a section
+  mutable Reference<css::util::XSearchable> searchable;
+  mutable Reference<css::util::XReplaceDescriptor> literalSearches[2]; // exact case, any case
+  // A second cursor of the main text for the steps that need one besides
+  // the selection (it trades places with the selection's): a new cursor
+  // costs a round trip for each of its interfaces the layer asks for.
+  Reference<css::text::XTextCursor> spareCursor;
+  // Whether the selection is in the main text.
+  bool cursorInBody = true;
+  // Places by name as last seen by this layer (a place whose handle no
+  // longer works is looked up again); dropped by every edit that may remove
+  // or remake places.
+  std::map<rtl::OUString, Reference<css::text::XTextContent>> placeHandles;
   std::map<rtl::OUString, bool> singleSidedStyle;
   // The bookmark names as of the last insert: bookmarks come only with
   // inserted parts (a name that has gone since does no harm here).

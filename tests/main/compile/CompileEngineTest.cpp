@@ -36,13 +36,13 @@ public:
   bool failCreate = false, failSave = false, startedHere = true;
   std::function<void()> duringInsert;
   QString goneAt; // the call at which the word processor goes
-  bool goneStopped = false, goneLost = false;
+  bool goneStopped = false, goneCrashed = false, goneLost = false;
 
   explicit RecordingDriver(QStringList *l) : log(l) {}
   void note(const QString &s) {
     log->append(s);
     if (!goneAt.isEmpty() && (s == goneAt || log->contains(goneAt)))
-      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped, false, goneLost);
+      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped, goneCrashed, goneLost);
   }
 
   bool attachOrStart() override { note("start"); return startedHere; }
@@ -381,6 +381,30 @@ TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
     EXPECT_FALSE(text.contains("missing")) << text.toStdString();
     EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
   }
+}
+
+// A word processor that crashes is started afresh and the manual built again
+// from the start: what the first attempt had left out is reported once, as
+// the second attempt found it.
+TEST_F(CompileEngineTest, ARestartAfterACrashReportsWhatWasLeftOutOnce) {
+  configure = [this](RecordingDriver &d) {
+    d.failingFiles = {"/t/1.doc"};
+    if (factoryCalls == 1) {
+      d.goneAt = "insert /t/2.doc";
+      d.goneCrashed = true;
+    }
+  };
+  install(2);
+  tick({0, 1});
+  compile();
+  EXPECT_EQ(factoryCalls, 2);
+  EXPECT_EQ(log.count("insert /t/1.doc"), 2) << "built again from the start";
+  EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
+  EXPECT_TRUE(DCEModule::LastOutcome.saved);
+  ASSERT_EQ(DCEModule::LastOutcome.leftOut.size(), 1) << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+  EXPECT_TRUE(DCEModule::LastOutcome.leftOut.first().contains("/t/1.doc"));
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown().first().text.count("/t/1.doc"), 1) << script.shown().first().text.toStdString();
 }
 
 TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {

@@ -2,14 +2,22 @@
 // from the saved Word document.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/ImageButton.h"
 #include "main/compile/DCEModule.h"
@@ -21,6 +29,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
+#include "tests/support/Files.h"
 #include "tests/support/TestOffice.h"
 #include "tests/support/TempRegistry.h"
 
@@ -349,6 +358,188 @@ TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
   }
   DCEModule::setDriverFactory(nullptr);
   MainWindow::setProgramEnder(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Environment variables set (or unset, for a null value) for the life of a
+// test step, and put back afterwards.
+class EnvironmentAs {
+public:
+  EnvironmentAs(std::initializer_list<std::pair<const char *, const char *>> values) {
+    for (const auto &[name, value] : values) {
+      old_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+      if (value)
+        qputenv(name, value);
+      else
+        qunsetenv(name);
+    }
+  }
+  ~EnvironmentAs() {
+    for (const auto &o : old_)
+      o.wasSet ? void(qputenv(o.name, o.value)) : void(qunsetenv(o.name));
+  }
+
+private:
+  struct Old {
+    const char *name;
+    QByteArray value;
+    bool wasSet;
+  };
+  std::vector<Old> old_;
+};
+
+// An account reached by su, ssh or cron often has no locale (the POSIX one),
+// and the office started from it still writes names in any script: the
+// manual is saved under its own name and nothing else, and a name the
+// office refuses (too long once written as UTF-8) leaves no file behind
+// under any name.
+TEST(RealOfficeBuild, AnOfficeStartedWithoutALocaleSavesNamesInAnyScript) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  TempRegistry store;
+  dialogs::Script script;
+  ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+
+  const QString name = QStringLiteral("Kaffeeröster O'Brien – Ωμέγα 取扱説明書.doc");
+  const QString tooLong = QString(130, QChar(0xF6)) + QStringLiteral(".doc"); // 264 bytes as UTF-8
+  const std::initializer_list<std::pair<const char *, const char *>> locales[] = {
+      {{"LANG", "C"}, {"LC_ALL", nullptr}, {"LC_CTYPE", nullptr}},
+      {{"LANG", nullptr}, {"LC_ALL", "POSIX"}, {"LC_CTYPE", nullptr}},
+  };
+  for (const auto &locale : locales) {
+    SCOPED_TRACE(locale.begin()->second ? "LANG=C" : "LC_ALL=POSIX");
+    const EnvironmentAs environment(locale);
+    QTemporaryDir profile, out;
+    const word::OfficeOptions options = testOptions(QStringLiteral("locale"), profile.path());
+    DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+    DCEWindow &compiling = DCEWindow::instance();
+    const auto build = [&](const QString &output) {
+      chooseTwoTopicsAlone(w);
+      w.OutputDocument->setText(out.filePath(output));
+      compiling.show();
+      compiling.initDCEModule();
+      compiling.CloseAndReturn(); // quits the office the compile started
+    };
+    const auto everything = [&] { return QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
+
+    build(name);
+    EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_EQ(everything(), QStringList{name});
+    EXPECT_TRUE(readFile(out.filePath(name)).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+
+    build(tooLong);
+    EXPECT_FALSE(DCEModule::LastOutcome.saved);
+    EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QStringLiteral("could not be saved")))
+        << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_EQ(everything(), QStringList{name}) << "the refused save left a file behind";
+  }
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
+}
+
+// A template, a cover page or a topic that is there but is no file (a named
+// pipe) is named for what it is, and the Build does not wait on it.
+TEST(RealOfficeBuild, APartThatIsNoFileIsNamedForWhatItIs) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+  const word::OfficeOptions options = testOptions(QStringLiteral("fifo"), profile.path());
+  DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  const QString fifo = out.filePath(QStringLiteral("pipe.doc"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  DCEWindow &compiling = DCEWindow::instance();
+
+  // A topic and the cover page: left out, saying why; the manual is built.
+  chooseTwoTopicsAlone(w);
+  w.CoverPage->setChecked(true);
+  w.CoverPageList->setCurrentIndex(0);
+  const QString cover = RegistryModule::Options.CoverPaths[0];
+  RegistryModule::Options.CoverPaths[0] = fifo;
+  MainWindowViewModule::TopicData.paths[1] = fifo;
+  w.OutputDocument->setText(out.filePath(QStringLiteral("manual.doc")));
+  compiling.show();
+  compiling.initDCEModule();
+  EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  const QString leftOut = DCEModule::LastOutcome.leftOut.join(QLatin1Char('\n'));
+  EXPECT_EQ(leftOut.count(QStringLiteral("is a named pipe (FIFO), not a file")), 2) << leftOut.toStdString();
+  EXPECT_FALSE(leftOut.contains(QStringLiteral("does not exist"))) << leftOut.toStdString();
+  compiling.ViewProduct(); // the office stays for the next Build
+  RegistryModule::Options.CoverPaths[0] = cover;
+
+  // The template: the Build fails, saying why.
+  chooseTwoTopicsAlone(w);
+  RegistryModule::Options.ProductTemplatePath = fifo;
+  compiling.show();
+  compiling.initDCEModule();
+  EXPECT_FALSE(DCEModule::LastOutcome.saved);
+  EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QStringLiteral("The template %1 is a named pipe (FIFO), not a file.").arg(fifo)))
+      << DCEModule::LastOutcome.error.toStdString();
+  compiling.CloseAndReturn();
+  word::Application::attach(options)->quit();
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
+}
+
+// A user id with no entry in the user database (a container started with a
+// numeric user, a directory service that is down) builds the demo manual:
+// its office's pipe has another name then. The demo Build of this program
+// runs again as such an id, with a home folder of its own; taking on another
+// id needs root.
+TEST(RealOfficeBuild, AUserIdWithNoUserEntryBuildsTheDemoManual) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (::getuid() != 0)
+    GTEST_SKIP() << "taking on a user id with no user entry needs root";
+  const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+  if (setpriv.isEmpty())
+    GTEST_SKIP() << "setpriv (util-linux) is not installed";
+  uid_t id = 0;
+  for (uid_t candidate = 47000; candidate < 48000 && id == 0; ++candidate)
+    if (!::getpwuid(candidate) && !::getgrgid(candidate))
+      id = candidate;
+  ASSERT_NE(id, 0u);
+  // Its home, and in it the folders for its temporary and runtime files,
+  // which go with the home at the end.
+  QTemporaryDir home;
+  const QString tmp = home.filePath(QStringLiteral("tmp")), runtime = home.filePath(QStringLiteral("runtime"));
+  ASSERT_TRUE(QDir().mkpath(tmp) && QDir().mkpath(runtime));
+  for (const QString &dir : {home.path(), tmp, runtime})
+    ASSERT_EQ(::chown(QFile::encodeName(dir).constData(), id, id), 0);
+  ::chmod(QFile::encodeName(runtime).constData(), 0700);
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), home.path());
+  env.insert(QStringLiteral("TMPDIR"), tmp);
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  for (const char *name : {"USER", "LOGNAME", "TOVU_REGISTRY", "DISPLAY", "WAYLAND_DISPLAY"})
+    env.remove(QString::fromLatin1(name));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(setpriv, {QStringLiteral("--reuid=%1").arg(id), QStringLiteral("--regid=%1").arg(id),
+                        QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                        QStringLiteral("--gtest_filter=RealOfficeBuild.DemoManualHasEveryPartInOrder")});
+  ASSERT_TRUE(child.waitForStarted());
+  const bool finished = child.waitForFinished(600000);
+  if (!finished)
+    child.kill();
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QUrl>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace wordtest;
@@ -162,19 +165,96 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
   manual->close();
 }
 
+// A file that is missing, or there but no file (a folder, a named pipe), is
+// an error that names it and says which, for a template, a document, a part
+// and a save; nothing is half-opened and the office is never asked to read
+// a pipe.
 TEST(WordDocuments, MissingOrUnusableFilesAreErrors) {
   REQUIRE_OFFICE();
   word::Application &app = Office::instance().app();
   QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("pipe.dot"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  auto manual = app.documents().add();
   const int before = app.documents().count();
-  const QString missing = dir.path() + QStringLiteral("/missing.dot");
-  try {
-    app.documents().add(missing);
-    FAIL() << "a missing template must be an error";
-  } catch (const word::Error &e) {
-    EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
-  }
-  EXPECT_THROW(app.documents().open(missing), word::Error);
-  EXPECT_THROW(app.documents().open(dir.path()), word::Error);
+  const struct {
+    QString path;
+    const char *says;
+  } cases[] = {
+      {dir.filePath(QStringLiteral("missing.dot")), "does not exist"},
+      {dir.path(), "is a folder, not a file"},
+      {fifo, "is a named pipe (FIFO), not a file"},
+  };
+  const std::function<void(const QString &)> uses[] = {
+      [&](const QString &p) { app.documents().add(p); },
+      [&](const QString &p) { app.documents().open(p); },
+      [&](const QString &p) { manual->selection().insertFile(p); },
+      [&](const QString &p) { manual->saveAs(p); },
+  };
+  for (const auto &c : cases)
+    for (size_t use = 0; use < std::size(uses); ++use) {
+      if (use == 3 && c.path.endsWith(QStringLiteral("missing.dot")))
+        continue; // a new file to save: no error
+      try {
+        uses[use](c.path);
+        ADD_FAILURE() << "use " << use << " of " << c.path.toStdString() << " must be an error";
+      } catch (const word::Error &e) {
+        EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String(use == 3 && c.path == dir.path() ? "is a folder" : c.says)))
+            << e.message().toStdString();
+      }
+    }
   EXPECT_EQ(app.documents().count(), before) << "nothing half-opened stays behind";
+  EXPECT_EQ(manual->text(), QString());
+  manual->close();
+}
+
+// An office whose locale cannot write a name (one left running from before,
+// under the POSIX locale) saves under a wrong name or not at all: either way
+// the save is an error, no file is left behind under any name, and a file
+// already there under the right name is kept as it was.
+TEST(WordDocuments, ANameTheOfficeCannotWriteLeavesNoFileBehind) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir, profile, out;
+  const QString standIn = dir.filePath(QStringLiteral("soffice-posix"));
+  writeFile(standIn, QStringLiteral("#!/bin/sh\nLC_ALL=C; export LC_ALL\nexec '%1' \"$@\"\n")
+                         .arg(word::OfficeOptions::findProgram())
+                         .toUtf8());
+  QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  word::OfficeOptions options = testOptions(QStringLiteral("posix"), profile.path());
+  options.program = standIn;
+  auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quitAtTheEnd{app.get()};
+  auto manual = app->documents().add();
+  manual->selection().insertAfter(QStringLiteral("Manual"));
+  // Every name in the folder as the file system holds it (a name that is
+  // not UTF-8 too, which Qt does not list).
+  const auto everything = [&] {
+    QStringList names;
+    if (DIR *d = ::opendir(QFile::encodeName(out.path()).constData())) {
+      while (const dirent *e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+          names << QString::fromLatin1(QByteArray(e->d_name).toHex());
+      ::closedir(d);
+    }
+    return names;
+  };
+  const auto hexName = [](const char *name) { return QString::fromLatin1(QByteArray(name).toHex()); };
+
+  const QString latin = out.filePath(QStringLiteral("Kaffeeröster O'Brien.doc")); // written as Latin-1 there
+  const QString greek = out.filePath(QStringLiteral("Ωμέγα.doc"));                 // not written at all
+  for (const QString &path : {latin, greek}) {
+    EXPECT_THROW(manual->saveAs(path, word::Document::Format::Word97), word::Error) << path.toStdString();
+    EXPECT_EQ(everything(), QStringList()) << path.toStdString();
+  }
+  writeFile(latin, "the user's own file");
+  try {
+    manual->saveAs(latin, word::Document::Format::Word97);
+    ADD_FAILURE() << "a file the office did not write is no save";
+  } catch (const word::Error &e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("wrong name"))) << e.message().toStdString();
+  }
+  EXPECT_EQ(everything(), QStringList{hexName("Kaffeeröster O'Brien.doc")});
+  EXPECT_EQ(readFile(latin), "the user's own file");
+  manual->close();
 }

@@ -1,6 +1,7 @@
 // The office behind the layer: starting, attaching, ending.
 #include "tests/platform/word/WordTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
@@ -204,13 +205,20 @@ TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
     auto doc = app->documents().add();
     ::kill(-static_cast<pid_t>(pid), SIGSTOP);
     if (duringCall) {
+      QElapsedTimer timer;
+      timer.start();
       try {
-        doc->selection().insertAfter(QStringLiteral("x"));
+        doc->selection().insertAfter(QStringLiteral("\r\n"));
         ADD_FAILURE() << "a call to a stopped office must fail";
       } catch (const word::OfficeGone &e) {
         EXPECT_TRUE(e.stoppedAnswering());
         EXPECT_TRUE(e.message().contains(QStringLiteral("stopped answering"))) << e.message().toStdString();
+        // The text it was writing is named, not put raw into the message.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not write a paragraph break:")))
+            << e.message().toStdString();
       }
+      // Found stopped and ended at the stop limit, not at the call limit.
+      EXPECT_LT(timer.elapsed(), options.callTimeoutMs / 2);
       EXPECT_FALSE(app->isConnected());
       EXPECT_THROW(app->documents().count(), word::OfficeGone) << "every later call says the same";
     } else {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -53,6 +54,39 @@ namespace {
 constexpr int kSmartFields = 5;
 constexpr int kDistinctTopics = 20; // topic files, used over and over
 constexpr int kRuns = 3;
+
+// With BENCH_WORD_STEPS set in the environment, the time of each step of the
+// last run of each size is printed, for the layer and for the raw path.
+struct Steps {
+  bool on = qEnvironmentVariableIsSet("BENCH_WORD_STEPS");
+  std::vector<std::pair<const char *, double>> ms;
+  QElapsedTimer t;
+  void start() {
+    ms.clear();
+    t.start();
+  }
+  void lap(const char *step) {
+    if (!on)
+      return;
+    const double d = t.nsecsElapsed() / 1e6;
+    t.restart();
+    for (auto &[name, total] : ms)
+      if (std::strcmp(name, step) == 0) {
+        total += d;
+        return;
+      }
+    ms.push_back({step, d});
+  }
+  void print(const char *path) const {
+    if (!on)
+      return;
+    std::printf("  %-6s", path);
+    for (const auto &[name, total] : ms)
+      std::printf(" %s %.0f", name, total);
+    std::printf("\n");
+  }
+};
+Steps layerSteps, rawSteps;
 
 rtl::OUString ou(const QString &s) { return rtl::OUString(reinterpret_cast<const sal_Unicode *>(s.utf16()), s.size()); }
 
@@ -140,28 +174,41 @@ Fixture makeFixture(word::Application &app, const QString &dir) {
 
 // The compile through the layer.
 void compileWithLayer(word::Application &app, const Fixture &f, int topics, const QString &out) {
+  Steps &st = layerSteps;
+  st.start();
   auto doc = app.documents().add(f.templ);
+  st.lap("open");
   word::Selection &sel = doc->selection();
   auto part = [&](const QString &path, word::BreakType brk) {
     sel.insertFile(path);
+    st.lap("insert");
     sel.collapse();
+    st.lap("collapse");
     sel.goTo(QStringLiteral("End"));
+    st.lap("goto");
     sel.insertBreak(brk);
+    st.lap("break");
   };
   part(f.toc, word::BreakType::SectionOddPage);
   for (int i = 0; i < topics; ++i)
     part(f.topics[i % kDistinctTopics], word::BreakType::SectionNextPage);
   for (int i = 0; i < kSmartFields; ++i)
     doc->replaceAll(smartField(i), QStringLiteral("Value %1").arg(i));
+  st.lap("replace");
   sel.goTo(QStringLiteral("TOC"));
   doc->tableOfContents(1).update();
+  st.lap("toc");
   sel.goToFirstSection();
   doc->saveAs(out);
+  st.lap("save");
   doc->close();
+  st.lap("close");
 }
 
 // The same work straight through UNO: the obvious code, no layer.
 void compileRaw(const Reference<frame::XDesktop2> &desktop, const Fixture &f, int topics, const QString &out) {
+  Steps &st = rawSteps;
+  st.start();
   const beans::PropertyValue load[] = {prop("Hidden", Any(true)), prop("AsTemplate", Any(true))};
   Reference<lang::XComponent> component =
       desktop->loadComponentFromURL(url(f.templ), "_blank", 0, uno::Sequence<beans::PropertyValue>(load, 2));
@@ -169,20 +216,24 @@ void compileRaw(const Reference<frame::XDesktop2> &desktop, const Fixture &f, in
   Reference<text::XText> body = doc->getText();
   Reference<container::XNameAccess> marks = Reference<text::XBookmarksSupplier>(doc, UNO_QUERY_THROW)->getBookmarks();
   Reference<text::XTextCursor> cursor = body->createTextCursor();
+  st.lap("open");
   auto part = [&](const QString &path) {
     // The part's "End" must be the one found: the old one goes first.
     if (marks->hasByName("End")) {
       Reference<text::XTextContent> old(marks->getByName("End"), UNO_QUERY_THROW);
       body->removeTextContent(old);
     }
+    st.lap("drop-end");
     Reference<document::XDocumentInsertable>(cursor, UNO_QUERY_THROW)
         ->insertDocumentFromURL(url(path), uno::Sequence<beans::PropertyValue>());
+    st.lap("insert");
     cursor->collapseToEnd();
     Reference<text::XTextContent> end(marks->getByName("End"), UNO_QUERY_THROW);
     cursor = body->createTextCursorByRange(end->getAnchor());
     body->insertControlCharacter(Reference<text::XTextRange>(cursor.get()), text::ControlCharacter::PARAGRAPH_BREAK,
                                  false);
     Reference<beans::XPropertySet>(cursor, UNO_QUERY_THROW)->setPropertyValue("PageDescName", Any(rtl::OUString("Standard")));
+    st.lap("break");
   };
   part(f.toc);
   for (int i = 0; i < topics; ++i)
@@ -194,12 +245,16 @@ void compileRaw(const Reference<frame::XDesktop2> &desktop, const Fixture &f, in
     d->setReplaceString(ou(QStringLiteral("Value %1").arg(i)));
     replaceable->replaceAll(Reference<util::XSearchDescriptor>(d.get()));
   }
+  st.lap("replace");
   Reference<container::XIndexAccess> indexes =
       Reference<text::XDocumentIndexesSupplier>(doc, UNO_QUERY_THROW)->getDocumentIndexes();
   Reference<util::XRefreshable>(indexes->getByIndex(0), UNO_QUERY_THROW)->refresh();
+  st.lap("toc");
   const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))), prop("Overwrite", Any(true))};
   Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(url(out), uno::Sequence<beans::PropertyValue>(store, 2));
+  st.lap("save");
   Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+  st.lap("close");
 }
 
 double median(std::vector<double> v) {
@@ -254,7 +309,14 @@ int main(int argc, char **argv) {
     std::printf("%8s %12s %12s %8s\n", "topics", "layer ms", "raw UNO ms", "ratio");
     std::vector<double> layerTimes;
     bool ok = true;
-    for (int n : {10, 100, 400}) {
+    // BENCH_WORD_SIZES="10 100" measures those sizes alone (no growth goal).
+    std::vector<int> sizes{10, 100, 400};
+    if (const QString only = qEnvironmentVariable("BENCH_WORD_SIZES"); !only.isEmpty()) {
+      sizes.clear();
+      for (const QString &n : only.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        sizes.push_back(n.toInt());
+    }
+    for (int n : sizes) {
       std::vector<double> layer, raw;
       for (int r = 0; r < kRuns; ++r) {
         QElapsedTimer t;
@@ -269,10 +331,14 @@ int main(int argc, char **argv) {
       layerTimes.push_back(l);
       std::printf("%8d %12.0f %12.0f %8.2f%s\n", n, l, b, l / b, l / b <= 1.3 ? "" : "  (goal 1.3)");
       ok = ok && l / b <= 1.3;
+      layerSteps.print("layer");
+      rawSteps.print("raw");
     }
-    const double growth = layerTimes[2] / layerTimes[1];
-    std::printf("layer time 400 / 100 topics: %.2f (linear: 4, goal at most 4.4)\n", growth);
-    ok = ok && growth <= 4.4;
+    if (sizes == std::vector<int>{10, 100, 400}) {
+      const double growth = layerTimes[2] / layerTimes[1];
+      std::printf("layer time 400 / 100 topics: %.2f (linear: 4, goal at most 4.4)\n", growth);
+      ok = ok && growth <= 4.4;
+    }
 
     Reference<lang::XComponent>(bridge, UNO_QUERY_THROW)->dispose();
     std::printf("bench_word: %s\n", ok ? "goals met" : "goals NOT met");

@@ -289,6 +289,8 @@ static bool processGone(qint64 pid) {
 void guarded(Session *s, const QString &what, const std::function<void()> &f) {
   if (s && !s->connected && !s->goneReason.isEmpty())
     throw s->gone(what);
+  if (s)
+    ++s->calls;
   CallLimit limit(s);
   try {
     f();

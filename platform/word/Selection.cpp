@@ -187,6 +187,57 @@ bool holdsBinary(const QString &path) {
   return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
 }
 
+// Whether a file is, by its own bytes, a word-processor document of a kind the
+// office reads as such: a Word 97 document (its compound file holds a
+// "WordDocument" stream, and a stream begins with the Word mark), an Office
+// Open XML or OpenDocument text package (with the end of its directory), an
+// RTF or a flat OpenDocument text. Asking the office's type detection takes a
+// round trip and a read of the file in the office; these are told locally. A
+// file this does not recognise is left to the office.
+bool recognisedDocument(const QString &path) {
+  constexpr qint64 kMostRead = 8 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || f.size() < 64)
+    return false;
+  const QByteArray bytes = f.readAll();
+  if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
+    static const QByteArray stream = [] {
+      QByteArray name;
+      for (char c : QByteArrayLiteral("WordDocument"))
+        if (c)
+          name.append(c).append('\0');
+      return name;
+    }();
+    if (!bytes.contains(stream))
+      return false;
+    const int shift = quint8(bytes[0x1E]) | quint8(bytes[0x1F]) << 8;
+    if (shift != 9 && shift != 12)
+      return false;
+    // A stream begins a sector of the file, or one of 64 bytes in it when
+    // the stream is small; Word 97 and later mark theirs 0xA5EC, Word 6 and
+    // 95 0xA5DC.
+    for (qsizetype at = qsizetype(1) << shift; at + 2 <= bytes.size(); at += 64)
+      if ((quint8(bytes[at]) == 0xEC || quint8(bytes[at]) == 0xDC) && quint8(bytes[at + 1]) == 0xA5)
+        return true;
+    return false;
+  }
+  if (bytes.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
+    // The end of the package's directory is in its last 64 KiB: a package
+    // cut short has none.
+    if (bytes.indexOf(QByteArrayLiteral("PK\x05\x06"), std::max<qsizetype>(0, bytes.size() - 65536 - 22)) < 0)
+      return false;
+    const auto word16 = [&](int at) { return int(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+    if (bytes.mid(30, 8) == "mimetype" && word16(26) == 8)
+      return bytes.mid(38 + word16(28), 39) == "application/vnd.oasis.opendocument.text";
+    return bytes.contains("[Content_Types].xml") && bytes.contains("word/document.xml");
+  }
+  if (bytes.startsWith("{\\rtf"))
+    return true;
+  const QByteArray head = bytes.left(4096);
+  return (head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF<?xml")) && head.contains("<office:document") &&
+         head.contains("office:mimetype=\"application/vnd.oasis.opendocument.text\"");
+}
+
 // Refuses a part the office would not insert as the document it is: one of a
 // kind it does not know, and one that it would take only as plain text while
 // its name says a document or it holds bytes no text does (a damaged file).
@@ -194,6 +245,8 @@ bool holdsBinary(const QString &path) {
 // back through its connection: the next call that reads the text loses the
 // connection.
 void checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
+  if (recognisedDocument(fi.absoluteFilePath()))
+    return;
   if (!s.typeDetection.is())
     s.typeDetection = s.context->getServiceManager()->createInstanceWithContext(
         "com.sun.star.document.TypeDetection", s.context);

@@ -52,6 +52,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <set>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1091,32 +1092,60 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
     // some page; the others are written with the document all the same. The
     // ones that hold the text are looked at before and after: one the search
     // did not change is done here.
-    std::vector<std::pair<Reference<text::XText>, QString>> pending;
+    // The texts as a replacement directly before this one left them are not
+    // read again: a series of replacements reads each text once, and then
+    // only those it changed.
+    // (`previous` holds the identities, so that none is let go and its
+    // address taken by another meanwhile.)
+    const auto previous = std::exchange(d_->replacedTexts, {});
+    std::map<const uno::XInterface *, QString> known;
+    if (d_->replacedTextsAtCall != 0 && d_->replacedTextsAtCall + 1 == s->calls)
+      for (const auto &[id, text] : previous)
+        known.emplace(id.get(), text);
+    d_->replacedTextsAtCall = 0;
+    struct Pending {
+      Reference<text::XText> text;
+      QString before;
+      size_t at; // in `texts`
+    };
+    std::vector<Pending> pending;
+    std::vector<std::pair<Reference<uno::XInterface>, QString>> texts; // as this replacement leaves them
     std::vector<Reference<uno::XInterface>> seen;
-    for (const auto &[type, texts] : everyHeaderAndFooter(*d_))
-      for (const auto &t : texts) {
+    for (const auto &[type, list] : everyHeaderAndFooter(*d_))
+      for (const auto &t : list) {
         const Reference<uno::XInterface> id = identity(t);
         if (std::find(seen.begin(), seen.end(), id) != seen.end())
           continue; // a text shared by two kinds or styles is done once
         seen.push_back(id);
-        const QString before = wholeText(t);
+        const auto k = known.find(id.get());
+        const QString before = k != known.end() ? k->second : wholeText(t);
         if (before.contains(findText, cs))
-          pending.push_back({t, before});
+          pending.push_back({t, before, texts.size()});
+        texts.push_back({id, before});
       }
     Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
     Reference<util::XReplaceDescriptor> desc = literalSearch(*d_, findText, replacement, matchCase);
     int count = int(r->replaceAll(Reference<util::XSearchDescriptor>(desc.get())));
-    if (findText == replacement)
-      return count; // nothing changes, wherever it is
-    // A text that still holds the search text was not reached (or not wholly)
-    // by the office's search. Where the replacement itself holds the search
-    // text, only a text the search left untouched can be told apart.
-    const bool selfContaining = replacement.contains(findText, cs);
-    for (const auto &[t, before] : pending) {
-      const QString now = wholeText(t);
-      if (selfContaining ? now == before : now.contains(findText, cs))
-        count += replaceInText(t, findText, replacement, matchCase);
+    // A text that did not hold the search text is as it was.
+    if (findText != replacement) {
+      // A text that still holds the search text was not reached (or not
+      // wholly) by the office's search. Where the replacement itself holds
+      // the search text, only a text the search left untouched can be told
+      // apart.
+      const bool selfContaining = replacement.contains(findText, cs);
+      for (const auto &p : pending) {
+        const QString now = wholeText(p.text);
+        if (selfContaining ? now == p.before : now.contains(findText, cs)) {
+          count += replaceInText(p.text, findText, replacement, matchCase);
+          texts[p.at].first.clear(); // read again next time
+        } else {
+          texts[p.at].second = now;
+        }
+      }
     }
+    std::erase_if(texts, [](const auto &e) { return !e.first.is(); });
+    d_->replacedTexts = std::move(texts);
+    d_->replacedTextsAtCall = s->calls;
     return count;
   });
 }

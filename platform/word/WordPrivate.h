@@ -26,6 +26,7 @@
 #include <map>
 #include <set>
 #include <optional>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,7 @@ struct Session : std::enable_shared_from_this<Session> {
   bool visible = false;
   CopyNamePattern copyPattern;
   Reference<css::uno::XInterface> typeDetection; // the office's file type detection, once asked for
+  std::uint64_t calls = 0; // guarded calls begun, to tell one that directly follows another
   std::vector<rtl::OUString> pageStyleSettings; // the writable settings of a page style, once known
   std::vector<std::shared_ptr<Document>> documents; // every document handed out
   std::weak_ptr<Document> active;
@@ -183,6 +185,11 @@ struct DocumentData {
   using HeaderFooterTexts = std::vector<std::pair<StoryType, std::vector<Reference<css::text::XText>>>>;
   std::optional<HeaderFooterTexts> headersAndFooters;
   std::optional<HeaderFooterTexts> everyHeaderAndFooter; // of every page style, in use or not
+  // The whole text of each header and footer as the last replacement left
+  // it, by the text's identity; good only for a replacement that directly
+  // follows that one (any other call may have changed a text).
+  std::vector<std::pair<Reference<css::uno::XInterface>, QString>> replacedTexts;
+  std::uint64_t replacedTextsAtCall = 0;
 
   Session *live() const; // the session, checked to be connected and the document open
   Reference<css::text::XText> body() const;

@@ -34,6 +34,11 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
       {"random.doc", randomBytes(20000, 23), "damaged"},
       {"random.txt", randomBytes(20000, 24), "damaged"},
       {"text.doc", "Only a line of text, named as a Word document.\n", "damaged"},
+      // The marks that begin a Word 97 document or a document package,
+      // followed by random bytes.
+      {"compound.doc", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + randomBytes(20000, 25), "damaged"},
+      {"package.docx", QByteArray("PK\x03\x04", 4) + randomBytes(20000, 26), "damaged"},
+      {"flat.fodt", "<?xml version=\"1.0\"?>\n" + randomBytes(20000, 27), "damaged"},
       {"notes.txt", "A plain text part.\nIts second line.\n", ""},
   };
   for (const auto &c : cases) {

@@ -229,6 +229,44 @@ rtl::OUString newStyleName(DocumentData &d, const rtl::OUString &base, const cha
   }
 }
 
+// The office's import of Word 97 documents names the page styles it makes for
+// a document's sections "Convert 0", "Convert 1", ... A part inserted while
+// the document already holds a style of such a name gets a page style that
+// the office does not list: its headers and footers are saved with the
+// document, but no search and no look-up by name reaches them. So the styles
+// of parts inserted earlier are given names of their own before each insert.
+bool convertedStyleName(const rtl::OUString &name) {
+  static const rtl::OUString prefix("Convert ");
+  if (!name.startsWith(prefix) || name.getLength() == prefix.getLength())
+    return false;
+  for (sal_Int32 i = prefix.getLength(); i < name.getLength(); ++i)
+    if (name[i] < '0' || name[i] > '9')
+      return false;
+  return true;
+}
+
+void renameConvertedStyles(DocumentData &d) {
+  Reference<container::XNameContainer> styles = d.pageStyles();
+  for (const auto &name : styles->getElementNames()) {
+    if (!convertedStyleName(name))
+      continue;
+    const rtl::OUString to = newStyleName(d, name, "part");
+    Reference<container::XNamed>(styles->getByName(name), UNO_QUERY_THROW)->setName(to);
+    // What is known here of the style goes with it.
+    auto renamed = [&](const rtl::OUString &n) { return n == name ? to : n; };
+    for (auto *m : {&d.baseOf, &d.oddStartOf}) {
+      std::map<rtl::OUString, rtl::OUString> next;
+      for (const auto &[k, v] : *m)
+        next[renamed(k)] = renamed(v);
+      *m = std::move(next);
+    }
+    if (auto it = d.singleSidedStyle.find(name); it != d.singleSidedStyle.end()) {
+      d.singleSidedStyle[to] = it->second;
+      d.singleSidedStyle.erase(it);
+    }
+  }
+}
+
 // Settings a copied page style takes in place of its original's.
 using StyleChanges = std::vector<std::pair<const char *, Any>>;
 
@@ -579,6 +617,7 @@ QStringList Selection::insertFile(const QString &path) {
     // A part may bring page styles of its own, with their headers and footers.
     d_->headersAndFooters.reset();
     d_->everyHeaderAndFooter.reset();
+    renameConvertedStyles(*d_);
 
     Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
         ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()),

@@ -171,7 +171,11 @@ bool holdsBinary(const QString &path) {
 // Taken as text, such bytes become characters that the office cannot pass
 // back through its connection: the next call that reads the text loses the
 // connection.
-void checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
+// Returns the import filter to insert the part with, empty for the one the
+// office picks itself: a Word 2007 document that the office takes for its
+// "Office Open XML" kind (as it does the ones it wrote itself) is read by the
+// same import under its Word name, as the other one inserts nothing.
+rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
   if (!s.typeDetection.is())
     s.typeDetection = s.context->getServiceManager()->createInstanceWithContext(
         "com.sun.star.document.TypeDetection", s.context);
@@ -193,6 +197,11 @@ void checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
                     .arg(what, fi.suffix()));
   if (plainText && holdsBinary(fi.absoluteFilePath()))
     throw Error(QStringLiteral("%1: the file is damaged: it holds no readable text").arg(what));
+  if (filter == "Office Open XML Text")
+    return "MS Word 2007 XML";
+  if (filter == "Office Open XML Text Template")
+    return "MS Word 2007 XML Template";
+  return rtl::OUString();
 }
 
 // ---- page styles
@@ -600,7 +609,7 @@ QStringList Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file cannot be read").arg(what));
   QStringList brought;
   guarded(s, what, [&] {
-    checkInsertable(*s, fi, what);
+    const rtl::OUString filter = checkInsertable(*s, fi, what);
     d_->holdLayout();
     // Into the selection itself, which spans what was inserted afterwards (a
     // selection that spans text is left as it was should the insert fail).
@@ -619,9 +628,12 @@ QStringList Selection::insertFile(const QString &path) {
     d_->everyHeaderAndFooter.reset();
     renameConvertedStyles(*d_);
 
+    const Any never(document::MacroExecMode::NEVER_EXECUTE);
+    const uno::Sequence<beans::PropertyValue> how =
+        filter.isEmpty() ? props({prop("MacroExecutionMode", never)})
+                         : props({prop("MacroExecutionMode", never), prop("FilterName", Any(filter))});
     Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
-        ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()),
-                                props({prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE))}));
+        ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()), how);
     const rtl::OUString inserted = at->getString();
     if (inserted.isEmpty())
       throw Error(QStringLiteral("%1: nothing in it could be inserted (empty, or not a document the office can "

@@ -189,11 +189,12 @@ bool holdsBinary(const QString &path) {
 
 // Whether a file is, by its own bytes, a word-processor document of a kind the
 // office reads as such: a Word 97 document (its compound file holds a
-// "WordDocument" stream, and a stream begins with the Word mark), an Office
-// Open XML or OpenDocument text package (with the end of its directory), an
-// RTF or a flat OpenDocument text. Asking the office's type detection takes a
-// round trip and a read of the file in the office; these are told locally. A
-// file this does not recognise is left to the office.
+// "WordDocument" stream, and a stream begins with the Word mark), an
+// OpenDocument text package (with the end of its directory), an RTF or a flat
+// OpenDocument text. Asking the office's type detection takes a round trip and
+// a read of the file in the office; these are told locally. A file this does
+// not recognise is left to the office, and so is a Word 2007 package: which
+// of the office's imports reads it follows from its detection.
 bool recognisedDocument(const QString &path) {
   constexpr qint64 kMostRead = 8 * 1024 * 1024;
   QFile f(path);
@@ -227,9 +228,8 @@ bool recognisedDocument(const QString &path) {
     if (bytes.indexOf(QByteArrayLiteral("PK\x05\x06"), std::max<qsizetype>(0, bytes.size() - 65536 - 22)) < 0)
       return false;
     const auto word16 = [&](int at) { return int(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
-    if (bytes.mid(30, 8) == "mimetype" && word16(26) == 8)
-      return bytes.mid(38 + word16(28), 39) == "application/vnd.oasis.opendocument.text";
-    return bytes.contains("[Content_Types].xml") && bytes.contains("word/document.xml");
+    return bytes.mid(30, 8) == "mimetype" && word16(26) == 8 &&
+           bytes.mid(38 + word16(28), 39) == "application/vnd.oasis.opendocument.text";
   }
   if (bytes.startsWith("{\\rtf"))
     return true;
@@ -244,9 +244,13 @@ bool recognisedDocument(const QString &path) {
 // Taken as text, such bytes become characters that the office cannot pass
 // back through its connection: the next call that reads the text loses the
 // connection.
-void checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
+// Returns the import filter to insert the part with, empty for the one the
+// office picks itself: a Word 2007 document that the office takes for its
+// "Office Open XML" kind (as it does the ones it wrote itself) is read by the
+// same import under its Word name, as the other one inserts nothing.
+rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
   if (recognisedDocument(fi.absoluteFilePath()))
-    return;
+    return rtl::OUString();
   if (!s.typeDetection.is())
     s.typeDetection = s.context->getServiceManager()->createInstanceWithContext(
         "com.sun.star.document.TypeDetection", s.context);
@@ -268,6 +272,11 @@ void checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
                     .arg(what, fi.suffix()));
   if (plainText && holdsBinary(fi.absoluteFilePath()))
     throw Error(QStringLiteral("%1: the file is damaged: it holds no readable text").arg(what));
+  if (filter == "Office Open XML Text")
+    return "MS Word 2007 XML";
+  if (filter == "Office Open XML Text Template")
+    return "MS Word 2007 XML Template";
+  return rtl::OUString();
 }
 
 // ---- page styles
@@ -301,6 +310,44 @@ rtl::OUString newStyleName(DocumentData &d, const rtl::OUString &base, const cha
         base + " (" + rtl::OUString::createFromAscii(what) + " " + rtl::OUString::number(++d.styleSerial) + ")";
     if (!styles->hasByName(name))
       return name;
+  }
+}
+
+// The office's import of Word 97 documents names the page styles it makes for
+// a document's sections "Convert 0", "Convert 1", ... A part inserted while
+// the document already holds a style of such a name gets a page style that
+// the office does not list: its headers and footers are saved with the
+// document, but no search and no look-up by name reaches them. So the styles
+// of parts inserted earlier are given names of their own before each insert.
+bool convertedStyleName(const rtl::OUString &name) {
+  static const rtl::OUString prefix("Convert ");
+  if (!name.startsWith(prefix) || name.getLength() == prefix.getLength())
+    return false;
+  for (sal_Int32 i = prefix.getLength(); i < name.getLength(); ++i)
+    if (name[i] < '0' || name[i] > '9')
+      return false;
+  return true;
+}
+
+void renameConvertedStyles(DocumentData &d) {
+  Reference<container::XNameContainer> styles = d.pageStyles();
+  for (const auto &name : styles->getElementNames()) {
+    if (!convertedStyleName(name))
+      continue;
+    const rtl::OUString to = newStyleName(d, name, "part");
+    Reference<container::XNamed>(styles->getByName(name), UNO_QUERY_THROW)->setName(to);
+    // What is known here of the style goes with it.
+    auto renamed = [&](const rtl::OUString &n) { return n == name ? to : n; };
+    for (auto *m : {&d.baseOf, &d.oddStartOf}) {
+      std::map<rtl::OUString, rtl::OUString> next;
+      for (const auto &[k, v] : *m)
+        next[renamed(k)] = renamed(v);
+      *m = std::move(next);
+    }
+    if (auto it = d.singleSidedStyle.find(name); it != d.singleSidedStyle.end()) {
+      d.singleSidedStyle[to] = it->second;
+      d.singleSidedStyle.erase(it);
+    }
   }
 }
 
@@ -666,7 +713,7 @@ QStringList Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file %2").arg(what, why));
   QStringList brought;
   guarded(s, what, [&] {
-    checkInsertable(*s, fi, what);
+    const rtl::OUString filter = checkInsertable(*s, fi, what);
     d_->holdLayout();
     // Into the selection itself, which spans what was inserted afterwards (a
     // selection that spans text is left as it was should the insert fail).
@@ -683,10 +730,14 @@ QStringList Selection::insertFile(const QString &path) {
     // A part may bring page styles of its own, with their headers and footers.
     d_->headersAndFooters.reset();
     d_->everyHeaderAndFooter.reset();
+    renameConvertedStyles(*d_);
 
+    const Any never(document::MacroExecMode::NEVER_EXECUTE);
+    const uno::Sequence<beans::PropertyValue> how =
+        filter.isEmpty() ? props({prop("MacroExecutionMode", never)})
+                         : props({prop("MacroExecutionMode", never), prop("FilterName", Any(filter))});
     Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
-        ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()),
-                                props({prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE))}));
+        ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()), how);
     const rtl::OUString inserted = at->getString();
     if (inserted.isEmpty())
       throw Error(QStringLiteral("%1: nothing in it could be inserted (empty, or not a document the office can "

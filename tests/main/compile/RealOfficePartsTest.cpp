@@ -43,9 +43,9 @@ QByteArray rtfTopicWithoutEnd(const QString &headingText, const QString &body) {
 // A topic in two sections, each with a page style of its own: the first with
 // a header, the second with a header, a header of its own for left pages (in
 // a table, and on no page yet: the section has one page) and a footer, each
-// holding `token`; the place "End" at its end.
-QByteArray twoSectionTopic(const QString &token) {
-  const QString t = token.toHtmlEscaped();
+// holding `label` and `token`; the place "End" at its end.
+QByteArray twoSectionTopic(const QString &label, const QString &token) {
+  const QString t = (label + token).toHtmlEscaped();
   return QStringLiteral(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -74,11 +74,11 @@ QByteArray twoSectionTopic(const QString &token) {
              "<style:footer><text:p>Footer for section-1 %1</text:p></style:footer></style:master-page>"
              "</office:master-styles>"
              "<office:body><office:text>"
-             "<text:p text:style-name=\"P1\">Sections topic, part one, %1</text:p>"
+             "<text:p text:style-name=\"P1\">Sections topic, part one, %2</text:p>"
              "<text:p text:style-name=\"P2\">Sections topic, part two</text:p>"
              "<text:p>Sections topic ends<text:bookmark text:name=\"End\"/></text:p>"
              "</office:text></office:body></office:document>\n")
-      .arg(t)
+      .arg(t, token.toHtmlEscaped())
       .toUtf8();
 }
 
@@ -201,20 +201,23 @@ TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
 
 // A SmartField in the headers and the footer of the page style of a topic's
 // second section, as the office made it from a Word document, is replaced
-// there in the saved manual.
+// there in the saved manual; also with two such topics, whose page styles the
+// office's import names alike.
 TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryHeaderAndFooter) {
   const QString token = QStringLiteral("<!Customer Name!>");
-  QString sections;
+  const QStringList labels = {QStringLiteral("Topic A "), QStringLiteral("Topic B ")};
+  QStringList sections;
   {
     auto app = word::Application::attachOrStart(options);
     const QuitAtTheEnd quit{app.get()};
-    sections = wordtest::convert(*app, dir.path(), QStringLiteral("sections"), twoSectionTopic(token),
-                                 QStringLiteral("doc"));
+    for (int k = 0; k < labels.size(); ++k)
+      sections << wordtest::convert(*app, dir.path(), QStringLiteral("sections-%1").arg(k),
+                                    twoSectionTopic(labels[k], token), QStringLiteral("doc"));
   }
   const QString first = path("first.rtf"), third = path("third.rtf");
   writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
   writeFile(third, wordtest::rtfTopic("Third topic", "Third", "Body of the third topic."));
-  chooseTopics(*w, {first, sections, third});
+  chooseTopics(*w, {first, sections[0], sections[1], third});
   w->SmartFieldChk->setChecked(true);
   SmartFieldModule::Fields = {{token, QStringLiteral("ACME Coffee")}};
   const QString manual = path("manual.doc");
@@ -230,9 +233,11 @@ TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryHeaderAndFooter) {
   const QString stories = back.stories.join('\n');
   // (The first section of a part takes the page style of the paragraph it
   // goes into, so the part's own first header is not in the manual.)
-  for (const char *replaced : {"Header for section-1 ACME Coffee", "Left header for section-1 ACME Coffee",
-                               "Footer for section-1 ACME Coffee"})
-    EXPECT_TRUE(stories.contains(QString::fromUtf8(replaced))) << replaced << "\n" << stories.toStdString();
+  for (const QString &label : labels)
+    for (const char *kind : {"Header", "Left header", "Footer"}) {
+      const QString text = QStringLiteral("%1 for section-1 %2ACME Coffee").arg(QString::fromUtf8(kind), label);
+      EXPECT_TRUE(stories.contains(text)) << text.toStdString() << "\n" << stories.toStdString();
+    }
 }
 
 // A topic of random bytes named .doc between two good ones: the manual is

@@ -139,3 +139,23 @@ TEST(WordSelection, FailedInsertsAndMovesChangeNothing) {
   EXPECT_EQ(sel.text(), QStringLiteral("Start")) << "the selection stays where it was";
   doc->close();
 }
+
+// A Word 2007 document as the office writes it when converting (which it
+// reads back as its own "Office Open XML" kind, not as Word's) goes in like
+// any other, also under a .doc name.
+TEST(WordSelection, WordDocumentsTheOfficeWroteGoIn) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString docx = QStringLiteral(TOVU_SOURCE_DIR "/tests/platform/word/fixtures/office-written.docx");
+  const QString namedDoc = dir.path() + QStringLiteral("/office-written.doc");
+  ASSERT_TRUE(QFile::copy(docx, namedDoc));
+  for (const QString &part : {docx, namedDoc}) {
+    SCOPED_TRACE(part.toStdString());
+    auto doc = app.documents().add();
+    word::Selection &sel = doc->selection();
+    EXPECT_EQ(sel.insertFile(part), QStringList{QStringLiteral("End")});
+    EXPECT_EQ(lines(doc->text()), QStringList({QStringLiteral("Part D"), QStringLiteral("Part D body")}));
+    doc->close();
+  }
+}

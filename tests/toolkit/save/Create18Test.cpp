@@ -178,6 +178,16 @@ protected:
     return page;
   }
 
+  // The sample Product, saved, as Edit1 hands it to the edit menu.
+  toolkit::ToolkitState &editSample() {
+    toolkit::ToolkitState &edited = toolkit::state();
+    edited.ProductRegKey = QStringLiteral("Toolkit\\CAFE");
+    edited.ProductKey = QStringLiteral("CAFE");
+    edited.isDeveloper = true;
+    edited.ProductName = QStringLiteral("Say \"Q\" \\ Co");
+    return edited;
+  }
+
   FixedLocale locale;
   QTemporaryDir dir;
 };
@@ -305,11 +315,7 @@ TEST_F(Create18Test, FailuresAreSaidAndNeverShownAsSuccess) {
 
 TEST_F(Create18Test, EditModeExportsTheStoredProductAndReturnsToTheEditMenu) {
   ASSERT_TRUE(SaveNewProduct(sampleProduct(), kCreated).ok);
-  toolkit::ToolkitState &edited = toolkit::state();
-  edited.ProductRegKey = QStringLiteral("Toolkit\\CAFE");
-  edited.ProductKey = QStringLiteral("CAFE");
-  edited.isDeveloper = true;
-  edited.ProductName = QStringLiteral("Say \"Q\" \\ Co");
+  toolkit::ToolkitState &edited = editSample();
   const QString file = dir.filePath(QStringLiteral("stored.gvs"));
 
   Create18 &page = open(true);
@@ -345,11 +351,7 @@ TEST_F(Create18Test, EditModeExportsTheStoredProductAndReturnsToTheEditMenu) {
 // the working folder.
 TEST_F(Create18Test, BlankNamesAreNoNameAndRelativeNamesLieInTheHomeFolder) {
   ASSERT_TRUE(SaveNewProduct(sampleProduct(), kCreated).ok);
-  toolkit::ToolkitState &edited = toolkit::state();
-  edited.ProductRegKey = QStringLiteral("Toolkit\\CAFE");
-  edited.ProductKey = QStringLiteral("CAFE");
-  edited.isDeveloper = true;
-  edited.ProductName = QStringLiteral("Say \"Q\" \\ Co");
+  toolkit::ToolkitState &edited = editSample();
   HomeAs home(dir.path().toLocal8Bit().constData());
   // Any file written in the working folder would land here.
   QTemporaryDir working;

@@ -241,14 +241,8 @@ Reference<container::XNameContainer> DocumentData::pageStyles() const {
 Reference<text::XText> DocumentData::body() const {
   if (!bodyText.is()) {
     bodyText = textDoc->getText();
-    bodyIdentity.set(bodyText, UNO_QUERY);
   }
   return bodyText;
-}
-
-bool DocumentData::isBody(const Reference<text::XText> &text) const {
-  body();
-  return Reference<uno::XInterface>(text, UNO_QUERY) == bodyIdentity;
 }
 
 Reference<container::XNameAccess> DocumentData::bookmarks() const {
@@ -262,7 +256,6 @@ void DocumentData::forget() {
   textDoc.clear();
   cursor.clear();
   bodyText.clear();
-  bodyIdentity.clear();
   marks.clear();
   styles.clear();
   sectionSearch.clear();

@@ -160,7 +160,6 @@ struct DocumentData {
   // Handles kept for the life of the document: every call to the office
   // takes a round trip, so what is asked for on every step is asked once.
   mutable Reference<css::text::XText> bodyText;
-  mutable Reference<css::uno::XInterface> bodyIdentity;
   mutable Reference<css::container::XNameAccess> marks;
   mutable Reference<css::container::XNameContainer> styles;
   mutable Reference<css::util::XSearchDescriptor> sectionSearch; // finds the paragraph that starts a section
@@ -193,7 +192,6 @@ struct DocumentData {
 
   Session *live() const; // the session, checked to be connected and the document open
   Reference<css::text::XText> body() const;
-  bool isBody(const Reference<css::text::XText> &text) const;
   Reference<css::container::XNameAccess> bookmarks() const;
   Reference<css::container::XNameContainer> pageStyles() const;
   QString describe() const; // the document's name, for messages

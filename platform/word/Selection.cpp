@@ -24,6 +24,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
+#include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XParagraphAppend.hpp>
@@ -281,11 +282,11 @@ rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &wh
 
 // ---- page styles
 
-Reference<beans::XPropertySet> pageStyle(const DocumentData &d, const rtl::OUString &name) {
-  return Reference<beans::XPropertySet>(d.pageStyles()->getByName(name), UNO_QUERY_THROW);
+Reference<beans::XPropertySet> pageStyle(DocumentData &d, const rtl::OUString &name) {
+  return Reference<beans::XPropertySet>(d.pageStyle(name), UNO_QUERY_THROW);
 }
 
-rtl::OUString followOf(const DocumentData &d, const rtl::OUString &name) {
+rtl::OUString followOf(DocumentData &d, const rtl::OUString &name) {
   rtl::OUString follow;
   pageStyle(d, name)->getPropertyValue("FollowStyle") >>= follow;
   return follow.isEmpty() ? name : follow;
@@ -303,12 +304,15 @@ bool singleSided(DocumentData &d, const rtl::OUString &name) {
   return single;
 }
 
-rtl::OUString newStyleName(DocumentData &d, const rtl::OUString &base, const char *what) {
+// A page style name not yet taken; `taken`, where given, holds every name
+// there is (so the office need not be asked).
+rtl::OUString newStyleName(DocumentData &d, const rtl::OUString &base, const char *what,
+                           const std::set<rtl::OUString> *taken = nullptr) {
   auto styles = d.pageStyles();
   for (;;) {
     const rtl::OUString name =
         base + " (" + rtl::OUString::createFromAscii(what) + " " + rtl::OUString::number(++d.styleSerial) + ")";
-    if (!styles->hasByName(name))
+    if (taken ? !taken->count(name) : !styles->hasByName(name))
       return name;
   }
 }
@@ -331,11 +335,23 @@ bool convertedStyleName(const rtl::OUString &name) {
 
 void renameConvertedStyles(DocumentData &d) {
   Reference<container::XNameContainer> styles = d.pageStyles();
-  for (const auto &name : styles->getElementNames()) {
+  const uno::Sequence<rtl::OUString> names = styles->getElementNames();
+  std::set<rtl::OUString> taken;
+  for (const auto &name : names) {
     if (!convertedStyleName(name))
       continue;
-    const rtl::OUString to = newStyleName(d, name, "part");
-    Reference<container::XNamed>(styles->getByName(name), UNO_QUERY_THROW)->setName(to);
+    if (taken.empty())
+      taken.insert(names.begin(), names.end());
+    const rtl::OUString to = newStyleName(d, name, "part", &taken);
+    taken.insert(to);
+    // (A page style comes as its XStyle, which is also its name.)
+    Reference<style::XStyle> style;
+    styles->getByName(name) >>= style;
+    if (!style.is())
+      continue;
+    style->setName(to);
+    d.styleHandles.erase(name);
+    d.styleHandles[to] = style;
     // What is known here of the style goes with it.
     auto renamed = [&](const rtl::OUString &n) { return n == name ? to : n; };
     for (auto *m : {&d.baseOf, &d.oddStartOf}) {
@@ -359,12 +375,14 @@ using StyleChanges = std::vector<std::pair<const char *, Any>>;
 // copyHeadersAndFooters()). The changes go in with the copied settings, in
 // one call: changing a setting of the new style on its own afterwards now and
 // then ends the office.
-void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to,
-                   const StyleChanges &changes = {}) {
+Reference<beans::XPropertySet> copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to,
+                                             const StyleChanges &changes = {}) {
   Reference<beans::XPropertySet> src = pageStyle(d, from);
   Reference<lang::XMultiServiceFactory> factory(d.model, UNO_QUERY_THROW);
-  Reference<beans::XPropertySet> dst(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
-  d.pageStyles()->insertByName(to, Any(dst));
+  Reference<style::XStyle> made(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+  d.pageStyles()->insertByName(to, Any(made));
+  d.styleHandles[to] = made;
+  Reference<beans::XPropertySet> dst(made, UNO_QUERY_THROW);
 
   // Which settings a page style has, asked once for the office.
   auto session = d.sessionRef.lock();
@@ -442,6 +460,7 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
       }
     }
   }
+  return dst;
 }
 
 // The header and footer texts of `from` into the page style `to` made by
@@ -450,32 +469,71 @@ void copyPageStyle(DocumentData &d, const rtl::OUString &from, const rtl::OUStri
 // ends the office. A left or first-page text shared with the main one is the
 // same text, copied once.
 void copyHeadersAndFooters(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to) {
-  Reference<beans::XPropertySet> src = pageStyle(d, from), dst = pageStyle(d, to);
-  const Reference<beans::XPropertySetInfo> info = src->getPropertySetInfo();
-  auto flag = [&](const char *name, bool otherwise) {
-    bool on = otherwise;
-    if (info->hasPropertyByName(rtl::OUString::createFromAscii(name)))
-      src->getPropertyValue(rtl::OUString::createFromAscii(name)) >>= on;
-    return on;
+  Reference<beans::XMultiPropertySet> src(pageStyle(d, from), UNO_QUERY_THROW), dst(pageStyle(d, to), UNO_QUERY_THROW);
+  // The switches, then the texts to copy, each asked of the office in one
+  // call (a page style of an office without one of these settings is asked
+  // for the ones it has).
+  static const rtl::OUString switches[] = {"HeaderIsOn", "FooterIsOn", "HeaderIsShared", "FooterIsShared",
+                                           "FirstIsShared"};
+  uno::Sequence<Any> on;
+  try {
+    on = src->getPropertyValues(uno::Sequence<rtl::OUString>(switches, 5));
+  } catch (const lang::DisposedException &) {
+    throw;
+  } catch (const uno::Exception &) { // (the office wraps an unknown name)
+  }
+  if (on.getLength() != 5) {
+    on.realloc(5);
+    const Reference<beans::XPropertySet> one(src, UNO_QUERY_THROW);
+    const Reference<beans::XPropertySetInfo> info = one->getPropertySetInfo();
+    for (sal_Int32 i = 0; i < 5; ++i)
+      if (info->hasPropertyByName(switches[i]))
+        on.getArray()[i] = one->getPropertyValue(switches[i]);
+  }
+  auto flag = [&](int i, bool otherwise) {
+    bool v = otherwise;
+    on[i] >>= v;
+    return v;
   };
   static const struct {
-    const char *on, *text, *sharedFlag;
-  } texts[] = {{"HeaderIsOn", "HeaderText", nullptr},     {"HeaderIsOn", "HeaderTextLeft", "HeaderIsShared"},
-               {"HeaderIsOn", "HeaderTextFirst", "FirstIsShared"}, {"FooterIsOn", "FooterText", nullptr},
-               {"FooterIsOn", "FooterTextLeft", "FooterIsShared"}, {"FooterIsOn", "FooterTextFirst", "FirstIsShared"}};
-  for (const auto &t : texts) {
-    const rtl::OUString name = rtl::OUString::createFromAscii(t.text);
-    if (!flag(t.on, false) || !info->hasPropertyByName(name))
-      continue;
-    if (t.sharedFlag && flag(t.sharedFlag, true))
-      continue;
-    Reference<text::XTextCopy> a(src->getPropertyValue(name), UNO_QUERY);
-    Reference<text::XTextCopy> b(dst->getPropertyValue(name), UNO_QUERY);
+    int on;
+    const char *text;
+    int shared; // -1: never shared
+  } texts[] = {{0, "HeaderText", -1}, {0, "HeaderTextLeft", 2}, {0, "HeaderTextFirst", 4},
+               {1, "FooterText", -1}, {1, "FooterTextLeft", 3}, {1, "FooterTextFirst", 4}};
+  std::vector<rtl::OUString> names;
+  for (const auto &t : texts)
+    if (flag(t.on, false) && !(t.shared >= 0 && flag(t.shared, true)))
+      names.push_back(rtl::OUString::createFromAscii(t.text));
+  if (names.empty())
+    return;
+  const uno::Sequence<rtl::OUString> asked(names.data(), static_cast<sal_Int32>(names.size()));
+  uno::Sequence<Any> srcTexts, dstTexts;
+  try {
+    srcTexts = src->getPropertyValues(asked);
+    dstTexts = dst->getPropertyValues(asked);
+  } catch (const lang::DisposedException &) {
+    throw;
+  } catch (const uno::Exception &) { // (the office wraps an unknown name)
+    // One of them is unknown to this office: each on its own.
+    const Reference<beans::XPropertySet> a(src, UNO_QUERY_THROW), b(dst, UNO_QUERY_THROW);
+    const Reference<beans::XPropertySetInfo> info = a->getPropertySetInfo();
+    srcTexts.realloc(asked.getLength());
+    dstTexts.realloc(asked.getLength());
+    for (sal_Int32 i = 0; i < asked.getLength(); ++i)
+      if (info->hasPropertyByName(asked[i])) {
+        srcTexts.getArray()[i] = a->getPropertyValue(asked[i]);
+        dstTexts.getArray()[i] = b->getPropertyValue(asked[i]);
+      }
+  }
+  for (sal_Int32 i = 0; i < asked.getLength(); ++i) {
+    Reference<text::XTextCopy> a(srcTexts[i], UNO_QUERY);
+    Reference<text::XText> b(dstTexts[i], UNO_QUERY);
     if (!a.is() || !b.is())
       continue;
     // The copy goes in front of what is there: empty it first.
-    Reference<text::XText>(b, UNO_QUERY_THROW)->setString(rtl::OUString());
-    b->copyText(a);
+    b->setString(rtl::OUString());
+    Reference<text::XTextCopy>(b, UNO_QUERY_THROW)->copyText(a);
   }
 }
 
@@ -541,8 +599,8 @@ rtl::OUString baseStyle(DocumentData &d, const rtl::OUString &style) {
     }
   }
   const rtl::OUString both = newStyleName(d, style, "both sides");
-  copyPageStyle(d, style, both, {{"PageStyleLayout", Any(style::PageStyleLayout_ALL)}});
-  pageStyle(d, both)->setPropertyValue("FollowStyle", Any(both));
+  copyPageStyle(d, style, both, {{"PageStyleLayout", Any(style::PageStyleLayout_ALL)}})
+      ->setPropertyValue("FollowStyle", Any(both));
   copyHeadersAndFooters(d, style, both);
   d.singleSidedStyle[both] = false;
   d.baseOf[style] = both;
@@ -556,10 +614,10 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
     return it->second;
   const rtl::OUString right = newStyleName(d, base, "odd start");
   const rtl::OUString left = newStyleName(d, base, "odd start, even pages");
-  copyPageStyle(d, base, right, {{"PageStyleLayout", Any(style::PageStyleLayout_RIGHT)}});
-  copyPageStyle(d, base, left, {{"PageStyleLayout", Any(style::PageStyleLayout_LEFT)}});
-  pageStyle(d, right)->setPropertyValue("FollowStyle", Any(left));
-  pageStyle(d, left)->setPropertyValue("FollowStyle", Any(right));
+  const auto r = copyPageStyle(d, base, right, {{"PageStyleLayout", Any(style::PageStyleLayout_RIGHT)}});
+  const auto l = copyPageStyle(d, base, left, {{"PageStyleLayout", Any(style::PageStyleLayout_LEFT)}});
+  r->setPropertyValue("FollowStyle", Any(left));
+  l->setPropertyValue("FollowStyle", Any(right));
   copyHeadersAndFooters(d, base, right);
   copyHeadersAndFooters(d, base, left);
   d.singleSidedStyle[right] = d.singleSidedStyle[left] = true;
@@ -738,8 +796,7 @@ QStringList Selection::insertFile(const QString &path) {
                          : props({prop("MacroExecutionMode", never), prop("FilterName", Any(filter))});
     Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
         ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()), how);
-    const rtl::OUString inserted = at->getString();
-    if (inserted.isEmpty())
+    if (at->isCollapsed())
       throw Error(QStringLiteral("%1: nothing in it could be inserted (empty, or not a document the office can "
                                  "insert)")
                       .arg(what));
@@ -750,8 +807,9 @@ QStringList Selection::insertFile(const QString &path) {
     // one keeps its own style and takes over the empty one's page style, so a
     // part that starts a section starts at the top of its first page.
     // (It went in at a paragraph's start and begins with a paragraph end: the
-    // paragraph in front is empty.)
-    if (atParagraphStart && inserted[0] == '\n') {
+    // paragraph in front is empty. Whether it begins so is asked of the
+    // office once, by the character itself.)
+    if (atParagraphStart) {
       Reference<text::XTextCursor> x = d_->cursorInBody ? d_->spareCursor : Reference<text::XTextCursor>();
       if (x.is() && x != at)
         x->gotoRange(range(at), false);

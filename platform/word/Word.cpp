@@ -7,6 +7,7 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -18,6 +19,7 @@
 #include <com/sun/star/frame/XFramesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyle.hpp>
@@ -264,9 +266,21 @@ void DocumentData::forget() {
     l.clear();
   spareCursor.clear();
   placeHandles.clear();
+  styleHandles.clear();
   headersAndFooters.reset();
   everyHeaderAndFooter.reset();
   knownBookmarks.reset();
+}
+
+Reference<style::XStyle> DocumentData::pageStyle(const rtl::OUString &name) {
+  if (auto it = styleHandles.find(name); it != styleHandles.end())
+    return it->second;
+  Reference<style::XStyle> style;
+  pageStyles()->getByName(name) >>= style;
+  if (!style.is())
+    throw container::NoSuchElementException(name);
+  styleHandles[name] = style;
+  return style;
 }
 
 QString DocumentData::describe() const { return lastName.isEmpty() ? QStringLiteral("(untitled)") : lastName; }
@@ -830,45 +844,60 @@ bool isHeaderFooter(StoryType t) { return static_cast<int>(t) >= 6 && static_cas
 // finishing, and a replacement must miss none.
 DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool everyStyle) {
   Reference<container::XNameContainer> styles = d.pageStyles();
-  static const rtl::OUString asked[] = {"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
-                                        "FooterIsOn",     "FooterIsShared", "FirstIsShared"};
-  const uno::Sequence<rtl::OUString> askedSeq(asked, 6);
-  // (Each interface asked of a style is a round trip: a style's settings are
-  // asked through one, and the texts of the few with headers or footers
-  // through another.)
+  // Asked of each style in one call (each call is a round trip): its follow
+  // style, its switches and its header and footer texts.
+  constexpr sal_Int32 kSwitches = 6;
+  static const uno::Sequence<rtl::OUString> askedSeq = [] {
+    std::vector<rtl::OUString> names{"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
+                                     "FooterIsOn",     "FooterIsShared", "FirstIsShared"};
+    for (const auto &kind : headerFooterKinds)
+      names.push_back(rtl::OUString::createFromAscii(kind.text));
+    return uno::Sequence<rtl::OUString>(names.data(), static_cast<sal_Int32>(names.size()));
+  }();
   struct Found {
     rtl::OUString name;
-    Reference<beans::XMultiPropertySet> style;
-    uno::Sequence<Any> values;
+    uno::Sequence<Any> values; // as askedSeq
   };
   std::vector<Found> found;
-  auto add = [&](const rtl::OUString &name, const Reference<beans::XMultiPropertySet> &p) {
-    found.push_back({name, p, p->getPropertyValues(askedSeq)});
+  auto add = [&](const rtl::OUString &name, const Reference<style::XStyle> &style) {
+    Reference<beans::XMultiPropertySet> p(style, UNO_QUERY);
+    if (!p.is())
+      return;
+    try {
+      found.push_back({name, p->getPropertyValues(askedSeq)});
+      return;
+    } catch (const lang::DisposedException &) {
+      throw;
+    } catch (const uno::Exception &) { // (the office wraps an unknown name)
+    }
+    // A style without one of them: each that it has on its own.
+    const Reference<beans::XPropertySet> one(style, UNO_QUERY_THROW);
+    const Reference<beans::XPropertySetInfo> info = one->getPropertySetInfo();
+    uno::Sequence<Any> values(askedSeq.getLength());
+    for (sal_Int32 i = 0; i < askedSeq.getLength(); ++i)
+      if (info->hasPropertyByName(askedSeq[i]))
+        values.getArray()[i] = one->getPropertyValue(askedSeq[i]);
+    found.push_back({name, values});
   };
   for (const auto &name : styles->getElementNames()) {
-    const Any style = styles->getByName(name);
-    if (!everyStyle) {
-      Reference<style::XStyle> st(style, UNO_QUERY);
-      if (!st.is() || !st->isInUse())
-        continue;
-    }
-    Reference<beans::XMultiPropertySet> p(style, UNO_QUERY);
-    if (p.is())
-      add(name, p);
+    const Reference<style::XStyle> style = d.pageStyle(name);
+    if (!everyStyle && !style->isInUse())
+      continue;
+    add(name, style);
   }
   for (size_t i = 0; i < found.size(); ++i) {
     rtl::OUString follow;
     found[i].values[0] >>= follow;
     if (!follow.isEmpty() && styles->hasByName(follow) &&
         std::none_of(found.begin(), found.end(), [&](const Found &f) { return f.name == follow; }))
-      add(follow, Reference<beans::XMultiPropertySet>(styles->getByName(follow), UNO_QUERY_THROW));
+      add(follow, d.pageStyle(follow));
   }
   DocumentData::HeaderFooterTexts kinds;
   for (const auto &kind : headerFooterKinds)
     kinds.push_back({kind.type, {}});
   auto flag = [](const Found &f, const char *name, bool fallback) {
-    for (sal_Int32 i = 0; i < 6; ++i)
-      if (asked[i].equalsAscii(name)) {
+    for (sal_Int32 i = 0; i < kSwitches; ++i)
+      if (askedSeq[i].equalsAscii(name)) {
         bool v = fallback;
         f.values[i] >>= v;
         return v;
@@ -880,9 +909,7 @@ DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool e
       const auto &kind = headerFooterKinds[k];
       if (!flag(f, kind.on, false) || (kind.shared && flag(f, kind.shared, true)))
         continue;
-      Reference<text::XText> t(Reference<beans::XPropertySet>(f.style, UNO_QUERY_THROW)
-                                   ->getPropertyValue(rtl::OUString::createFromAscii(kind.text)),
-                               UNO_QUERY);
+      Reference<text::XText> t(f.values[kSwitches + sal_Int32(k)], UNO_QUERY);
       if (t.is())
         kinds[k].second.push_back(t);
     }

@@ -9,6 +9,7 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
@@ -148,6 +149,9 @@ struct DocumentData {
   std::map<rtl::OUString, rtl::OUString> baseOf;
   std::map<rtl::OUString, rtl::OUString> oddStartOf;
   int styleSerial = 0;
+  // Page styles this layer has a handle of, by name (each look-up by name
+  // is a round trip); styles are not removed while the document is open.
+  std::map<rtl::OUString, Reference<css::style::XStyle>> styleHandles;
 
   // Layout is held back while the document is edited (each edit would
   // otherwise wait for the office to lay out the pages again) and done at
@@ -194,6 +198,8 @@ struct DocumentData {
   Reference<css::text::XText> body() const;
   Reference<css::container::XNameAccess> bookmarks() const;
   Reference<css::container::XNameContainer> pageStyles() const;
+  // The page style of that name, through its kept handle (looked up once).
+  Reference<css::style::XStyle> pageStyle(const rtl::OUString &name);
   QString describe() const; // the document's name, for messages
   void forget(); // drops every handle into the office
 };

@@ -124,6 +124,23 @@ uno::Sequence<beans::PropertyValue> props(std::initializer_list<beans::PropertyV
   return seq;
 }
 
+uno::Sequence<uno::Any> propertyValues(const Reference<beans::XMultiPropertySet> &object,
+                                        const uno::Sequence<rtl::OUString> &names) {
+  try {
+    return object->getPropertyValues(names);
+  } catch (const lang::DisposedException &) {
+    throw;
+  } catch (const uno::Exception &) {
+  }
+  const Reference<beans::XPropertySet> one(object, UNO_QUERY_THROW);
+  const Reference<beans::XPropertySetInfo> info = one->getPropertySetInfo();
+  uno::Sequence<uno::Any> values(names.getLength());
+  for (sal_Int32 i = 0; i < names.getLength(); ++i)
+    if (info->hasPropertyByName(names[i]))
+      values.getArray()[i] = one->getPropertyValue(names[i]);
+  return values;
+}
+
 // ---------------------------------------------------------------- time limits
 
 namespace {

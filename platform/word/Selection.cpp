@@ -471,25 +471,10 @@ Reference<beans::XPropertySet> copyPageStyle(DocumentData &d, const rtl::OUStrin
 void copyHeadersAndFooters(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to) {
   Reference<beans::XMultiPropertySet> src(pageStyle(d, from), UNO_QUERY_THROW), dst(pageStyle(d, to), UNO_QUERY_THROW);
   // The switches, then the texts to copy, each asked of the office in one
-  // call (a page style of an office without one of these settings is asked
-  // for the ones it has).
+  // call.
   static const rtl::OUString switches[] = {"HeaderIsOn", "FooterIsOn", "HeaderIsShared", "FooterIsShared",
                                            "FirstIsShared"};
-  uno::Sequence<Any> on;
-  try {
-    on = src->getPropertyValues(uno::Sequence<rtl::OUString>(switches, 5));
-  } catch (const lang::DisposedException &) {
-    throw;
-  } catch (const uno::Exception &) { // (the office wraps an unknown name)
-  }
-  if (on.getLength() != 5) {
-    on.realloc(5);
-    const Reference<beans::XPropertySet> one(src, UNO_QUERY_THROW);
-    const Reference<beans::XPropertySetInfo> info = one->getPropertySetInfo();
-    for (sal_Int32 i = 0; i < 5; ++i)
-      if (info->hasPropertyByName(switches[i]))
-        on.getArray()[i] = one->getPropertyValue(switches[i]);
-  }
+  const uno::Sequence<Any> on = propertyValues(src, uno::Sequence<rtl::OUString>(switches, 5));
   auto flag = [&](int i, bool otherwise) {
     bool v = otherwise;
     on[i] >>= v;
@@ -508,24 +493,7 @@ void copyHeadersAndFooters(DocumentData &d, const rtl::OUString &from, const rtl
   if (names.empty())
     return;
   const uno::Sequence<rtl::OUString> asked(names.data(), static_cast<sal_Int32>(names.size()));
-  uno::Sequence<Any> srcTexts, dstTexts;
-  try {
-    srcTexts = src->getPropertyValues(asked);
-    dstTexts = dst->getPropertyValues(asked);
-  } catch (const lang::DisposedException &) {
-    throw;
-  } catch (const uno::Exception &) { // (the office wraps an unknown name)
-    // One of them is unknown to this office: each on its own.
-    const Reference<beans::XPropertySet> a(src, UNO_QUERY_THROW), b(dst, UNO_QUERY_THROW);
-    const Reference<beans::XPropertySetInfo> info = a->getPropertySetInfo();
-    srcTexts.realloc(asked.getLength());
-    dstTexts.realloc(asked.getLength());
-    for (sal_Int32 i = 0; i < asked.getLength(); ++i)
-      if (info->hasPropertyByName(asked[i])) {
-        srcTexts.getArray()[i] = a->getPropertyValue(asked[i]);
-        dstTexts.getArray()[i] = b->getPropertyValue(asked[i]);
-      }
-  }
+  const uno::Sequence<Any> srcTexts = propertyValues(src, asked), dstTexts = propertyValues(dst, asked);
   for (sal_Int32 i = 0; i < asked.getLength(); ++i) {
     Reference<text::XTextCopy> a(srcTexts[i], UNO_QUERY);
     Reference<text::XText> b(dstTexts[i], UNO_QUERY);

@@ -861,23 +861,8 @@ DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool e
   std::vector<Found> found;
   auto add = [&](const rtl::OUString &name, const Reference<style::XStyle> &style) {
     Reference<beans::XMultiPropertySet> p(style, UNO_QUERY);
-    if (!p.is())
-      return;
-    try {
-      found.push_back({name, p->getPropertyValues(askedSeq)});
-      return;
-    } catch (const lang::DisposedException &) {
-      throw;
-    } catch (const uno::Exception &) { // (the office wraps an unknown name)
-    }
-    // A style without one of them: each that it has on its own.
-    const Reference<beans::XPropertySet> one(style, UNO_QUERY_THROW);
-    const Reference<beans::XPropertySetInfo> info = one->getPropertySetInfo();
-    uno::Sequence<Any> values(askedSeq.getLength());
-    for (sal_Int32 i = 0; i < askedSeq.getLength(); ++i)
-      if (info->hasPropertyByName(askedSeq[i]))
-        values.getArray()[i] = one->getPropertyValue(askedSeq[i]);
-    found.push_back({name, values});
+    if (p.is())
+      found.push_back({name, propertyValues(p, askedSeq)});
   };
   for (const auto &name : styles->getElementNames()) {
     const Reference<style::XStyle> style = d.pageStyle(name);

@@ -3,6 +3,7 @@
 #include "platform/word/Word.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -48,6 +49,11 @@ rtl::OUString fileUrl(const QString &path);
 QString localPath(const rtl::OUString &url);
 
 css::beans::PropertyValue prop(const char *name, const css::uno::Any &value);
+// The values of `names` of an object, asked in one call. An office that does
+// not know one of them refuses them all: each it knows is then asked on its
+// own, and the others are left void.
+css::uno::Sequence<css::uno::Any> propertyValues(const Reference<css::beans::XMultiPropertySet> &object,
+                                                 const css::uno::Sequence<rtl::OUString> &names);
 css::uno::Sequence<css::beans::PropertyValue> props(std::initializer_list<css::beans::PropertyValue> list);
 
 // Runs `f` within the session's time limit for a call, turning every UNO

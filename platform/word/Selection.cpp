@@ -513,15 +513,20 @@ void copyHeadersAndFooters(DocumentData &d, const rtl::OUString &from, const rtl
 struct SectionStart {
   rtl::OUString style;
   Reference<beans::XPropertySet> paragraph;
+  rtl::OUString paragraphStyle; // of the paragraph holding `at` (asked in the same call)
 };
 
 // `at` is collapsed.
 SectionStart sectionAt(const DocumentData &d, const Reference<text::XTextCursor> &at) {
-  rtl::OUString pageDesc;
+  rtl::OUString pageDesc, paragraphStyle;
   const Reference<beans::XPropertySet> own(at, UNO_QUERY_THROW);
-  own->getPropertyValue("PageDescName") >>= pageDesc;
+  static const rtl::OUString asked[] = {"PageDescName", "ParaStyleName"};
+  const uno::Sequence<Any> v =
+      Reference<beans::XMultiPropertySet>(at, UNO_QUERY_THROW)->getPropertyValues(uno::Sequence<rtl::OUString>(asked, 2));
+  v[0] >>= pageDesc;
+  v[1] >>= paragraphStyle;
   if (!pageDesc.isEmpty())
-    return {pageDesc, own};
+    return {pageDesc, own, paragraphStyle};
   if (!d.searchable.is())
     d.searchable.set(d.model, UNO_QUERY_THROW);
   if (!d.sectionSearch.is()) {
@@ -536,7 +541,7 @@ SectionStart sectionAt(const DocumentData &d, const Reference<text::XTextCursor>
   if (found.is()) {
     found->getPropertyValue("PageDescName") >>= pageDesc;
     if (!pageDesc.isEmpty())
-      return {pageDesc, found};
+      return {pageDesc, found, paragraphStyle};
   }
   // The first section (an empty paragraph that names a style is not found by
   // the search: the first one is looked at here).
@@ -544,7 +549,7 @@ SectionStart sectionAt(const DocumentData &d, const Reference<text::XTextCursor>
   first->gotoStart(false);
   const Reference<beans::XPropertySet> firstProps(first, UNO_QUERY_THROW);
   firstProps->getPropertyValue("PageDescName") >>= pageDesc;
-  return {pageDesc.isEmpty() ? rtl::OUString("Standard") : pageDesc, firstProps};
+  return {pageDesc.isEmpty() ? rtl::OUString("Standard") : pageDesc, firstProps, paragraphStyle};
 }
 
 // The two-sided page style a section in `style` is based on: what a new page
@@ -652,11 +657,13 @@ void keepPlacesBeforeBreak(DocumentData &d, const Reference<text::XTextCursor> &
 // end (its places, "End") moves into the new section, as the office's own
 // split would do: after the last paragraph a new one is appended; before
 // another paragraph that one is split at its start. The new, empty paragraph
-// has the paragraph style of the one the break closes and the new section's
-// page style; a following paragraph keeps its own page style and break. `w`
-// ends up in the new paragraph. False, with nothing changed, where the break
+// has the paragraph style of the one the break closes (`paragraphStyle`, as
+// the caller read it) and the new section's page style; a following
+// paragraph keeps its own page style and break. `w` ends up in the new
+// paragraph. False, with nothing changed, where the break
 // is not at a paragraph's end or a table follows.
-bool breakAtParagraphEnd(DocumentData &d, Reference<text::XTextCursor> &w, const rtl::OUString &style) {
+bool breakAtParagraphEnd(DocumentData &d, Reference<text::XTextCursor> &w, const rtl::OUString &style,
+                         const rtl::OUString &paragraphStyle) {
   Reference<text::XParagraphCursor> wp(w, UNO_QUERY_THROW);
   if (!wp->isEndOfParagraph())
     return false;
@@ -690,8 +697,6 @@ bool breakAtParagraphEnd(DocumentData &d, Reference<text::XTextCursor> &w, const
   was[0] >>= table;
   if (table.is())
     return false; // a table follows
-  rtl::OUString paragraphStyle;
-  Reference<beans::XPropertySet>(w, UNO_QUERY_THROW)->getPropertyValue("ParaStyleName") >>= paragraphStyle;
   t->insertControlCharacter(range(next), text::ControlCharacter::PARAGRAPH_BREAK, false);
   rtl::OUString pageDesc;
   style::BreakType breakType = style::BreakType_NONE;
@@ -882,9 +887,10 @@ void Selection::insertBreak(BreakType type) {
     Reference<text::XTextCursor> w = d_->cursor;
     if (!d_->knownCollapsed.value_or(false))
       w->collapseToEnd();
-    const rtl::OUString base = baseStyle(*d_, sectionAt(*d_, w).style);
+    const SectionStart section = sectionAt(*d_, w);
+    const rtl::OUString base = baseStyle(*d_, section.style);
     const rtl::OUString style = type == BreakType::SectionOddPage ? oddStartStyle(*d_, base) : base;
-    if (breakAtParagraphEnd(*d_, w, style)) {
+    if (breakAtParagraphEnd(*d_, w, style, section.paragraphStyle)) {
       d_->cursor = w;
     } else {
       t->insertControlCharacter(range(w), text::ControlCharacter::PARAGRAPH_BREAK, false);

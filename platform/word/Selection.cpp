@@ -469,7 +469,8 @@ Reference<beans::XPropertySet> copyPageStyle(DocumentData &d, const rtl::OUStrin
 // ends the office. A left or first-page text shared with the main one is the
 // same text, copied once.
 void copyHeadersAndFooters(DocumentData &d, const rtl::OUString &from, const rtl::OUString &to) {
-  Reference<beans::XMultiPropertySet> src(pageStyle(d, from), UNO_QUERY_THROW), dst(pageStyle(d, to), UNO_QUERY_THROW);
+  const Reference<beans::XMultiPropertySet> src(d.pageStyle(from), UNO_QUERY_THROW),
+      dst(d.pageStyle(to), UNO_QUERY_THROW);
   // The switches, then the texts to copy, each asked of the office in one
   // call.
   static const rtl::OUString switches[] = {"HeaderIsOn", "FooterIsOn", "HeaderIsShared", "FooterIsShared",

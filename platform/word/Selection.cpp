@@ -344,11 +344,8 @@ void renameConvertedStyles(DocumentData &d) {
       taken.insert(names.begin(), names.end());
     const rtl::OUString to = newStyleName(d, name, "part", &taken);
     taken.insert(to);
-    // (A page style comes as its XStyle, which is also its name.)
-    Reference<style::XStyle> style;
-    styles->getByName(name) >>= style;
-    if (!style.is())
-      continue;
+    // (A page style's handle is its XStyle, which is also its name.)
+    const Reference<style::XStyle> style = d.pageStyle(name);
     style->setName(to);
     d.styleHandles.erase(name);
     d.styleHandles[to] = style;

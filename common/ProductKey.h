@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include "platform/registry/SettingsLine.h"
+
 enum class ProductKeyProblem {
   None,
   Empty,
@@ -40,7 +42,9 @@ inline ProductKeyProblem checkProductKey(const QString &productKey) {
       return ProductKeyProblem::Separator;
     if (c == QLatin1Char(']'))
       return ProductKeyProblem::Bracket;
-    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+    // Stricter than a settings-file line: no tab and no line or paragraph separator either.
+    if (c == QLatin1Char('\t') || reg::isUnwritableInLine(c) || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator)
       return ProductKeyProblem::ControlChar;
   }
   if (productKey.front().isSpace() || productKey.back().isSpace())

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/registry/SettingsLine.h"
 #include "settings/SettingsTree.h"
 
 QString regslashes(const QString &text) {
@@ -54,6 +56,20 @@ SettingsData SettingsData::stored(uint32_t type, const QByteArray &data) {
   return d;
 }
 
+SettingsData SettingsData::saved(const QString &treePath, const QString &name, const QString &text) {
+  SettingsData d(text);
+  d.type = tree::storedTextType(treePath, name, text);
+  return d;
+}
+
+bool SettingsData::isEmpty() const {
+  if (isText())
+    return text.isEmpty();
+  if (type == reg::TypeMultiSz)
+    return bytes.count('\0') == bytes.size();
+  return bytes.isEmpty();
+}
+
 SettingsValues::SettingsValues(const SettingsTable &rows) {
   reserve(rows.size());
   for (const auto &row : rows)
@@ -66,23 +82,6 @@ void SettingsFileWriter::valueLines(const SettingsValues &values) {
 }
 
 namespace {
-
-// What no line of a settings file can hold, as the importer refuses it: a
-// line break, NUL or any other control character but tab.
-bool holdsUnwritable(const QString &text) {
-  for (QChar c : text)
-    if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
-      return true;
-  return false;
-}
-
-// A name as a message can show it, on one line.
-QString oneLine(QString text) {
-  for (QChar &c : text)
-    if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
-      c = QLatin1Char(' ');
-  return text;
-}
 
 const QString kCannotHold =
     QStringLiteral("holds a line break, NUL or other control character, which a settings file cannot hold.");
@@ -134,9 +133,10 @@ void SettingsFileWriter::fail(const QString &reason) {
 }
 
 void SettingsFileWriter::keyHeader(const QString &treePath) {
+  treePath_ = treePath;
   key_ = tree::kRootHeader + (treePath.isEmpty() ? QString() : QLatin1Char('\\') + treePath);
-  if (holdsUnwritable(treePath))
-    fail(QStringLiteral("The key \"%1\" %2").arg(oneLine(key_), kCannotHold));
+  if (reg::holdsUnwritableInLine(treePath))
+    fail(QStringLiteral("The key \"%1\" %2").arg(reg::onOneLine(key_), kCannotHold));
   lines_ << QLatin1Char('[') + key_ + QLatin1Char(']');
 }
 
@@ -144,11 +144,15 @@ void SettingsFileWriter::valueLine(const QString &name, const QString &data) {
   valueLine(SettingsValue(name, data));
 }
 
+void SettingsFileWriter::keepValuesWhere(const ValueFilter &keep) { keep_ = keep; }
+
 void SettingsFileWriter::valueLine(const SettingsValue &v) {
+  if (keep_ && !keep_(treePath_, v))
+    return;
   // The message names the key and the value, never the data.
-  if (holdsUnwritable(v.name))
-    fail(QStringLiteral("The name of the value \"%1\" of the key \"%2\" %3").arg(oneLine(v.name), key_, kCannotHold));
-  else if (v.data.isText() && holdsUnwritable(v.data.text))
+  if (reg::holdsUnwritableInLine(v.name))
+    fail(QStringLiteral("The name of the value \"%1\" of the key \"%2\" %3").arg(reg::onOneLine(v.name), key_, kCannotHold));
+  else if (v.data.isText() && reg::holdsUnwritableInLine(v.data.text))
     fail(QStringLiteral("The value \"%1\" of the key \"%2\" %3").arg(v.name, key_, kCannotHold));
   lines_ << QLatin1Char('"') + escapeSettingsText(v.name) + QStringLiteral("\"=") + dataText(v.data);
 }
@@ -164,7 +168,15 @@ QByteArray SettingsFileWriter::bytes() const {
 
 namespace {
 
-FileWriteFunction gWrite = nullptr;
+SettingsFileCalls gCalls;
+
+ssize_t callWrite(int fd, const void *data, size_t size) {
+  return gCalls.write ? gCalls.write(fd, data, size) : ::write(fd, data, size);
+}
+int callFsync(int fd) { return gCalls.fsync ? gCalls.fsync(fd) : ::fsync(fd); }
+int callRename(const char *from, const char *to) { return gCalls.rename ? gCalls.rename(from, to) : ::rename(from, to); }
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
 
 // Why a file operation failed, as the end of a sentence.
 QString causeOf(int errnum, const QString &folder) {
@@ -176,23 +188,67 @@ QString causeOf(int errnum, const QString &folder) {
     return QStringLiteral("the file would be larger than this system allows");
   case EACCES:
   case EPERM:
-    return QStringLiteral("the folder %1 cannot be written by this user").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("the folder ") + shownPath(folder) + QStringLiteral(" cannot be written by this user");
   case EROFS:
-    return QStringLiteral("the folder %1 lies on a read-only file system").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("the folder ") + shownPath(folder) + QStringLiteral(" lies on a read-only file system");
   case ENOENT:
   case ENOTDIR:
-    return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("the folder ") + shownPath(folder) + QStringLiteral(" does not exist");
+  case ELOOP:
+    return QStringLiteral("its name leads through too many links");
   default:
     return QString::fromLocal8Bit(std::strerror(errnum)).toLower();
   }
 }
 
-// A new file of its own beside the target, with the permissions a new file
-// gets (the umask applies); -1 with errno when it cannot be made.
-int createBeside(const QString &folder, const QString &name, QString &made) {
+// Why replacing `file` failed: in a folder where only a file's owner may
+// replace it (a sticky folder such as /tmp), a file of another user is named
+// as such, since the folder itself can be written.
+QString replaceCauseOf(int errnum, const QString &folder, const QString &file) {
+  struct stat dir {}, target {};
+  if ((errnum == EPERM || errnum == EACCES) && ::stat(QFile::encodeName(folder).constData(), &dir) == 0 &&
+      (dir.st_mode & S_ISVTX) && ::lstat(QFile::encodeName(file).constData(), &target) == 0 &&
+      target.st_uid != ::geteuid() && dir.st_uid != ::geteuid())
+    return QStringLiteral("the file belongs to another user, and the folder ") + shownPath(folder) +
+           QStringLiteral(" lets only a file's owner replace it");
+  return causeOf(errnum, folder);
+}
+
+// The file a name stands for: every link followed, link to link, to the name
+// at the chain's end (which need not exist yet: a dangling link names the
+// file to create). -1 with errno when the chain does not end.
+int followLinks(const QString &path, QString &file) {
+  QByteArray at = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(at.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      file = QFile::decodeName(at);
+      return 0;
+    }
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(at.constData(), target.data(), target.size());
+    if (n < 0)
+      return -1;
+    target.truncate(n);
+    if (!target.startsWith('/'))
+      target = at.left(at.lastIndexOf('/') + 1) + target;
+    at = target;
+  }
+  errno = ELOOP;
+  return -1;
+}
+
+// A new file of its own beside the target, under a short name (so that a
+// target whose name is as long as the file system allows still gets one),
+// with the permissions a new file gets (the umask applies); -1 with errno
+// when it cannot be made.
+int createBeside(const QString &folder, QString &made) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    made = folder + QStringLiteral("/.") + name + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                                 QLatin1Char('0'));
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+      suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    made = folder + QStringLiteral("/.tovu-") + suffix;
     const int fd = ::open(QFile::encodeName(made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST)
       return fd;
@@ -212,31 +268,43 @@ void syncFolder(const QString &folder) {
 
 } // namespace
 
-void setSettingsFileWriteForTests(FileWriteFunction write) { gWrite = write; }
+void setSettingsFileCallsForTests(const SettingsFileCalls &calls) { gCalls = calls; }
 
 WriteResult SettingsFileWriter::save(const QString &path) const {
   WriteResult r;
-  const QString shown = QDir::toNativeSeparators(path);
+  const QString shown = shownPath(path);
+  const QString notWritten = QStringLiteral("The settings file ") + shown;
   if (!ok()) {
-    r.error = QStringLiteral("The settings file %1 was not written. %2").arg(shown, error_);
+    r.error = notWritten + QStringLiteral(" was not written. ") + error_;
     return r;
   }
   if (path.isEmpty() || QFileInfo(path).isDir()) {
-    r.error = QStringLiteral("The settings file \"%1\" is not a file name.").arg(shown);
+    r.error = QStringLiteral("The settings file \"") + shown + QStringLiteral("\" is not a file name.");
     return r;
   }
-  // A link is followed: the file it names is the one replaced.
-  const QFileInfo info(path);
-  const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath());
-  const QString folder = target.absolutePath();
+  // A link is followed, link to link: the file at the chain's end is the one
+  // replaced (or created, where the chain ends in a name of no file).
+  QString file;
+  if (followLinks(path, file) != 0) {
+    r.error = notWritten + QStringLiteral(" could not be created: ") + causeOf(errno, QFileInfo(path).absolutePath()) +
+              QLatin1Char('.');
+    return r;
+  }
+  if (QFileInfo(file).isDir()) {
+    r.error = QStringLiteral("The settings file \"") + shown + QStringLiteral("\" is not a file name.");
+    return r;
+  }
+  const QString folder = QFileInfo(file).absolutePath();
+  struct stat old {};
+  const bool replacing = ::stat(QFile::encodeName(file).constData(), &old) == 0;
 
   // The whole file is written beside the target and renamed over it, so a
   // file already there, read-only or not, is replaced whole wherever the
   // folder can be written, and stays as it was when anything fails.
   QString temporary;
-  const int fd = createBeside(folder, target.fileName(), temporary);
+  const int fd = createBeside(folder, temporary);
   if (fd < 0) {
-    r.error = QStringLiteral("The settings file %1 could not be created: %2.").arg(shown, causeOf(errno, folder));
+    r.error = notWritten + QStringLiteral(" could not be created: ") + causeOf(errno, folder) + QLatin1Char('.');
     return r;
   }
   const QByteArray data = bytes();
@@ -244,7 +312,7 @@ WriteResult SettingsFileWriter::save(const QString &path) const {
   int failure = 0;
   while (written < data.size()) {
     const size_t rest = static_cast<size_t>(data.size() - written);
-    const ssize_t n = gWrite ? gWrite(fd, data.constData() + written, rest) : ::write(fd, data.constData() + written, rest);
+    const ssize_t n = callWrite(fd, data.constData() + written, rest);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -253,24 +321,32 @@ WriteResult SettingsFileWriter::save(const QString &path) const {
     }
     written += n;
   }
-  if (!failure && ::fsync(fd) != 0)
+  // The replaced file's owner (where this user may give it) and permission
+  // bits stay: a private file stays private, a read-only one read-only.
+  if (!failure && replacing) {
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+      (void)::fchown(fd, old.st_uid, old.st_gid);
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+      failure = errno;
+  }
+  // On the disk before the rename, so that a crash leaves the old file or the
+  // whole new one.
+  if (!failure && callFsync(fd) != 0)
     failure = errno;
   if (::close(fd) != 0 && !failure)
     failure = errno;
   if (failure) {
     ::unlink(QFile::encodeName(temporary).constData());
-    r.error = QStringLiteral("The settings file %1 could not be written: %2 (%3 of %4 bytes written). Nothing was "
-                             "changed.")
-                  .arg(shown, causeOf(failure, folder))
-                  .arg(written)
-                  .arg(data.size());
+    r.error = notWritten + QStringLiteral(" could not be written: ") + causeOf(failure, folder) + QStringLiteral(" (") +
+              QString::number(written) + QStringLiteral(" of ") + QString::number(data.size()) +
+              QStringLiteral(" bytes written). Nothing was changed.");
     return r;
   }
-  if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+  if (callRename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
     const int why = errno;
     ::unlink(QFile::encodeName(temporary).constData());
-    r.error = QStringLiteral("The settings file %1 could not be replaced: %2. Nothing was changed.")
-                  .arg(shown, causeOf(why, folder));
+    r.error = notWritten + QStringLiteral(" could not be replaced: ") + replaceCauseOf(why, folder, file) +
+              QStringLiteral(". Nothing was changed.");
     return r;
   }
   syncFolder(folder);

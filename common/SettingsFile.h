@@ -59,7 +59,14 @@ struct SettingsData {
   SettingsData(const QString &plainText) : text(plainText) {} // NOLINT: a text is the common case
   // A value as the store keeps it.
   static SettingsData stored(uint32_t type, const QByteArray &data);
+  // A text in the form the settings procedures store it as the value `name`
+  // of the key `treePath` (tree::storedTextType): the one rule by which the
+  // save and the exports give a text its type.
+  static SettingsData saved(const QString &treePath, const QString &name, const QString &text);
   bool isText() const { return type == reg::TypeSz || type == reg::TypeExpandSz; }
+  // Holds nothing, whatever its type: an empty text, plain or expandable;
+  // no bytes; a multi-string of no strings.
+  bool isEmpty() const;
   bool operator==(const SettingsData &) const = default;
 };
 
@@ -115,6 +122,12 @@ public:
   // One value line per value, in order.
   void valueLines(const SettingsValues &values);
 
+  // From now on, a value line is written only for a value `keep` accepts;
+  // it is given the tree path of the key header above the value
+  // (<ProductKey>\Options, Toolkit\Products, ...) and the value.
+  using ValueFilter = std::function<bool(const QString &treePath, const SettingsValue &value)>;
+  void keepValuesWhere(const ValueFilter &keep);
+
   // False once a line could not be represented (a line break, NUL or other
   // control character but tab in a name, text or key path; the error names
   // the key and the value, not the data), or once the writer was failed;
@@ -128,24 +141,33 @@ public:
   const QStringList &lines() const { return lines_; }
   QByteArray bytes() const;
 
-  // Writes the file atomically: the whole file beside the target, then
-  // renamed over it, so an existing file (read-only too) is replaced whole
-  // wherever the folder can be written, and stays as it was on any failure.
-  // Nothing is written when a line could not be represented. The error names
-  // the cause, for a write that stops part-way with how many bytes were
-  // written.
+  // Writes the file atomically: the whole file beside the target under a
+  // short temporary name, flushed to the disk, then renamed over it, so an
+  // existing file (read-only too) is replaced whole wherever the folder can
+  // be written, keeps its permission bits, and stays as it was on any
+  // failure, with no temporary file left. A link is followed, link to link,
+  // to the file at the chain's end. Nothing is written when a line could not
+  // be represented. The error names the cause, for a write that stops
+  // part-way with how many bytes were written.
   WriteResult save(const QString &path) const;
 
 private:
   QStringList lines_;
-  QString key_; // the last key header, as written
+  QString key_;      // the last key header, as written
+  QString treePath_; // its path in the tree
+  ValueFilter keep_;
   QString error_;
 };
 
-// For tests: the function through which save() writes the file's bytes, in
-// the form of POSIX write(); null restores write() itself.
-using FileWriteFunction = ssize_t (*)(int fd, const void *data, size_t size);
-void setSettingsFileWriteForTests(FileWriteFunction write);
+// For tests: the calls through which save() writes the file's bytes, puts
+// them on the disk and renames the file over the target, in the form of
+// POSIX write(), fsync() and rename(); a null member is the call itself.
+struct SettingsFileCalls {
+  ssize_t (*write)(int fd, const void *data, size_t size) = nullptr;
+  int (*fsync)(int fd) = nullptr;
+  int (*rename)(const char *from, const char *to) = nullptr;
+};
+void setSettingsFileCallsForTests(const SettingsFileCalls &calls);
 
 // One Product's keys as a settings file holds them, filled by a writer from
 // wherever its Product lives (the store, the wizard's pages), every table in

@@ -132,17 +132,13 @@ QString pathOf(SettingsArea area, const QString &app, const QString &section) {
   return area == SettingsArea::User ? userPath(app, section) : machinePath(app, section);
 }
 
-QString storeFailure(reg::Status st, const QString &where) {
-  const QString store = QStringLiteral("The settings store in %1").arg(QDir::toNativeSeparators(reg::storeDirectory()));
-  QString cause;
-  if (!QFileInfo(reg::storeDirectory()).isDir())
-    cause = QStringLiteral("its folder does not exist");
-  else if (st == reg::Status::Busy)
-    cause = QStringLiteral("another program kept it busy");
-  else
-    cause = QStringLiteral("its file is damaged or cannot be opened");
-  return where.isEmpty() ? QStringLiteral("%1 could not be read: %2.").arg(store, cause)
-                         : QStringLiteral("%1 could not be read at %2: %3.").arg(store, where, cause);
+// The store's own sentence for a failed read, with the key being read.
+QString storeFailure(SettingsArea area, reg::Status st, const QString &where) {
+  QString sentence = reg::storeFailure(reg::Root(rootOf(area)), st);
+  if (where.isEmpty())
+    return sentence;
+  sentence.chop(1);
+  return sentence + QStringLiteral(" (reading ") + where + QStringLiteral(").");
 }
 
 QString keyName(SettingsArea area, const QString &path) {
@@ -267,7 +263,7 @@ bool SettingsStoreReadable(SettingsArea area, QString &error) {
   const reg::Status st = reg::checkStore(static_cast<reg::Root>(rootOf(area)));
   if (st == reg::Status::Ok)
     return true;
-  error = storeFailure(st, QString());
+  error = storeFailure(area, st, QString());
   return false;
 }
 
@@ -277,7 +273,7 @@ bool ReadSetting(SettingsArea area, const QString &app, const QString &section, 
   const reg::Status st = readOne(rootOf(area), path, name, text);
   if (st == reg::Status::Ok)
     return true;
-  error = storeFailure(st, keyName(area, path));
+  error = storeFailure(area, st, keyName(area, path));
   return false;
 }
 
@@ -287,6 +283,17 @@ bool ReadAllSettings(SettingsArea area, const QString &app, const QString &secti
   const reg::Status st = readAll(rootOf(area), path, area == SettingsArea::User, table);
   if (st == reg::Status::Ok)
     return true;
-  error = storeFailure(st, keyName(area, path));
+  error = storeFailure(area, st, keyName(area, path));
   return false;
+}
+
+QString StoreProblemTitle(reg::Status status) {
+  switch (status) {
+  case reg::Status::Busy:
+    return QStringLiteral("Settings Store Busy");
+  case reg::Status::AccessDenied:
+    return QStringLiteral("Settings Store Not Accessible");
+  default:
+    return QStringLiteral("Settings Store Damaged");
+  }
 }

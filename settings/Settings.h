@@ -68,6 +68,10 @@ bool ReadSetting(SettingsArea area, const QString &app, const QString &section, 
 bool ReadAllSettings(SettingsArea area, const QString &app, const QString &section, SettingsTable &table,
                      QString &error);
 
+// The title of the message that tells a store's problem (reg::storeProblem)
+// with `status`: busy, not accessible to this user, or damaged.
+QString StoreProblemTitle(reg::Status status);
+
 // Groups the machine-wide writes made while it lives into one transaction:
 // they are stored together by commit(), or not at all.
 class MachineSettingsBatch {

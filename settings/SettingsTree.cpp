@@ -1,5 +1,7 @@
 #include "settings/SettingsTree.h"
 
+#include "settings/cRegistry.h"
+
 namespace tree {
 
 namespace {
@@ -93,6 +95,10 @@ bool holdsPlainText(const QString &keyPath, const QString &name) {
         return true;
   }
   return false;
+}
+
+uint32_t storedTextType(const QString &keyPath, const QString &name, const QString &text) {
+  return holdsPlainText(keyPath, name) ? cRegistry::REG_SZ : cRegistry::textType(text);
 }
 
 QString productKeyPath(const QString &productKey, bool madeWithToolkit) {

@@ -5,6 +5,7 @@
 // program spells these names anywhere else.
 
 #include <QString>
+#include <cstdint>
 #include <QStringList>
 
 #include "common/ProductKey.h"
@@ -78,6 +79,13 @@ const QStringList &positionCaptions();
 // key it names. Paths, output names and every other text keep the
 // expandable form (key and value names are never expanded anyway).
 bool holdsPlainText(const QString &keyPath, const QString &name);
+
+// The type a text is stored with as the value `name` of the key `keyPath`
+// (relative to the tree): plain text for an identifier (holdsPlainText),
+// else an expandable text when it holds a "%" and another "%" at least two
+// places after it (cRegistry::textType), else plain text. The save, the
+// exports and the settings procedures all store by this rule.
+uint32_t storedTextType(const QString &keyPath, const QString &name, const QString &text);
 
 // A Product's path relative to the tree: <ProductKey>, or Toolkit\<ProductKey>
 // for a Product made with the Toolkit.

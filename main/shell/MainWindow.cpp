@@ -375,8 +375,7 @@ bool MainWindow::Load() {
     const QString problem = reg::storeProblem(root, &status);
     if (problem.isEmpty())
       continue;
-    dialogs::message(status == reg::Status::Busy ? QStringLiteral("Settings Store Busy")
-                                                 : QStringLiteral("Settings Store Damaged"),
+    dialogs::message(StoreProblemTitle(status),
                      problem + QStringLiteral("\r\n\r\nTovu cannot run without its settings. Nothing has been "
                                               "changed."),
                      dialogs::Buttons::Ok, this);

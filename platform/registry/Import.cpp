@@ -1,6 +1,7 @@
 #include "platform/registry/Import.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/SettingsLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,12 +65,11 @@ QString decode(const QByteArray &bytes, bool &asWindows1252) {
   return asWindows1252 ? decodeWindows1252(bytes) : text;
 }
 
-// Tab is the one control character a name, data text or key name may hold.
-bool isForbiddenControl(QChar c) { return c != QLatin1Char('\t') && c.category() == QChar::Other_Control; }
-
-QString controlProblem(const QString &what, QChar c) {
+QString controlProblem(const QString &what, QChar c, int column = 0) {
   const QString code = QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-  return QStringLiteral("%1 holds the control character U+%2; only tab may stand there").arg(what, code);
+  const QString where = column > 0 ? QStringLiteral(" at column ") + QString::number(column) : QString();
+  return what + QStringLiteral(" holds the control character U+") + code + where +
+         QStringLiteral("; only tab may stand there");
 }
 
 bool isHexDigits(const QString &s) {
@@ -82,16 +82,65 @@ bool isHexDigits(const QString &s) {
   return true;
 }
 
-// "41,42,00": two hexadecimal digits per byte, joined by commas; the empty
-// text is no bytes.
-std::optional<QByteArray> hexBytes(const QString &text) {
+// A stretch of a value's bytes as one line holds it: the registry editor
+// wraps a long hex value after a comma with a backslash and goes on in the
+// next line after two blanks.
+struct BytesPiece {
+  int line;   // 1-based line of the file
+  int column; // 1-based column of the piece's first character in its line
+  QString text;
+};
+
+// What is wrong with the bytes, where: a line and a column, and a phrase.
+struct BytesProblem {
+  int line = 0;
+  QString what;
+};
+
+QString quotedForMessage(const QString &text) {
+  return QLatin1Char('"') + (text.size() > 12 ? text.left(12) + QChar(0x2026) : text) + QLatin1Char('"');
+}
+
+// "41,42,00" over one or more pieces: two hexadecimal digits per byte,
+// joined by commas; no text is no bytes.
+std::optional<QByteArray> hexBytes(const std::vector<BytesPiece> &pieces, BytesProblem &problem) {
   QByteArray out;
-  if (text.isEmpty())
-    return out;
-  for (const QString &part : text.split(QLatin1Char(','))) {
-    if (part.size() != 2 || !isHexDigits(part))
-      return std::nullopt;
-    out.append(static_cast<char>(part.toUInt(nullptr, 16)));
+  bool any = false, afterComma = false;
+  for (const BytesPiece &piece : pieces) {
+    int start = 0;
+    const QString &t = piece.text;
+    while (start <= t.size()) {
+      int comma = t.indexOf(QLatin1Char(','), start);
+      const bool last = comma < 0;
+      if (last)
+        comma = t.size();
+      const QString part = t.mid(start, comma - start);
+      const int column = piece.column + start;
+      if (part.isEmpty()) {
+        if (!last) {
+          problem = {piece.line, QStringLiteral("a comma at column %1 has no byte before it").arg(column)};
+          return std::nullopt;
+        }
+        break; // the end of the piece, right after a comma or the colon
+      }
+      if (part.size() != 2 || !isHexDigits(part)) {
+        problem = {piece.line, QStringLiteral("%1 at column %2 is not a byte of two hexadecimal digits")
+                                   .arg(quotedForMessage(part), QString::number(column))};
+        return std::nullopt;
+      }
+      out.append(static_cast<char>(part.toUInt(nullptr, 16)));
+      any = true;
+      afterComma = !last;
+      if (last)
+        break;
+      start = comma + 1;
+    }
+  }
+  if (any && afterComma) {
+    const BytesPiece &end = pieces.back();
+    problem = {end.line, QStringLiteral("a comma ends the bytes at column %1 with no byte after it")
+                             .arg(end.column + int(end.text.size()) - 1)};
+    return std::nullopt;
   }
   return out;
 }
@@ -108,12 +157,34 @@ struct Op {
 struct Parser {
   QString source;
   std::vector<Op> ops;
-  int lineNo = 0;
+  QStringList lines;
+  int next = 0;   // index of the next line to read
+  int lineNo = 0; // 1-based number of the line read last, or of the fault
   QString error;
 
   bool fail(const QString &what) {
     error = what;
     return false;
+  }
+  bool failAt(int line, const QString &what) {
+    lineNo = line;
+    return fail(what);
+  }
+
+  // The next line without its line end and without blanks and tabs at its
+  // end, which mean nothing; false at the end of the file.
+  bool readLine(QString &line) {
+    if (next >= lines.size())
+      return false;
+    line = lines[next++];
+    ++lineNo;
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    if (lineNo == 1 && line.startsWith(QChar(0xFEFF)))
+      line.remove(0, 1);
+    while (!line.isEmpty() && (line.back() == QLatin1Char(' ') || line.back() == QLatin1Char('\t')))
+      line.chop(1);
+    return true;
   }
 
   // A quoted string starting at text[pos] == '"'. On success pos stands
@@ -134,15 +205,16 @@ struct Parser {
         }
         QChar e = text[i + 1];
         if (e != QLatin1Char('\\') && e != QLatin1Char('"')) {
-          fail(QStringLiteral("unknown escape \"\\%1\" in a quoted text (only \\\\ and \\\" are allowed)").arg(e));
+          fail(QStringLiteral("unknown escape \"\\") + e + QStringLiteral("\" at column ") + QString::number(i + 1) +
+               QStringLiteral(" in a quoted text (only \\\\ and \\\" are allowed)"));
           return std::nullopt;
         }
         out += e;
         i += 2;
         continue;
       }
-      if (isForbiddenControl(c)) {
-        fail(controlProblem(QStringLiteral("a quoted text"), c));
+      if (isUnwritableInLine(c)) {
+        fail(controlProblem(QStringLiteral("a quoted text"), c, i + 1));
         return std::nullopt;
       }
       out += c;
@@ -160,10 +232,9 @@ struct Parser {
       return fail(QStringLiteral("deleting keys is not supported in settings files"));
     if (!full.startsWith(kTreeRoot, Qt::CaseInsensitive) ||
         (full.size() > kTreeRoot.size() && full[kTreeRoot.size()] != QLatin1Char('\\')))
-      return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(full, kTreeRoot));
-    for (QChar c : full)
-      if (isForbiddenControl(c))
-        return fail(controlProblem(QStringLiteral("the key header"), c));
+      return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(onOneLine(full), kTreeRoot));
+    if (const qsizetype at = firstUnwritableInLine(full); at >= 0)
+      return fail(controlProblem(QStringLiteral("the key header"), full[at], int(at) + 2));
     const QString relative = full.mid(QStringLiteral("HKEY_LOCAL_MACHINE\\").size());
     for (const QString &part : relative.split(QLatin1Char('\\')))
       if (part.isEmpty())
@@ -174,12 +245,46 @@ struct Parser {
     return true;
   }
 
+  // The bytes of a hex value, from `column` (1-based) of the current line
+  // on, with the lines that continue it: a line of bytes that ends with a
+  // backslash after a comma (or right after the colon) goes on in the next
+  // line, after any blanks.
+  bool bytePieces(const QString &line, int column, std::vector<BytesPiece> &pieces) {
+    BytesPiece piece{lineNo, column, line.mid(column - 1)};
+    while (piece.text.endsWith(QLatin1Char('\\'))) {
+      piece.text.chop(1);
+      while (piece.text.endsWith(QLatin1Char(' ')) || piece.text.endsWith(QLatin1Char('\t')))
+        piece.text.chop(1);
+      if (!piece.text.isEmpty() && !piece.text.endsWith(QLatin1Char(',')))
+        return failAt(piece.line, QStringLiteral("the bytes go on in the next line only after a comma, but the "
+                                                 "backslash at column %1 follows %2")
+                                      .arg(QString::number(piece.column + int(piece.text.size())),
+                                           quotedForMessage(piece.text.right(2))));
+      const int continued = piece.line;
+      pieces.push_back(piece);
+      QString more;
+      if (!readLine(more))
+        return failAt(continued, QStringLiteral("the bytes go on after the backslash at the end of the line, but the "
+                                                "file ends there"));
+      int lead = 0;
+      while (lead < more.size() && (more[lead] == QLatin1Char(' ') || more[lead] == QLatin1Char('\t')))
+        ++lead;
+      if (lead == more.size())
+        return failAt(lineNo, QStringLiteral("the bytes of line %1 go on in this line, but it is empty").arg(continued));
+      piece = BytesPiece{lineNo, lead + 1, more.mid(lead)};
+    }
+    pieces.push_back(piece);
+    return true;
+  }
+
   // Bytes in the registry editor's form: "hex:" (binary data) or "hex(N):"
   // (a value of type N, its number in hexadecimal), then two-digit
-  // hexadecimal bytes joined by commas, on one line. An expandable text,
-  // hex(2):, holds its bytes and a NUL at the end; it is kept with its
-  // %NAME% references as written, which reads expand.
-  bool hexValue(const QString &rest, Op &op) {
+  // hexadecimal bytes joined by commas, wrapped over several lines as the
+  // registry editor wraps them. An expandable text, hex(2):, holds its
+  // bytes and a NUL at the end; it is kept with its %NAME% references as
+  // written, which reads expand.
+  bool hexValue(const QString &line, int pos, Op &op) {
+    const QString rest = line.mid(pos);
     const int colon = rest.indexOf(QLatin1Char(':'));
     const QString kind = rest.left(colon);
     uint32_t type = TypeBinary;
@@ -193,28 +298,34 @@ struct Parser {
                                    "hexadecimal"));
       type = number.toUInt(nullptr, 16);
     }
-    const std::optional<QByteArray> bytes = hexBytes(rest.mid(colon + 1));
     if (type == TypeSz)
       return fail(QStringLiteral("a plain text is written between quotes, not as hex(1):"));
+    std::vector<BytesPiece> pieces;
+    if (!bytePieces(line, pos + colon + 2, pieces))
+      return false;
+    const QString needs = type == TypeExpandSz
+                              ? QStringLiteral("an expandable text (hex(2):) needs two-digit hexadecimal bytes joined by commas")
+                              : QStringLiteral("a ") + kind.toLower() +
+                                    QStringLiteral(" value needs two-digit hexadecimal bytes joined by commas");
+    BytesProblem problem;
+    const std::optional<QByteArray> bytes = hexBytes(pieces, problem);
+    if (!bytes)
+      return failAt(problem.line, needs + QStringLiteral(": ") + problem.what);
     if (type != TypeExpandSz) {
-      if (!bytes)
-        return fail(QStringLiteral("a %1 value needs two-digit hexadecimal bytes joined by commas").arg(kind.toLower()));
       op.type = type;
       op.data = *bytes;
       return true;
     }
-    if (!bytes)
-      return fail(QStringLiteral("an expandable text (hex(2):) needs two-digit hexadecimal bytes joined by commas"));
     QByteArray text = *bytes;
     if (text.endsWith('\0'))
       text.chop(1);
     if (text.contains('\0'))
-      return fail(QStringLiteral("an expandable text (hex(2):) holds a NUL byte before its end"));
+      return fail(QStringLiteral("an expandable text (hex(2):) holds a NUL byte before its end (byte %1)")
+                      .arg(text.indexOf('\0') + 1));
     bool ansi = false;
     const QString decoded = decode(text, ansi);
-    for (QChar c : decoded)
-      if (isForbiddenControl(c))
-        return fail(controlProblem(QStringLiteral("an expandable text"), c));
+    if (const qsizetype at = firstUnwritableInLine(decoded); at >= 0)
+      return fail(controlProblem(QStringLiteral("an expandable text"), decoded[at]));
     op.type = TypeExpandSz;
     op.data = decoded.toUtf8();
     op.data.append('\0');
@@ -237,7 +348,7 @@ struct Parser {
         return fail(problem);
     }
     if (pos >= line.size() || line[pos] != QLatin1Char('='))
-      return fail(QStringLiteral("\"=\" expected after the value name"));
+      return fail(QStringLiteral("\"=\" expected after the value name, at column %1").arg(pos + 1));
     ++pos;
     Op op{lineNo, false, ops.back().path, name, TypeSz, {}};
     const QString rest = line.mid(pos);
@@ -247,21 +358,22 @@ struct Parser {
       if (!d)
         return false;
       if (p != line.size())
-        return fail(QStringLiteral("unexpected text after the closing quote"));
+        return fail(QStringLiteral("unexpected text after the closing quote, at column %1").arg(p + 1));
       op.data = d->toUtf8();
       op.data.append('\0');
     } else if (rest.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
       // Exactly the digits: no "0x", blank or sign.
       const QString hex = rest.mid(6);
       if (!isHexDigits(hex))
-        return fail(QStringLiteral("a dword value needs one to eight hexadecimal digits"));
+        return fail(QStringLiteral("a dword value needs one to eight hexadecimal digits, not %1")
+                        .arg(quotedForMessage(hex)));
       const uint32_t v = hex.toUInt(nullptr, 16);
       op.type = TypeDword;
       op.data = QByteArray(4, '\0');
       for (int b = 0; b < 4; ++b)
         op.data[b] = static_cast<char>((v >> (8 * b)) & 0xFF);
     } else if (rest.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-      if (!hexValue(rest, op))
+      if (!hexValue(line, pos, op))
         return false;
     } else {
       return fail(QStringLiteral("a value is a quoted text, dword: with its hexadecimal digits, or hex: or hex(N): "
@@ -272,19 +384,12 @@ struct Parser {
   }
 
   bool parse(const QString &text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
+    lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
       lines.removeLast();
     bool sawHeader = false;
-    for (QString line : lines) {
-      ++lineNo;
-      if (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-      if (lineNo == 1 && line.startsWith(QChar(0xFEFF)))
-        line.remove(0, 1);
-      // Blanks and tabs at the end of a line mean nothing.
-      while (!line.isEmpty() && (line.back() == QLatin1Char(' ') || line.back() == QLatin1Char('\t')))
-        line.chop(1);
+    QString line;
+    while (readLine(line)) {
       if (!sawHeader) {
         // Whatever else the file is (an image, a document, random bytes), it
         // is not one of ours.
@@ -296,7 +401,7 @@ struct Parser {
         continue;
       }
       if (line.contains(QChar(0)))
-        return fail(QStringLiteral("the line holds a NUL character"));
+        return fail(QStringLiteral("the line holds a NUL character at column %1").arg(line.indexOf(QChar(0)) + 1));
       if (line.isEmpty())
         continue;
       bool ok;
@@ -334,35 +439,45 @@ ImportResult apply(const QString &text, const QString &source) {
   if (!p.parse(text))
     return failure(source, p.lineNo, p.error);
 
-  // A damaged store is not an empty one: nothing is written into it.
-  if (const QString problem = storeProblem(Root::LocalMachine); !problem.isEmpty()) {
+  // A store that is damaged, or that this user cannot write, is not an
+  // empty one: nothing is written into it, and the message names the cause.
+  const auto storeRefused = [&source](const QString &problem) {
     QString what = problem;
     what.chop(1); // failure() ends the sentence
     what[0] = what[0].toLower();
     return failure(source, 0, what);
-  }
+  };
+  if (const QString problem = storeWriteProblem(Root::LocalMachine); !problem.isEmpty())
+    return storeRefused(problem);
 
   ImportResult result;
   Batch batch(Root::LocalMachine);
   if (batch.status() == Status::Busy)
     return failure(source, 0, QStringLiteral("the settings store is busy: another program is writing to it. Try again in a moment"));
+  // A write the store refuses names the line, unless the store as a whole
+  // cannot be written, which is said instead.
+  const auto refusedAt = [&](int line, const QString &what) {
+    if (const QString problem = storeWriteProblem(Root::LocalMachine); !problem.isEmpty())
+      return storeRefused(problem);
+    return failure(source, line, what);
+  };
   if (!batch.ok())
-    return failure(source, 0, QStringLiteral("the settings store could not be opened"));
+    return refusedAt(0, QStringLiteral("the settings store could not be opened"));
   Key key;
   for (const Op &op : p.ops) {
     if (op.isKey) {
       if (createKey(Root::LocalMachine, op.path, key) != Status::Ok)
-        return failure(source, op.line, QStringLiteral("the key could not be created"));
+        return refusedAt(op.line, QStringLiteral("the key could not be created"));
       ++result.keys;
     } else {
       if (setValue(key, op.name, op.type, op.data) != Status::Ok)
-        return failure(source, op.line, QStringLiteral("the value could not be stored"));
+        return refusedAt(op.line, QStringLiteral("the value could not be stored"));
       ++result.values;
     }
   }
   closeKey(key);
   if (!batch.commit())
-    return failure(source, 0, QStringLiteral("the settings store could not be written"));
+    return refusedAt(0, QStringLiteral("the settings store could not be written"));
   result.ok = true;
   return result;
 }

@@ -13,7 +13,9 @@
 // allowed); string values "name"="data" with the \\ and \" escapes; the
 // default value @="data"; "name"=dword:hhhhhhhh; values of other types in the
 // registry editor's form, their bytes as two-digit hexadecimal numbers joined
-// by commas on one line: "name"=hex:41,42,00,43 (binary data) and
+// by commas, a long value wrapped as the registry editor wraps it (a line
+// ending in a backslash after a comma goes on in the next line, after its
+// leading blanks): "name"=hex:41,42,00,43 (binary data) and
 // "name"=hex(N):... (type N, in hexadecimal), stored with those bytes and
 // that type. An expandable text, "name"=hex(2):41,42,00 (its bytes, a NUL at
 // the end), is stored as one with its %NAME% references as written, which
@@ -23,9 +25,12 @@
 // is removed. String values are stored as plain strings, whatever they hold.
 // A quoted text or key header holding a control character other than tab, a
 // dword value other than one to eight hexadecimal digits, and a key or value
-// name beyond the store's limits are refused. When the store stays busy with
-// another program's write beyond writeWait(), nothing is imported and the
-// error says that the store is busy.
+// name beyond the store's limits are refused; the error names the line and
+// says what in it is wrong, where it can with its column. When the store
+// stays busy with another program's write beyond writeWait(), nothing is
+// imported and the error says that the store is busy; a store this user
+// cannot write, or one that is damaged or not a settings store, is said as
+// such and nothing is written.
 
 #include <QByteArray>
 #include <QString>

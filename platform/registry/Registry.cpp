@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -53,6 +56,11 @@ const char *const kSchema =
 constexpr int64_t kRootId = 1;
 
 std::atomic<int> gWriteWait{kDefaultWriteWait};
+
+// Why the last store file of this thread could not be opened, where the file
+// itself says so.
+enum class OpenFault { None, Foreign, LaterVersion };
+thread_local OpenFault tOpenFault = OpenFault::None;
 
 Status fromSqlite(int rc) {
   const int primary = rc & 0xFF;
@@ -147,6 +155,7 @@ struct Db {
   // laid out, and one of the layout before is moved to the present one, in
   // one write transaction, once.
   Status open(const QString &file) {
+    tOpenFault = OpenFault::None;
     QByteArray f = QFile::encodeName(file);
     if (sqlite3_open_v2(f.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return Status::Failed;
@@ -155,8 +164,23 @@ struct Db {
     int64_t layout = 0;
     if (int rc = queryOne(db, "PRAGMA user_version", &layout); rc != SQLITE_OK)
       return fromSqlite(rc);
-    if (layout > kLayout)
-      return Status::Failed; // made by a later version of the programs
+    if (layout > kLayout) {
+      tOpenFault = OpenFault::LaterVersion; // made by a later version of the programs
+      return Status::Failed;
+    }
+    // A database of another program in the store's place is not taken for an
+    // empty store, and nothing is written into it.
+    int64_t objects = 0, ours = 0;
+    if (int rc = queryOne(db, "SELECT count(*) FROM sqlite_master", &objects); rc != SQLITE_OK)
+      return fromSqlite(rc);
+    if (int rc = queryOne(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')",
+                          &ours);
+        rc != SQLITE_OK)
+      return fromSqlite(rc);
+    if (objects > 0 && ours != 2) {
+      tOpenFault = OpenFault::Foreign;
+      return Status::Failed;
+    }
     if (layout < kLayout)
       if (Status st = layOut(); st != Status::Ok)
         return st;
@@ -276,6 +300,10 @@ QString folderFromEnvironment() {
 // ClassesRoot is kept inside LocalMachine.
 int storeIndex(Root root) { return root == Root::CurrentUser ? 1 : 0; }
 
+QString storeFileIn(const QString &dir, Root root) {
+  return dir + (storeIndex(root) == 1 ? QStringLiteral("/user.db") : QStringLiteral("/machine.db"));
+}
+
 QString mapPath(Root root, const QString &path) {
   if (root != Root::ClassesRoot)
     return path;
@@ -304,7 +332,7 @@ Db *database(Root root, Status *why = nullptr) {
     return nullptr;
   }
   auto db = std::make_unique<Db>();
-  QString file = dir + (idx == 1 ? QStringLiteral("/user.db") : QStringLiteral("/machine.db"));
+  const QString file = storeFileIn(dir, root);
   if (Status st = db->open(file); st != Status::Ok) {
     sqlite3 *raw = db->db;
     db.reset();
@@ -406,9 +434,7 @@ Status splitPath(const QString &path, QStringList &parts, QString *problem = nul
     if (c.size() > kMaxKeyNameLength) {
       if (problem)
         *problem = QStringLiteral("the key name \"%1\" is %2 characters long; at most %3 are allowed")
-                       .arg(shortened(c))
-                       .arg(c.size())
-                       .arg(kMaxKeyNameLength);
+                       .arg(shortened(c), QString::number(c.size()), QString::number(kMaxKeyNameLength));
       return Status::NameTooLong;
     }
   }
@@ -483,7 +509,86 @@ Db *storeOf(const Key &key, Status &why, bool mustExist = false) {
 
 QString storeDirectory() { return folderFromEnvironment(); }
 
-Status checkStore(Root root) {
+namespace {
+
+// Whether this user (by the effective ids, as opening does) may read or
+// write a file or folder. A folder that does not exist says nothing.
+bool allowed(const QString &path, int mode) {
+  return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+enum class Fault { None, Busy, FolderMissing, Unreadable, FolderUnwritable, FileUnwritable, Foreign, LaterVersion, Damaged };
+
+// Why a store that could not be used (`status` from opening or checking it)
+// cannot: read from the file system and from what opening found, so that
+// an intact store is never called damaged.
+Fault diagnose(Root root, Status status) {
+  const QString folder = folderFromEnvironment();
+  const QString file = storeFileIn(folder, root);
+  if (status == Status::Busy)
+    return Fault::Busy;
+  if (!QFileInfo(folder).isDir())
+    return Fault::FolderMissing;
+  if (QFileInfo::exists(file) && !allowed(file, R_OK))
+    return Fault::Unreadable;
+  if (!allowed(folder, W_OK | X_OK))
+    return Fault::FolderUnwritable;
+  if (tOpenFault == OpenFault::Foreign)
+    return Fault::Foreign;
+  if (tOpenFault == OpenFault::LaterVersion)
+    return Fault::LaterVersion;
+  return Fault::Damaged;
+}
+
+Status statusOf(Fault fault) {
+  switch (fault) {
+  case Fault::None:
+    return Status::Ok;
+  case Fault::Busy:
+    return Status::Busy;
+  case Fault::Unreadable:
+  case Fault::FolderUnwritable:
+  case Fault::FileUnwritable:
+    return Status::AccessDenied;
+  default:
+    return Status::Failed;
+  }
+}
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// "The settings store in <folder> ..." for a fault; empty for none.
+QString faultSentence(Root root, Fault fault) {
+  const QString folder = folderFromEnvironment();
+  const QString store = QStringLiteral("The settings store in ") + shownPath(folder);
+  const QString file = shownPath(storeFileIn(folder, root));
+  switch (fault) {
+  case Fault::None:
+    return QString();
+  case Fault::Busy:
+    return store + QStringLiteral(" is busy: another program kept it locked.");
+  case Fault::FolderMissing:
+    return store + QStringLiteral(" cannot be read: its folder does not exist.");
+  case Fault::Unreadable:
+    return store + QStringLiteral(" cannot be read by this user: its file ") + file +
+           QStringLiteral(" does not let this user read it.");
+  case Fault::FolderUnwritable:
+    return store + QStringLiteral(" cannot be written by this user: its folder does not let this user write in it.");
+  case Fault::FileUnwritable:
+    return store + QStringLiteral(" cannot be written by this user: its file ") + file +
+           QStringLiteral(" is read-only for this user.");
+  case Fault::Foreign:
+    return store + QStringLiteral(" is not a settings store: its file ") + file +
+           QStringLiteral(" holds a database of another program. Nothing was written into it.");
+  case Fault::LaterVersion:
+    return store + QStringLiteral(" was made by a later version of the programs, which this one cannot read.");
+  case Fault::Damaged:
+    return store + QStringLiteral(" is damaged: its file cannot be read as a settings store.");
+  }
+  return QString();
+}
+
+Status checkOpened(Root root) {
   if (!QFileInfo(folderFromEnvironment()).isDir())
     return Status::Failed;
   Status why = Status::Failed;
@@ -496,20 +601,43 @@ Status checkStore(Root root) {
   return verdict == "ok" ? Status::Ok : Status::Failed;
 }
 
+} // namespace
+
+Status checkStore(Root root) {
+  const Status st = checkOpened(root);
+  return st == Status::Ok ? st : statusOf(diagnose(root, st));
+}
+
 QString storeProblem(Root root, Status *status) {
-  const QString folder = folderFromEnvironment();
-  if (!QFileInfo(folder).exists())
-    return QString();
-  const Status st = checkStore(root);
   if (status)
-    *status = st;
+    *status = Status::Ok;
+  if (!QFileInfo(folderFromEnvironment()).exists())
+    return QString();
+  const Status st = checkOpened(root);
   if (st == Status::Ok)
     return QString();
-  if (st == Status::Busy)
-    return QStringLiteral("The settings store in %1 is busy: another program kept it locked.")
-        .arg(QDir::toNativeSeparators(folder));
-  return QStringLiteral("The settings store in %1 is damaged: its file cannot be read as a settings store.")
-      .arg(QDir::toNativeSeparators(folder));
+  const Fault fault = diagnose(root, st);
+  if (status)
+    *status = statusOf(fault);
+  return faultSentence(root, fault);
+}
+
+QString storeFailure(Root root, Status status) {
+  return faultSentence(root, status == Status::Ok ? Fault::None : diagnose(root, status));
+}
+
+QString storeWriteProblem(Root root) {
+  const QString folder = folderFromEnvironment();
+  if (!QFileInfo(folder).exists())
+    return QString(); // made when first written
+  if (const QString problem = storeProblem(root); !problem.isEmpty())
+    return problem;
+  const QString file = storeFileIn(folder, root);
+  if (!allowed(folder, W_OK | X_OK))
+    return faultSentence(root, Fault::FolderUnwritable);
+  if (QFileInfo::exists(file) && !allowed(file, W_OK))
+    return faultSentence(root, Fault::FileUnwritable);
+  return QString();
 }
 
 QString keyPathProblem(const QString &path) {
@@ -523,9 +651,8 @@ QString valueNameProblem(const QString &name) {
   if (name.size() <= kMaxValueNameLength)
     return QString();
   return QStringLiteral("the value name \"%1\" is %2 characters long; at most %3 are allowed")
-      .arg(shortened(name))
-      .arg(QLocale(QLocale::English).toString(name.size()))
-      .arg(QLocale(QLocale::English).toString(kMaxValueNameLength));
+      .arg(shortened(name), QLocale(QLocale::English).toString(name.size()),
+           QLocale(QLocale::English).toString(kMaxValueNameLength));
 }
 
 void setWriteWait(int milliseconds) {

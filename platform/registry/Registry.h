@@ -53,6 +53,7 @@ enum Type : uint32_t {
 enum class Status : int {
   Ok = 0,
   NotFound = 2,
+  AccessDenied = 5,  // the store's file or folder does not let this user read or write it
   Failed = 31,       // the store could not be opened or written
   BadArgument = 87,
   Busy = 170,        // another program kept the store busy for longer than writeWait()
@@ -138,17 +139,27 @@ Status readAllValues(const Key &key, QList<ValueEntry> &values);
 Status queryInfo(const Key &key, uint32_t &maxValueNameLength);
 
 // Whether a root's store can be read, for readers that must not take a store
-// they cannot read for an empty one: Ok; Failed when the store's folder does
-// not exist (nothing is created then), or its file cannot be opened or fails
-// the database's quick integrity check; Busy when it stayed locked.
+// they cannot read for an empty one: Ok; Busy when it stayed locked;
+// AccessDenied when its file does not let this user read it or its folder
+// does not let this user write in it (which opening the store needs);
+// Failed when its folder does not exist (nothing is created then), or its
+// file cannot be opened as a store: damaged, a database of another program,
+// or made by a later version.
 Status checkStore(Root root);
 
 // Whether a program about to read or change a root's store may use it: the
 // empty text when it may (a folder that does not exist yet holds an empty
-// store), else a sentence saying what is wrong with the store in that
-// folder, which is damaged or kept busy by another program; `status` then
-// says which (Failed or Busy).
+// store), else a sentence naming the store's folder and what is wrong with
+// it, in the terms of checkStore(), which `status` then gives.
 QString storeProblem(Root root, Status *status = nullptr);
+
+// The same sentence for a read or write that failed with `status`.
+QString storeFailure(Root root, Status status);
+
+// For a program about to write: storeProblem(), or a sentence saying that
+// this user cannot write the store (its folder or its file is read-only for
+// this user); empty when it can.
+QString storeWriteProblem(Root root);
 
 // Replaces each %NAME% reference by the environment variable's text; a
 // reference to an unknown variable is left as it stands.

@@ -2,17 +2,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/registry/Import.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempRegistry.h"
+
+namespace {
+
+// The permission bits of a file, -1 when it does not exist.
+int modeOf(const QString &path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
 
 TEST(RegSlashes, DoublesEveryBackslash) {
   const struct {
@@ -167,8 +180,7 @@ TEST(SettingsFileWriter, ReplacesWholeFilesAndKeepsThemOnFailure) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(10000, 'x'));
   }
-  // Read-only: still replaced whole, by every user, and the new file is an
-  // ordinary one.
+  // Read-only: still replaced whole, by every user, and still read-only.
   QFile::setPermissions(file, QFileDevice::ReadOwner);
   SettingsFileWriter w;
   w.keyHeader(QStringLiteral("Products"));
@@ -177,7 +189,7 @@ TEST(SettingsFileWriter, ReplacesWholeFilesAndKeepsThemOnFailure) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), w.bytes());
-  EXPECT_TRUE(QFile::permissions(file) & QFileDevice::WriteOwner);
+  EXPECT_EQ(modeOf(file), 0400);
 
   // A folder that does not exist: an error naming the file, nothing written.
   const WriteResult missing = w.save(dir.filePath(QStringLiteral("no/such/folder/x.gvs")));
@@ -310,9 +322,9 @@ TEST(SettingsFileWriter, AFullDiskIsNamedAndKeepsTheOldFile) {
   for (const auto &c : cases) {
     gTaken = 0;
     gErrno = c.errnum;
-    setSettingsFileWriteForTests(fillingWrite);
+    setSettingsFileCallsForTests({.write = fillingWrite});
     const WriteResult r = w.save(file);
-    setSettingsFileWriteForTests(nullptr);
+    setSettingsFileCallsForTests({});
     EXPECT_FALSE(r.ok) << c.errnum;
     EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.cause) + total + QStringLiteral(" bytes written)")))
         << r.error.toStdString();
@@ -324,4 +336,128 @@ TEST(SettingsFileWriter, AFullDiskIsNamedAndKeepsTheOldFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("backup.gvs")});
   }
   EXPECT_TRUE(w.save(file).ok);
+}
+
+namespace {
+
+QStringList gCalls;
+int gRenameErrno = 0;
+
+int recordingFsync(int fd) {
+  const QString file = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+  gCalls << QStringLiteral("fsync ") + QFileInfo(file).fileName();
+  return ::fsync(fd);
+}
+
+int recordingRename(const char *from, const char *to) {
+  gCalls << QStringLiteral("rename ") + QFileInfo(QFile::decodeName(from)).fileName() + QStringLiteral(" to ") +
+                QFileInfo(QFile::decodeName(to)).fileName();
+  if (gRenameErrno) {
+    errno = gRenameErrno;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+QStringList filesIn(const QString &folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// A replaced file keeps its permission bits; a link is followed, link to
+// link, to the file at the chain's end, and a dangling link names the file
+// to create; a name as long as the file system allows is saved.
+TEST(SettingsFileWriter, AReplacedFileKeepsWhatItWasAndLinksEndAtTheRightFile) {
+  QTemporaryDir dir;
+  SettingsFileWriter w;
+  w.keyHeader(QStringLiteral("Products"));
+  const QByteArray old("old\r\n");
+  const auto at = [&dir](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+
+  for (const int mode : {0600, 0640, 0604, 0444}) {
+    SCOPED_TRACE(mode);
+    const QString file = at("private.gvs");
+    QFile::remove(file);
+    writeFile(file, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+    const WriteResult r = w.save(file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(readFile(file), w.bytes());
+    EXPECT_EQ(modeOf(file), mode);
+  }
+
+  // link -> file; chain1 -> chain2 -> sub/file (relative links); dangling -> new file.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  writeFile(at("target.gvs"), old);
+  writeFile(at("sub/end.gvs"), old);
+  ASSERT_EQ(::symlink("target.gvs", QFile::encodeName(at("link.gvs")).constData()), 0);
+  ASSERT_EQ(::symlink("sub/end.gvs", QFile::encodeName(at("chain2.gvs")).constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(at("chain2.gvs")).constData(), QFile::encodeName(at("chain1.gvs")).constData()), 0);
+  ASSERT_EQ(::symlink("sub/made.gvs", QFile::encodeName(at("dangling.gvs")).constData()), 0);
+  const struct {
+    const char *saved, *lands;
+    QStringList links;
+  } links[] = {
+      {"link.gvs", "target.gvs", {QStringLiteral("link.gvs")}},
+      {"chain1.gvs", "sub/end.gvs", {QStringLiteral("chain1.gvs"), QStringLiteral("chain2.gvs")}},
+      {"dangling.gvs", "sub/made.gvs", {QStringLiteral("dangling.gvs")}},
+  };
+  for (const auto &c : links) {
+    SCOPED_TRACE(c.saved);
+    const WriteResult r = w.save(at(c.saved));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(readFile(at(c.lands)), w.bytes());
+    EXPECT_TRUE(QFileInfo(at(c.lands)).isFile() && !QFileInfo(at(c.lands)).isSymLink());
+    for (const QString &link : c.links)
+      EXPECT_TRUE(QFileInfo(dir.filePath(link)).isSymLink()) << link.toStdString();
+  }
+
+  // 255 bytes (83 three-byte characters and "ab.gvs"), the most a name may
+  // have, saves; one byte more is refused with the reason and leaves nothing.
+  const QString longest = QString(83, QChar(0x6F22)) + QStringLiteral("ab.gvs");
+  ASSERT_EQ(QFile::encodeName(longest).size(), 255);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("long")));
+  const WriteResult saved = w.save(at("long/") + longest);
+  ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+  EXPECT_EQ(readFile(at("long/") + longest), w.bytes());
+  const WriteResult tooLong = w.save(at("long/") + longest + QLatin1Char('x'));
+  EXPECT_FALSE(tooLong.ok);
+  EXPECT_TRUE(tooLong.error.contains(QStringLiteral("too long"))) << tooLong.error.toStdString();
+  EXPECT_EQ(filesIn(at("long")), QStringList{longest});
+}
+
+// The new file is on the disk before it takes the old one's place; a rename
+// that fails leaves the old file and no temporary file; a path holding %1
+// and %2 is said as it is.
+TEST(SettingsFileWriter, FlushesBeforeTheRenameAndLeavesNothingWhenTheRenameFails) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("a%1b%2"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/backup.gvs");
+  const QByteArray old("old\r\n");
+  writeFile(file, old);
+  SettingsFileWriter w;
+  w.keyHeader(QStringLiteral("Products"));
+
+  gCalls.clear();
+  gRenameErrno = 0;
+  setSettingsFileCallsForTests({.fsync = recordingFsync, .rename = recordingRename});
+  WriteResult r = w.save(file);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  ASSERT_EQ(gCalls.size(), 2) << gCalls.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(gCalls[0].startsWith(QStringLiteral("fsync .tovu-"))) << gCalls[0].toStdString();
+  EXPECT_EQ(gCalls[1], QStringLiteral("rename ") + gCalls[0].mid(6) + QStringLiteral(" to backup.gvs"));
+  EXPECT_EQ(readFile(file), w.bytes());
+
+  writeFile(file, old);
+  gRenameErrno = EIO;
+  r = w.save(file);
+  setSettingsFileCallsForTests({});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains(QStringLiteral("The settings file ") + QDir::toNativeSeparators(file) +
+                               QStringLiteral(" could not be replaced")))
+      << r.error.toStdString();
+  EXPECT_EQ(readFile(file), old);
+  EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("backup.gvs")});
 }

@@ -182,12 +182,12 @@ TEST(UpdateToolMain, AFailedBackupSaysWhyAndKeepsTheOldFile) {
     dialogs::Script script;
     script.chooseFile(c.file);
     if (c.diskFull)
-      setSettingsFileWriteForTests([](int, const void *, size_t) -> ssize_t {
+      setSettingsFileCallsForTests({.write = [](int, const void *, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
-      });
+      }});
     tool.window.BackupAllProducts();
-    setSettingsFileWriteForTests(nullptr);
+    setSettingsFileCallsForTests({});
     const QList<dialogs::Shown> shown = messages(script);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, QStringLiteral("Backup Settings"));

@@ -1,17 +1,8 @@
 #include "toolkit/save/ExportNewProduct.h"
 
-#include "settings/cRegistry.h"
+#include "settings/SettingsTree.h"
 
 namespace {
-
-// A document path (a topic's, a path option's or the output name) as the
-// save stores it: an expandable text when it holds an environment reference.
-SettingsData pathData(const QString &path) {
-  SettingsData d(path);
-  if (cRegistry::textType(path) == cRegistry::REG_EXPAND_SZ)
-    d.type = reg::TypeExpandSz;
-  return d;
-}
 
 // The options in the order of this file: the save's order with
 // DefaultSmartFields moved up behind DefaultTOC.
@@ -27,27 +18,42 @@ SettingsTable exportOrder(SettingsTable options) {
   return options;
 }
 
+// Rows of one key, each text in the form the save stores it.
+SettingsValues savedForm(const QString &treePath, const SettingsTable &rows) {
+  SettingsValues out;
+  out.reserve(rows.size());
+  for (const auto &row : rows)
+    out.append(SettingsValue(row.first, SettingsData::saved(treePath, row.first, row.second)));
+  return out;
+}
+
+QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
+
 } // namespace
 
 SettingsFileWriter composeNewProductExport(const NewProduct &p, const QString &creationTime) {
   SettingsFileWriter w;
   w.keyHeader(tree::kToolkitProducts);
-  w.valueLine(p.productName, p.productKey);
+  w.valueLine(SettingsValue(p.productName, SettingsData::saved(tree::kToolkitProducts, p.productName, p.productKey)));
 
+  // Every value in the form the save stores it (SettingsData::saved), so
+  // that the file loads as the Product the save wrote.
   ProductSettings blocks;
-  blocks.treePath = tree::productKeyPath(p.productKey, true);
-  blocks.creationDate = creationTime;
+  const QString path = tree::productKeyPath(p.productKey, true);
+  blocks.treePath = path;
+  blocks.creationDate = SettingsData::saved(path, tree::kCreationDate, creationTime);
+  SettingsTable indexTable, topics, smartFields;
   for (int k = 0; k < p.topics.size(); ++k) {
-    blocks.indexTable.append({p.topics[k].name, QString::number(k)});
-    blocks.topics.append({p.topics[k].name, pathData(p.topics[k].path)});
+    indexTable.append({p.topics[k].name, QString::number(k)});
+    topics.append({p.topics[k].name, p.topics[k].path});
   }
-  blocks.matrix = newProductMatrix(p);
-  blocks.options = exportOrder(newProductOptions(p));
-  for (SettingsValue &option : blocks.options)
-    if (tree::isPathOption(option.name))
-      option.data = pathData(option.data.text);
   for (int k = 0; k < p.smartFields.size(); ++k)
-    blocks.smartFields.append({tree::smartFieldValueName(k + 1), p.smartFields[k]});
+    smartFields.append({tree::smartFieldValueName(k + 1), p.smartFields[k]});
+  blocks.indexTable = savedForm(sub(path, tree::kIndexTable), indexTable);
+  blocks.matrix = savedForm(sub(path, tree::kMatrix), newProductMatrix(p));
+  blocks.topics = savedForm(sub(path, tree::kTopics), topics);
+  blocks.options = savedForm(sub(path, tree::kOptions), exportOrder(newProductOptions(p)));
+  blocks.smartFields = savedForm(sub(path, tree::kSmartFields), smartFields);
   writeProductBlocks(w, blocks, ProductLayout{.toolkitTopicsSlot = false});
 
   w.emptyLines(2);

@@ -14,6 +14,7 @@
 #include "common/Twips.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Registry.h"
+#include "settings/Settings.h"
 #include "toolkit/shell/Create1.h"
 #include "toolkit/shell/Delete1.h"
 #include "toolkit/shell/Edit1.h"
@@ -173,11 +174,15 @@ void ToolkitMain::ResetExitButton() {
 
 bool ToolkitMain::storeUsable() {
   reg::Status status = reg::Status::Ok;
-  const QString problem = reg::storeProblem(reg::Root::LocalMachine, &status);
+  QString problem = reg::storeProblem(reg::Root::LocalMachine, &status);
+  if (problem.isEmpty()) {
+    // The Toolkit changes Products: a store this user cannot write is said now.
+    problem = reg::storeWriteProblem(reg::Root::LocalMachine);
+    status = reg::Status::AccessDenied;
+  }
   if (problem.isEmpty())
     return true;
-  dialogs::message(status == reg::Status::Busy ? QStringLiteral("Settings Store Busy")
-                                               : QStringLiteral("Settings Store Damaged"),
+  dialogs::message(StoreProblemTitle(status),
                    problem + QStringLiteral("\r\n\r\nThe Administrative Toolkit cannot read or change its Products. "
                                             "Nothing has been changed."),
                    dialogs::Buttons::Ok, this);

@@ -189,9 +189,9 @@ TEST(BackupSettings, AStoreThatCannotBeReadFailsAndKeepsTheOldBackup) {
       {"the folder is missing", [](const QString &store) { ASSERT_TRUE(QDir(store).removeRecursively()); },
        "its folder does not exist"},
       {"the file is not a store", [&](const QString &store) { overwrite(store, 0, 100); },
-       "its file is damaged or cannot be opened"},
+       "is damaged: its file cannot be read as a settings store"},
       {"pages in the middle are damaged", [&](const QString &store) { overwrite(store, 8192, 3 * 4096); },
-       "its file is damaged or cannot be opened"},
+       "is damaged: its file cannot be read as a settings store"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

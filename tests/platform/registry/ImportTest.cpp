@@ -185,7 +185,6 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       // at most, no control character.
       {"REGEDIT4\n" + good + "\"b\"=hex(2):4\n", 4, "two-digit hexadecimal bytes"},
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,,42,00\n", 4, "two-digit hexadecimal bytes"},
-      {"REGEDIT4\n" + good + "\"b\"=hex(2):41,42,\\\n", 4, "two-digit hexadecimal bytes"},
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,00,42,00\n", 4, "NUL byte before its end"},
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,0d,42,00\n", 4, "control character U+000D"},
       // A well-formed line whose value the store refuses, after others were stored.
@@ -246,6 +245,92 @@ TEST_F(ImportTest, HexadecimalValuesKeepTheirTypeAndBytes) {
     EXPECT_EQ(value(options, QString::fromLatin1(e.name), &type), e.data) << e.name;
     EXPECT_EQ(type, e.type) << e.name;
   }
+}
+
+namespace {
+
+QByteArray hexPair(unsigned char b) {
+  static const char digits[] = "0123456789abcdef";
+  return QByteArray(1, digits[b >> 4]) + digits[b & 15];
+}
+
+// A value line in the registry editor's long-line form: the bytes joined by
+// commas after `head` ("name"=hex(2):), each line ending with a backslash
+// after a comma before it would pass column 76, the next one going on after
+// two blanks.
+QByteArray wrappedHexLine(const QByteArray &head, const QByteArray &bytes, const char *lineEnd = "\r\n") {
+  QByteArray out = head;
+  int column = int(head.size());
+  for (int i = 0; i < bytes.size(); ++i) {
+    const QByteArray item = hexPair(static_cast<unsigned char>(bytes[i])) + (i + 1 < bytes.size() ? "," : "");
+    if (column + item.size() > 76) {
+      out += QByteArray("\\") + lineEnd + "  ";
+      column = 2;
+    }
+    out += item;
+    column += int(item.size());
+  }
+  return out + lineEnd;
+}
+
+} // namespace
+
+// Long hex values as the registry editor writes them, wrapped over several
+// lines, load as one value; a wrapped value that goes wrong is refused whole,
+// naming the line it goes wrong in and what in it is wrong.
+TEST_F(ImportTest, WrappedHexValuesLoadAndFaultsNameTheLineAndThePlace) {
+  const QByteArray head = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\P\\Options]\r\n";
+  const QByteArray path = "%USERPROFILE%\\Documents\\Manuals\\Templates\\Operator Guide\\manual-template.dot";
+  const QByteArray binary = QByteArray::fromHex("00ff10a0") .repeated(30);
+  const QByteArray multi = QByteArray("first\0second\0third\0\0", 20);
+  {
+    const QByteArray file = head + wrappedHexLine("\"TemplatePath\"=hex(2):", path + '\0') +
+                            wrappedHexLine("\"Blob\"=HEX:", binary, "\n") +
+                            wrappedHexLine("\"Multi\"=hex(7):", multi.repeated(4)) +
+                            // Right after the colon, blanks before the backslash, a tab to go on.
+                            "\"Short\"=hex(2):\\\r\n  41,42, \\\r\n\t43,00\r\n" + "\"After\"=\"plain\"\r\n";
+    ASSERT_GT(file.count("\\\r\n  "), 3) << "the lines are wrapped";
+    const ImportResult r = importSettingsBytes(file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.values, 5);
+    const QString options = QStringLiteral("Software\\Tovu\\P\\Options");
+    uint32_t type = 0;
+    EXPECT_EQ(value(options, QStringLiteral("TemplatePath"), &type), path + '\0');
+    EXPECT_EQ(type, uint32_t(TypeExpandSz));
+    EXPECT_EQ(value(options, QStringLiteral("Blob"), &type), binary);
+    EXPECT_EQ(type, uint32_t(TypeBinary));
+    EXPECT_EQ(value(options, QStringLiteral("Multi"), &type), multi.repeated(4));
+    EXPECT_EQ(value(options, QStringLiteral("Short")), sz("ABC"));
+    EXPECT_EQ(value(options, QStringLiteral("After")), sz("plain"));
+  }
+
+  // Line 4 starts the value; its bytes go on in lines 5 and 6.
+  const struct {
+    const char *what;
+    QByteArray value;
+    int line;
+    const char *says;
+  } refused[] = {
+      {"a backslash at the end of the file", "\"V\"=hex(2):41,42,\\\n", 4, "the file ends there"},
+      {"an empty line after the backslash", "\"V\"=hex(2):41,42,\\\n\n  43,00\n", 5, "line 4 go on in this line, but it is empty"},
+      {"a backslash that follows no comma", "\"V\"=hex:41,42\\\n  43\n", 4, "only after a comma, but the backslash at column 14 follows \"42\""},
+      {"a bad byte in a continued line", "\"V\"=hex(2):41,42,\\\n  43,4g,00\n", 5, "\"4g\" at column 6 is not a byte"},
+      {"a bad byte two lines on", "\"V\"=hex:41,\\\n  42,\\\n  43,0\n", 6, "\"0\" at column 6 is not a byte"},
+      {"two commas", "\"V\"=hex:41,\\\n  42,,43\n", 5, "a comma at column 6 has no byte before it"},
+      {"a comma at the end", "\"V\"=hex(7):41,00,\\\n  00,\n", 5, "a comma ends the bytes at column 5"},
+      {"a bad line after a wrapped one", "\"V\"=hex:41,\\\n  42\n\"W\"=dword:xyz\n", 6, "not \"xyz\""},
+      {"a bad byte in the first line", "\"V\"=hex(2):41,4,\\\n  00\n", 4, "expandable text (hex(2):) needs two-digit hexadecimal bytes joined by commas: \"4\" at column 15"},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.what);
+    const ImportResult r =
+        importSettingsBytes("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Refused]\n" + c.value, QStringLiteral("w.gvs"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, c.line) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("w.gvs: line %1: ").arg(c.line))) << r.error.toStdString();
+  }
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\Refused")), QStringList{QStringLiteral("<no key>")});
 }
 
 TEST_F(ImportTest, NamesAndDepthAtTheStoresLimitsAreImported) {

@@ -165,9 +165,12 @@ QString unwritableProduct(const ListedProduct &product, const ProductSettings &s
 }
 
 SettingsFileWriter writeSettingsBackup(const BackupLists &lists, const QList<ProductSettings> &settings,
-                                       const std::function<bool(int product)> &include) {
+                                       const std::function<bool(int product)> &include,
+                                       const SettingsFileWriter::ValueFilter &keep) {
   const auto included = [&](int product) { return !include || include(product); };
   SettingsFileWriter w;
+  if (keep)
+    w.keepValuesWhere(keep);
   w.keyHeader(tree::kProducts);
   for (const BackupLists::Row &row : lists.installed)
     if (included(row.product))
@@ -209,8 +212,4 @@ SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const Backup
   if (src.failed())
     w.fail(src.error());
   return w;
-}
-
-bool toolkitListIsWritten(const SettingsTable &toolkitList) {
-  return !toolkitList.isEmpty() && !toolkitList.first().first.isEmpty();
 }

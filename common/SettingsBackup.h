@@ -107,10 +107,9 @@ QString unwritableProduct(const ListedProduct &product, const ProductSettings &s
 
 // The lines of the lists' Products: the list rows and blocks of every Product
 // `include` accepts (all of them when it is empty); settings[i] holds the keys
-// of products[i]. A Product left out has neither rows nor blocks.
+// of products[i]. A Product left out has neither rows nor blocks. With
+// `keep`, only the values it accepts get a line
+// (SettingsFileWriter::keepValuesWhere).
 SettingsFileWriter writeSettingsBackup(const BackupLists &lists, const QList<ProductSettings> &settings,
-                                       const std::function<bool(int product)> &include = {});
-
-// True when a Toolkit product list is carried into a file: it has a row and
-// its first row has a name.
-bool toolkitListIsWritten(const SettingsTable &toolkitList);
+                                       const std::function<bool(int product)> &include = {},
+                                       const SettingsFileWriter::ValueFilter &keep = {});

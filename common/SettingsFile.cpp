@@ -400,18 +400,6 @@ void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &p, const P
   w.valueLines(p.smartFields);
 }
 
-SettingsTable optionsWithPathsLast(const SettingsTable &stored,
-                                   const std::function<QString(const QString &name)> &pathValue) {
-  SettingsTable out;
-  out.reserve(stored.size() + tree::pathOptionNames().size());
-  for (const auto &row : stored)
-    if (!tree::isPathOption(row.first))
-      out.append(row);
-  for (const QString &name : tree::pathOptionNames())
-    out.append({name, pathValue(name)});
-  return out;
-}
-
 SettingsValues optionsWithPathsLast(const SettingsValues &stored) {
   SettingsValues out;
   out.reserve(stored.size() + tree::pathOptionNames().size());

@@ -199,10 +199,7 @@ void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &product, c
 
 // A Product's stored options in the order the backup writes them: every
 // option that is none of the 18 path options (exact letter case), in stored
-// order, then the 18 path options in their fixed order, each with the text
-// `pathValue` gives for its name (written whether stored or not).
-SettingsTable optionsWithPathsLast(const SettingsTable &stored,
-                                   const std::function<QString(const QString &name)> &pathValue);
-// The same for stored values of any type: each path option takes the stored
-// value whose name matches it without letter case, or the empty text.
+// order, then the 18 path options in their fixed order, each with the stored
+// value whose name matches it without letter case, or the empty text
+// (written whether stored or not).
 SettingsValues optionsWithPathsLast(const SettingsValues &stored);

@@ -9,13 +9,3 @@ WriteResult BackupSettings(const QString &file, const QString &app, const QStrin
                            const QString &topicsWord, const QString &toolkitWord) {
   return composeBackup(app, listWord, topicsWord, toolkitWord).save(file);
 }
-
-SettingsFileWriter composeConvertedSettings(const QString &app, const QString &listWord, const QString &topicsWord,
-                                            const QString &toolkitWord) {
-  return composeSettingsBackup(SettingsSource::perUser(app), BackupWords{listWord, topicsWord, toolkitWord});
-}
-
-WriteResult WriteConvertedSettings(const QString &file, const QString &app, const QString &listWord,
-                                   const QString &topicsWord, const QString &toolkitWord) {
-  return composeConvertedSettings(app, listWord, topicsWord, toolkitWord).save(file);
-}

@@ -1,12 +1,9 @@
 #pragma once
-// The main program's backup of every Product into one settings file, and the
-// converting writer that turns an earlier version's per-user settings into
-// the same layout under today's key names. Both are the shared backup of
-// common/SettingsBackup.h, read from the machine-wide tree or from the
-// per-user area.
-//
-// The backup passes the words "Tovu", "Products", "Topics", "Toolkit"; an
-// earlier version's store is read with its own words (see Upgrade.h).
+// The main program's backup of every Product into one settings file: the
+// shared backup of common/SettingsBackup.h, read from the machine-wide tree.
+// The backup passes the words "Tovu", "Products", "Topics", "Toolkit". The
+// carry-over of an earlier version's settings writes the same layout from
+// the per-user area (see Upgrade.h).
 
 #include <QString>
 
@@ -23,11 +20,3 @@ SettingsFileWriter composeBackup(const QString &app, const QString &listWord, co
 // result's error names the file.
 WriteResult BackupSettings(const QString &file, const QString &app, const QString &listWord,
                            const QString &topicsWord, const QString &toolkitWord);
-
-// The same lines, read from the per-user settings area under `app`.
-SettingsFileWriter composeConvertedSettings(const QString &app, const QString &listWord, const QString &topicsWord,
-                                            const QString &toolkitWord);
-
-// Writes the converted per-user settings to `file`, as BackupSettings writes.
-WriteResult WriteConvertedSettings(const QString &file, const QString &app, const QString &listWord,
-                                   const QString &topicsWord, const QString &toolkitWord);

@@ -1,12 +1,10 @@
 #include "main/backup/Upgrade.h"
 
-#include <functional>
-
 #include "common/ProductKey.h"
 #include "common/SettingsBackup.h"
-#include "main/backup/Backup.h"
 #include "platform/registry/Import.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/SettingsLine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
 
@@ -17,50 +15,6 @@ QString sub(const QString &path, const QString &child) { return path + QLatin1Ch
 QString userKeyPath(const QString &app, const QString &section) {
   return QStringLiteral("Software\\") + kUserSettingsStore + QLatin1Char('\\') + app +
          (section.isEmpty() ? QString() : QLatin1Char('\\') + section);
-}
-
-// A settings-file text between quotes as it stands in the file, read back
-// from `pos` (on the opening quote); pos ends after the closing quote.
-bool readQuoted(const QString &line, int &pos, QString &text) {
-  text.clear();
-  for (int i = pos + 1; i < line.size(); ++i) {
-    const QChar c = line[i];
-    if (c == QLatin1Char('"')) {
-      pos = i + 1;
-      return true;
-    }
-    if (c == QLatin1Char('\\') && i + 1 < line.size())
-      ++i;
-    text += line[i];
-  }
-  return false;
-}
-
-// The converted settings less every value line that would write an empty text
-// over a text the tree holds. An old store that lacks a value, or holds it
-// empty, reads it as empty, and the converted file writes it all the same
-// (the path options of every listed Product, its CreationDate); such a line
-// must not empty a Product that is in the tree today.
-QByteArray withoutEmptyOverwrites(const SettingsFileWriter &converted) {
-  static const QString header = QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\") + tree::kApp + QLatin1Char('\\');
-  QByteArray out;
-  QString section;
-  for (const QString &line : converted.lines()) {
-    bool keep = true;
-    if (line.startsWith(header) && line.endsWith(QLatin1Char(']'))) {
-      section = line.mid(header.size(), line.size() - header.size() - 1);
-    } else if (line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1String("=\"\""))) {
-      int pos = 0;
-      QString name;
-      if (readQuoted(line, pos, name) && pos == line.size() - 3)
-        keep = GetMachineSetting(tree::kApp, section, name, QString()).isEmpty();
-    }
-    if (keep) {
-      out += line.toUtf8();
-      out += "\r\n";
-    }
-  }
-  return out;
 }
 
 // Deletes the named values of a per-user key.
@@ -94,24 +48,44 @@ struct Plan {
   BackupLists lists;
   QList<ProductSettings> settings;
   QStringList problems; // per Product, empty where it can be carried
+  bool carried(int product) const { return problems[product].isEmpty(); }
 };
 
 BackupWords wordsOf(const OldSettingsStore &s) { return BackupWords{s.list, s.topics, s.toolkit}; }
 
-QString shown(QString text) {
-  for (QChar &c : text)
-    if (c.category() == QChar::Other_Control)
-      c = QLatin1Char(' ');
-  return text;
+Plan readPlan(const SettingsSource &src, const OldSettingsStore &store) {
+  const BackupWords words = wordsOf(store);
+  Plan plan;
+  plan.lists = readBackupLists(src, words);
+  for (const ListedProduct &p : plan.lists.products) {
+    plan.settings.append(isUsableProductKey(p.key) ? readListedProduct(src, words, p) : ProductSettings());
+    plan.problems.append(unwritableProduct(p, plan.settings.last()));
+  }
+  return plan;
+}
+
+// The settings file of the Products the plan carries. An old store reads a
+// value it lacks as empty, and the file writes CreationDate and every path
+// option of a Product all the same: a value that holds nothing, whatever its
+// type (an empty text, plain or expandable, no bytes), is left out where the
+// tree holds a filled value of that name, so that it never empties a Product
+// that is in the tree today.
+SettingsFileWriter convert(const Plan &plan) {
+  const SettingsSource tree = SettingsSource::machine(tree::kApp);
+  return writeSettingsBackup(
+      plan.lists, plan.settings, [&plan](int product) { return plan.carried(product); },
+      [tree](const QString &treePath, const SettingsValue &v) {
+        return !v.data.isEmpty() || tree.data(treePath, v.name).isEmpty();
+      });
 }
 
 // "Coffee and Tea" (product key "Coffee/Tea"): <reason>
 QString leftBehindSentence(const ListedProduct &p, const QString &problem) {
   QStringList names;
   for (const SettingsValue &row : p.rows)
-    names << QLatin1Char('"') + shown(row.name) + QLatin1Char('"');
+    names << QLatin1Char('"') + reg::onOneLine(row.name) + QLatin1Char('"');
   return QStringLiteral("%1 (%2product key \"%3\"): %4")
-      .arg(names.join(QStringLiteral(", ")), p.installed ? QString() : QStringLiteral("Toolkit "), shown(p.key),
+      .arg(names.join(QStringLiteral(", ")), p.installed ? QString() : QStringLiteral("Toolkit "), reg::onOneLine(p.key),
            problem);
 }
 
@@ -119,7 +93,8 @@ QString leftBehindSentence(const ListedProduct &p, const QString &problem) {
 // held, in one transaction: their values and list rows, then every key of
 // theirs, and the store's list and own keys, that nothing is left in, each
 // after its subkeys.
-bool removeCarried(const OldSettingsStore &s, const Plan &plan, const std::function<bool(int)> &carried) {
+bool removeCarried(const OldSettingsStore &s, const Plan &plan) {
+  const auto carried = [&plan](int product) { return plan.carried(product); };
   reg::Batch batch(reg::Root::CurrentUser);
   if (!batch.ok())
     return false;
@@ -183,11 +158,9 @@ const OldSettingsStore &previousGenerationStore() {
 }
 
 bool oldSettingsExist(const OldSettingsStore &store) {
-  const SettingsSource src = SettingsSource::perUser(store.app);
-  const BackupWords words = wordsOf(store);
-  const BackupLists lists = readBackupLists(src, words);
-  for (const ListedProduct &p : lists.products)
-    if (isUsableProductKey(p.key) && unwritableProduct(p, readListedProduct(src, words, p)).isEmpty())
+  const Plan plan = readPlan(SettingsSource::perUser(store.app), store);
+  for (int i = 0; i < plan.lists.products.size(); ++i)
+    if (plan.carried(i))
       return true;
   return false;
 }
@@ -212,17 +185,13 @@ CarryOverResult carryOverUserSettings(const OldSettingsStore &store) {
     r.error = stay + src.error();
     return r;
   }
-  const BackupWords words = wordsOf(store);
-  Plan plan;
-  plan.lists = readBackupLists(src, words);
+  const Plan plan = readPlan(src, store);
   bool anyCarried = false;
-  for (const ListedProduct &p : plan.lists.products) {
-    plan.settings.append(isUsableProductKey(p.key) ? readListedProduct(src, words, p) : ProductSettings());
-    plan.problems.append(unwritableProduct(p, plan.settings.last()));
-    if (plan.problems.last().isEmpty())
+  for (int i = 0; i < plan.lists.products.size(); ++i) {
+    if (plan.carried(i))
       anyCarried = true;
     else
-      r.leftBehind << leftBehindSentence(p, plan.problems.last());
+      r.leftBehind << leftBehindSentence(plan.lists.products[i], plan.problems[i]);
   }
   if (src.failed()) {
     r.error = stay + src.error();
@@ -232,28 +201,37 @@ CarryOverResult carryOverUserSettings(const OldSettingsStore &store) {
     r.ok = true;
     return r;
   }
-  const auto carried = [&plan](int product) { return plan.problems[product].isEmpty(); };
 
-  const SettingsFileWriter converted = writeSettingsBackup(plan.lists, plan.settings, carried);
+  const SettingsFileWriter converted = convert(plan);
   if (!converted.ok()) {
     r.error = stay + converted.error();
     return r;
   }
-  const reg::ImportResult imported = reg::importSettingsBytes(
-      withoutEmptyOverwrites(converted), QStringLiteral("the converted settings of %1").arg(store.app));
+  const reg::ImportResult imported =
+      reg::importSettingsBytes(converted.bytes(), QStringLiteral("the converted settings of ") + store.app);
   if (!imported.ok) {
     r.error = what + QStringLiteral(" were not carried over and stay in place: ") + imported.error;
     return r;
   }
   r.imported = true;
 
-  if (!removeCarried(store, plan, carried) || oldSettingsExist(store)) {
+  if (!removeCarried(store, plan) || oldSettingsExist(store)) {
     r.error = what + QStringLiteral(" were carried over but could not be removed from the per-user settings; they "
                                     "will be carried over again at the next start.");
     return r;
   }
   r.ok = true;
   return r;
+}
+
+SettingsFileWriter convertedSettings(const OldSettingsStore &store) {
+  const SettingsSource src = SettingsSource::perUser(store.app);
+  if (!src.readable()) {
+    SettingsFileWriter w;
+    w.fail(src.error());
+    return w;
+  }
+  return convert(readPlan(src, store));
 }
 
 bool OwnOlderSettingsExist() { return oldSettingsExist(ownOlderStore()); }

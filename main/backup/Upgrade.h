@@ -32,6 +32,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/SettingsFile.h"
+
 // The words with which one earlier version named its settings.
 struct OldSettingsStore {
   QString app;     // its key in the per-user area
@@ -66,6 +68,11 @@ bool oldSettingsExist(const OldSettingsStore &store);
 
 // The carry-over of one store.
 CarryOverResult carryOverUserSettings(const OldSettingsStore &store);
+
+// The settings file that a carry-over of `store` imports: the backup's
+// layout under today's names, of the Products it carries, without the
+// values that hold nothing where the tree holds a filled one.
+SettingsFileWriter convertedSettings(const OldSettingsStore &store);
 
 // The start-up's tests and carry-overs: this product's older settings (carried
 // over without asking) and the earlier generation's (after the user agreed).

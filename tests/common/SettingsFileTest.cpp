@@ -254,22 +254,23 @@ TEST(ProductBlocks, LayoutsDifferOnlyInTheToolkitTopicsSlot) {
 }
 
 TEST(ProductBlocks, PathOptionsComeLastInTheirFixedOrderEvenWhenMissing) {
-  const SettingsTable stored = {{QStringLiteral("TemplatePath"), QStringLiteral("t")},
-                                {QStringLiteral("ShowTOC"), QStringLiteral("1")},
-                                {QStringLiteral("coverpage1"), QStringLiteral("c")},
-                                {QStringLiteral("AllowNoTOC"), QStringLiteral("0")}};
-  const SettingsTable out = optionsWithPathsLast(stored, [](const QString &name) {
-    return name == QStringLiteral("TemplatePath") ? QStringLiteral("read") : QString();
-  });
+  const SettingsValues stored = SettingsTable{{QStringLiteral("TemplatePath"), QStringLiteral("t")},
+                                              {QStringLiteral("ShowTOC"), QStringLiteral("1")},
+                                              {QStringLiteral("coverpage1"), QStringLiteral("c")},
+                                              {QStringLiteral("AllowNoTOC"), QStringLiteral("0")}};
+  const SettingsValues out = optionsWithPathsLast(stored);
   ASSERT_EQ(out.size(), 3 + tree::pathOptionNames().size());
-  // A name that matches a path option only without letter case is an
-  // ordinary option.
-  EXPECT_EQ(out.mid(0, 3), (SettingsTable{{QStringLiteral("ShowTOC"), QStringLiteral("1")},
-                                           {QStringLiteral("coverpage1"), QStringLiteral("c")},
-                                           {QStringLiteral("AllowNoTOC"), QStringLiteral("0")}}));
-  for (int i = 0; i < tree::pathOptionNames().size(); ++i)
-    EXPECT_EQ(out[3 + i].first, tree::pathOptionNames()[i]);
-  EXPECT_EQ(out.last(), (QPair<QString, QString>{QStringLiteral("TemplatePath"), QStringLiteral("read")}));
+  // A name that matches a path option only without letter case stays among
+  // the ordinary options, and its data is the path option's too.
+  EXPECT_EQ(out.mid(0, 3), SettingsValues(SettingsTable{{QStringLiteral("ShowTOC"), QStringLiteral("1")},
+                                                        {QStringLiteral("coverpage1"), QStringLiteral("c")},
+                                                        {QStringLiteral("AllowNoTOC"), QStringLiteral("0")}}));
+  for (int i = 0; i < tree::pathOptionNames().size(); ++i) {
+    const QString &name = tree::pathOptionNames()[i];
+    EXPECT_EQ(out[3 + i].name, name);
+    const char *data = name == QStringLiteral("TemplatePath") ? "t" : name == QStringLiteral("CoverPage1") ? "c" : "";
+    EXPECT_EQ(out[3 + i].data, SettingsData(QString::fromUtf8(data))) << name.toStdString();
+  }
 }
 
 namespace {

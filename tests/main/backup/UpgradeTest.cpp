@@ -210,22 +210,20 @@ TEST(CarryOver, AFailureKeepsTheOldSettingsAndImportsNothing) {
   }
 }
 
-// The converted file of an old store is the backup of the same settings kept
-// under today's names, line for line.
+// The file a carry-over imports from an old store is the backup of the same
+// settings kept under today's names, line for line.
 TEST(CarryOver, TheConvertedFileIsTheBackupOfTheSameSettings) {
   TempRegistry store;
   const OldSettingsStore &old = previousGenerationStore();
   writeOldStore(old);
   writeStore(ownOlderStore(), saveMachine);
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("converted.gvs"));
 
-  const WriteResult r = WriteConvertedSettings(file, old.app, old.list, old.topics, old.toolkit);
-  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  const SettingsFileWriter converted = convertedSettings(old);
+  ASSERT_TRUE(converted.ok()) << converted.error().toStdString();
   const QByteArray backup =
       composeBackup(kTovu, QStringLiteral("Products"), QStringLiteral("Topics"), QStringLiteral("Toolkit")).bytes();
   EXPECT_TRUE(backup.contains("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\OLD\\Toolkit\\Topics]"));
-  EXPECT_EQ(readFile(file), backup);
+  EXPECT_EQ(converted.bytes(), backup);
 }
 
 // A list key with a key below it that the layout does not name cannot be
@@ -250,34 +248,6 @@ TEST(CarryOver, AListKeyThatMustStayDoesNotBringItBack) {
                 QStringLiteral("yes"));
     }
   }
-}
-
-// The old store reads a value it lacks as empty, and the converted file
-// writes CreationDate and every path option of a listed Product all the same:
-// none of these empties a Product the tree holds. A value the old store does
-// hold still arrives.
-TEST(CarryOver, EmptyValuesNeverReplaceTheCurrentProduct) {
-  TempRegistry store;
-  saveMachine(QStringLiteral("Products"), QStringLiteral("Current"), QStringLiteral("OLD"));
-  saveMachine(QStringLiteral("OLD"), QStringLiteral("CreationDate"), QStringLiteral("17/12/2026 09:00:00"));
-  saveMachine(QStringLiteral("OLD\\Options"), QStringLiteral("TemplatePath"), QStringLiteral("/today/t.dot"));
-  saveMachine(QStringLiteral("OLD\\Options"), QStringLiteral("CoverPage1"), QStringLiteral("/today/c1.doc"));
-  saveMachine(QStringLiteral("OLD\\Options"), QStringLiteral("TOCPath"), QStringLiteral("/today/toc.doc"));
-  const OldSettingsStore &s = previousGenerationStore();
-  saveUser(s.app, s.list, QStringLiteral("Old Manual"), QStringLiteral("OLD"));
-  saveUser(s.app, QStringLiteral("OLD\\Options"), QStringLiteral("CoverPage1"), QString());
-  saveUser(s.app, QStringLiteral("OLD\\Options"), QStringLiteral("TOCPath"), QStringLiteral("C:\\Old\\toc.doc"));
-
-  ASSERT_TRUE(UpgradePreviousVersion().ok);
-  const auto option = [](const char *name) {
-    return GetMachineSetting(kTovu, QStringLiteral("OLD\\Options"), QString::fromUtf8(name), QString());
-  };
-  EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("OLD"), QStringLiteral("CreationDate"), QString()),
-            QStringLiteral("17/12/2026 09:00:00"));
-  EXPECT_EQ(option("TemplatePath"), QStringLiteral("/today/t.dot"));
-  EXPECT_EQ(option("CoverPage1"), QStringLiteral("/today/c1.doc"));
-  EXPECT_EQ(option("TOCPath"), QStringLiteral("C:\\Old\\toc.doc"));
-  EXPECT_EQ(tree("Products"), rows({{"Current", "OLD"}, {"Old Manual", "OLD"}}));
 }
 
 // An old store that holds Products made with the Toolkit and no installed
@@ -484,4 +454,56 @@ TEST(CarryOver, EachProductIsCarriedWholeOrStaysWhole) {
     EXPECT_EQ(userValues(s.app), kept);
     EXPECT_EQ(treeValues(), inTree);
   }
+}
+
+// The old store reads a value it lacks as empty, and the converted file
+// writes CreationDate and every path option of a listed Product all the same:
+// no value that holds nothing, of whatever type, empties a Product the tree
+// holds. A value the old store does hold still arrives, and an empty one
+// arrives where the tree has nothing filled.
+TEST(CarryOver, EmptyValuesOfEveryTypeNeverReplaceTheCurrentProduct) {
+  TempRegistry store;
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Current"), QStringLiteral("OLD"));
+  saveMachine(QStringLiteral("OLD"), QStringLiteral("CreationDate"), QStringLiteral("17/12/2026 09:00:00"));
+  saveMachine(QStringLiteral("OLD\\Topics"), QStringLiteral("A"), QStringLiteral("/today/a.doc"));
+  const OldSettingsStore &s = previousGenerationStore();
+  saveUser(s.app, s.list, QStringLiteral("Old Manual"), QStringLiteral("OLD"));
+  putUser(s, QStringLiteral("OLD\\Modules"), QStringLiteral("A"), reg::TypeExpandSz, text(""));
+  const struct {
+    const char *option;
+    const char *today; // nullptr: not in the tree
+    uint32_t oldType;
+    QByteArray oldData;
+    const char *after; // as GetMachineSetting reads it afterwards
+    uint32_t afterType;
+  } cases[] = {
+      {"CoverPage1", "/today/c1.doc", reg::TypeSz, text(""), "/today/c1.doc", reg::TypeSz},
+      {"TemplatePath", "/today/t.dot", reg::TypeExpandSz, QByteArray(1, '\0'), "/today/t.dot", reg::TypeSz},
+      {"DefaultOutputFile", "/today/out.doc", reg::TypeBinary, QByteArray(), "/today/out.doc", reg::TypeSz},
+      {"ConclusionPath", "/today/end.doc", reg::TypeMultiSz, QByteArray(1, '\0'), "/today/end.doc", reg::TypeSz},
+      {"CoverPage2", "/today/c2.doc", reg::TypeNone, {}, "/today/c2.doc", reg::TypeSz}, // the old store lacks it
+      {"TOCPath", "/today/toc.doc", reg::TypeSz, text("C:\\Old\\toc.doc"), "C:\\Old\\toc.doc", reg::TypeSz},
+      {"ContentSummaryPath", nullptr, reg::TypeExpandSz, QByteArray(1, '\0'), "", reg::TypeExpandSz},
+      {"CoverPage3", "", reg::TypeBinary, QByteArray(), "", reg::TypeBinary},
+  };
+  for (const auto &c : cases) {
+    if (c.today)
+      saveMachine(QStringLiteral("OLD\\Options"), QString::fromUtf8(c.option), QString::fromUtf8(c.today));
+    if (c.oldType != reg::TypeNone || !c.oldData.isNull())
+      putUser(s, QStringLiteral("OLD\\Options"), QString::fromUtf8(c.option), c.oldType, c.oldData);
+  }
+
+  ASSERT_TRUE(UpgradePreviousVersion().ok);
+  EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("OLD"), QStringLiteral("CreationDate"), QString()),
+            QStringLiteral("17/12/2026 09:00:00"));
+  EXPECT_EQ(tree("OLD\\Topics"), rows({{"A", "/today/a.doc"}}));
+  const Values inTree = treeValues();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.option);
+    const auto stored = inTree.value(QStringLiteral("OLD\\Options|") + QString::fromUtf8(c.option));
+    EXPECT_EQ(stored.first, c.afterType);
+    EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("OLD\\Options"), QString::fromUtf8(c.option), QString()),
+              QString::fromUtf8(c.after));
+  }
+  EXPECT_EQ(tree("Products"), rows({{"Current", "OLD"}, {"Old Manual", "OLD"}}));
 }

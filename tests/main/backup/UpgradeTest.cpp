@@ -507,3 +507,33 @@ TEST(CarryOver, EmptyValuesOfEveryTypeNeverReplaceTheCurrentProduct) {
   }
   EXPECT_EQ(tree("Products"), rows({{"Current", "OLD"}, {"Old Manual", "OLD"}}));
 }
+
+// A product-list row that an earlier version stored as an expandable text
+// names its key as typed: the backup writes that Product's keys under it,
+// and the carry-over carries the Product under it, never under the row's
+// expanded text.
+TEST(CarryOver, AListRowStoredExpandableNamesItsKeyAsTyped) {
+  TempRegistry store;
+  qputenv("TOVU_ROW_VAR", "zz");
+  const QByteArray key = "P%TOVU_ROW_VAR%";
+  reg::Key k;
+  ASSERT_EQ(reg::createKey(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\Products"), k), reg::Status::Ok);
+  ASSERT_EQ(reg::setValue(k, QStringLiteral("Today"), reg::TypeExpandSz, text(key)), reg::Status::Ok);
+  reg::closeKey(k);
+  saveMachine(QString::fromLatin1(key), QStringLiteral("CreationDate"), QStringLiteral("17/12/2026 09:00:00"));
+  const QStringList backup =
+      composeBackup(kTovu, QStringLiteral("Products"), QStringLiteral("Topics"), QStringLiteral("Toolkit")).lines();
+  const int head = backup.indexOf(QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Tovu\\P%TOVU_ROW_VAR%]"));
+  ASSERT_GE(head, 0) << backup.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(backup[head + 1], QStringLiteral("\"CreationDate\"=\"17/12/2026 09:00:00\""));
+  EXPECT_EQ(backup.filter(QStringLiteral("Tovu\\Pzz")), QStringList());
+
+  const OldSettingsStore &s = previousGenerationStore();
+  putUser(s, s.list, QStringLiteral("Old"), reg::TypeExpandSz, text("O%TOVU_ROW_VAR%"));
+  putUser(s, QStringLiteral("O%TOVU_ROW_VAR%\\Modules"), QStringLiteral("T"), reg::TypeSz, text("/old/t.doc"));
+  ASSERT_TRUE(UpgradePreviousVersion().ok);
+  EXPECT_EQ(tree("O%TOVU_ROW_VAR%\\Topics"), rows({{"T", "/old/t.doc"}}));
+  EXPECT_FALSE(keyExists(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu\\Ozz")));
+  EXPECT_TRUE(GetAllUserSettings(s.app, QStringLiteral("O%TOVU_ROW_VAR%\\Modules")).isEmpty());
+  qunsetenv("TOVU_ROW_VAR");
+}

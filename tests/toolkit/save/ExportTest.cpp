@@ -263,3 +263,41 @@ TEST(Exports, AFailedExportKeepsTheOldFile) {
   EXPECT_EQ(readFile(file), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.gvs")});
 }
+
+// One rule gives every text its stored form: a new Product's export, the
+// export of the same Product once stored, and the save itself give the same
+// tree, types included, with texts holding a %NAME% pair anywhere (the
+// title, a section's name, a cover page's name, a path, a SmartField).
+TEST(Exports, ANewProductsExportLoadsAsItsStoredExport) {
+  qputenv("TOVU_EXPORT_WHO", "alice");
+  NewProduct p = sampleProduct();
+  p.productName = QStringLiteral("%TOVU_EXPORT_WHO%'s Product");
+  p.defaultCourseName = QStringLiteral("%TOVU_EXPORT_WHO%'s manual");
+  p.coverPage[2] = QStringLiteral("%TOVU_EXPORT_DOCS%/c3.doc");
+  p.coverPageName[2] = QStringLiteral("%TOVU_EXPORT_WHO% cover");
+  p.sections[0].name = QStringLiteral("%TOVU_EXPORT_WHO% appendix");
+  p.topics[0].path = QStringLiteral("%TOVU_EXPORT_DOCS%/first.doc");
+  p.smartFields.append(QStringLiteral("<!%TOVU_EXPORT_WHO%!>"));
+  QTemporaryDir dir;
+  const QString newFile = dir.filePath(QStringLiteral("new.gvs"));
+  const QString storedFile = dir.filePath(QStringLiteral("stored.gvs"));
+  QStringList saved;
+  {
+    TempRegistry store;
+    const SaveResult r = SaveNewProduct(p, kCreated);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(ExportNewProduct(newFile, p, r.creationTime).ok);
+    ASSERT_TRUE(ExportStoredProduct(storedFile, {p.productKey, true, p.productName}).ok);
+    saved = treeDump();
+  }
+  EXPECT_TRUE(saved.contains(QStringLiteral("DefaultCourseName=2:%TOVU_EXPORT_WHO%'s manual")));
+  EXPECT_TRUE(saved.contains(QStringLiteral("CoverPage3Name=1:%TOVU_EXPORT_WHO% cover")));
+  for (const QString &file : {newFile, storedFile}) {
+    SCOPED_TRACE(file.toStdString());
+    TempRegistry store;
+    const reg::ImportResult r = reg::importSettingsFile(file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(treeDump(), saved);
+  }
+  qunsetenv("TOVU_EXPORT_WHO");
+}

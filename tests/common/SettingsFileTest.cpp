@@ -14,6 +14,7 @@
 #include "platform/registry/Import.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempRegistry.h"
 
@@ -461,4 +462,32 @@ TEST(SettingsFileWriter, FlushesBeforeTheRenameAndLeavesNothingWhenTheRenameFail
       << r.error.toStdString();
   EXPECT_EQ(readFile(file), old);
   EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("backup.gvs")});
+}
+
+// A file of another user in a folder where only a file's owner may replace
+// it (as /tmp is): the message names that, not the folder, which this user
+// can write; the file stays and nothing is left beside it.
+TEST(SettingsFileWriter, AFileOfAnotherUserInASharedFolderIsNamed) {
+  if (rerunAsOrdinaryUser([](const QString &folder, QProcessEnvironment &env) {
+        const QString shared = folder + QStringLiteral("/shared");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        writeFile(shared + QStringLiteral("/theirs.gvs"), "theirs\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(shared + QStringLiteral("/theirs.gvs")).constData(), 0666), 0);
+        env.insert(QStringLiteral("TOVU_TEST_OTHERS_FILE"), shared + QStringLiteral("/theirs.gvs"));
+      }))
+    return;
+  const QString theirs = qEnvironmentVariable("TOVU_TEST_OTHERS_FILE");
+  if (theirs.isEmpty())
+    GTEST_SKIP() << "needs a file of another user in a shared folder, which only root can make for this test";
+  SettingsFileWriter w;
+  w.keyHeader(QStringLiteral("Products"));
+  const WriteResult r = w.save(theirs);
+  EXPECT_FALSE(r.ok);
+  const QString folder = QFileInfo(theirs).absolutePath();
+  EXPECT_TRUE(r.error.contains(QStringLiteral("belongs to another user, and the folder ") + folder +
+                               QStringLiteral(" lets only a file's owner replace it")))
+      << r.error.toStdString();
+  EXPECT_EQ(readFile(theirs), QByteArray("theirs\r\n"));
+  EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("theirs.gvs")});
 }

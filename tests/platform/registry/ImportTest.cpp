@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/registry/Registry.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/DamagedStore.h"
 #include "tests/support/RefusingStore.h"
 #include "tests/support/TempRegistry.h"
@@ -408,6 +411,115 @@ TEST_F(ImportTest, ADamagedStoreIsSaidAndLeftAsItIs) {
   TempRegistry fresh;
   ASSERT_TRUE(QDir(fresh.path()).removeRecursively());
   EXPECT_TRUE(importSettingsFile(good).ok);
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void setMode(const QString &path, int mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+} // namespace
+
+// What keeps this user from a store is said as what it is, never as damage:
+// a store file this user cannot read, a store folder this user cannot write,
+// a store file that is read-only for this user (on import: not "the key could
+// not be created"), and a database of another program in the store's place.
+// Nothing is written into any of them. A folder whose name holds %1 and %2
+// is named as it is.
+TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
+  if (rerunAsOrdinaryUser())
+    return;
+  QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.gvs"));
+  {
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
+  }
+  const struct {
+    const char *what;
+    std::function<void(const QString &folder, const QString &file)> make, undo;
+    const char *problem;  // what storeProblem() says (reading), or nullptr when reading is fine
+    Status status;
+    const char *onImport; // what the import says
+  } cases[] = {
+      {"a store file this user cannot read", [](const QString &, const QString &file) { setMode(file, 0); },
+       [](const QString &, const QString &file) { setMode(file, 0644); }, "cannot be read by this user",
+       Status::AccessDenied, "cannot be read by this user"},
+      {"a store folder this user cannot write", [](const QString &folder, const QString &) { setMode(folder, 0555); },
+       [](const QString &folder, const QString &) { setMode(folder, 0755); }, "cannot be written by this user",
+       Status::AccessDenied, "cannot be written by this user"},
+      {"a read-only store file", [](const QString &, const QString &file) { setMode(file, 0444); },
+       [](const QString &, const QString &file) { setMode(file, 0644); }, nullptr, Status::Ok,
+       "cannot be written by this user: its file"},
+      {"a database of another program",
+       [](const QString &, const QString &file) {
+         ASSERT_TRUE(QFile::remove(file));
+         sqlite3 *db = nullptr;
+         ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine');", nullptr,
+                                nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       },
+       {}, "holds a database of another program", Status::Failed, "holds a database of another program"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = dir.filePath(QStringLiteral("st%1o%2re"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("TOVU_REGISTRY", QFile::encodeName(folder));
+    resetConnections();
+    {
+      Key k;
+      ASSERT_EQ(createKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Products"), k), Status::Ok);
+      ASSERT_EQ(setValue(k, QStringLiteral("Old"), TypeSz, QByteArray("OLD\0", 4)), Status::Ok);
+    }
+    resetConnections();
+    const QString file = folder + QStringLiteral("/machine.db");
+    c.make(folder, file);
+    const QByteArray before = bytesOf(file);
+
+    Status status = Status::Ok;
+    const QString problem = storeProblem(Root::LocalMachine, &status);
+    if (c.problem) {
+      EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << problem.toStdString();
+      EXPECT_TRUE(problem.contains(QStringLiteral("The settings store in ") + folder)) << problem.toStdString();
+    }
+    EXPECT_FALSE(problem.contains(QStringLiteral("damaged"))) << problem.toStdString();
+    EXPECT_EQ(status, c.status);
+
+    const ImportResult r = importSettingsFile(good);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 0) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QLatin1String(c.onImport))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(folder)) << r.error.toStdString();
+    resetConnections();
+    EXPECT_EQ(bytesOf(file), before);
+    if (c.undo)
+      c.undo(folder, file);
+    qunsetenv("TOVU_REGISTRY");
+    resetConnections();
+    QDir(folder).removeRecursively();
+  }
+}
+
+// A key or value name the store cannot take, holding %1 and %2, is named as
+// it is.
+TEST_F(ImportTest, NamesHoldingPercentNumbersAreSaidAsTheyAre) {
+  const QByteArray longKey = "k%1%2" + QByteArray(300, 'k');
+  const QByteArray longValue = "v%1%2" + QByteArray(kMaxValueNameLength, 'v');
+  for (const QByteArray &line : {"[HKEY_LOCAL_MACHINE\\Software\\Tovu\\" + longKey + "]",
+                                 "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\K]\n\"" + longValue + "\"=\"1\""}) {
+    const ImportResult r = importSettingsBytes("REGEDIT4\n" + line + "\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("%1%2"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("characters long; at most"))) << r.error.toStdString();
+  }
 }
 
 TEST_F(ImportTest, CommandLineTool) {

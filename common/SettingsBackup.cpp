@@ -8,16 +8,6 @@
 
 namespace {
 
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
-
-// A read of a key or value that does not, or cannot, exist.
-bool namesNothing(reg::Status st) {
-  return st == reg::Status::NotFound || st == reg::Status::NameTooLong || st == reg::Status::TooDeep;
-}
-
-reg::Root rootOf(SettingsArea area) {
-  return area == SettingsArea::User ? reg::Root::CurrentUser : reg::Root::LocalMachine;
-}
 
 // The ProductKey a list row gives: its text as stored (an expandable one
 // unexpanded, since that is the key's name), or what a read makes of any
@@ -38,11 +28,7 @@ void SettingsSource::fail(const QString &error) const {
     error_ = error;
 }
 
-QString SettingsSource::keyPath(const QString &section) const {
-  return QStringLiteral("Software\\") +
-         (area_ == SettingsArea::User ? kUserSettingsStore + QLatin1Char('\\') : QString()) + app_ +
-         QLatin1Char('\\') + section;
-}
+QString SettingsSource::keyPath(const QString &section) const { return SettingsKeyPath(area_, app_, section); }
 
 // The sentence of a typed read that failed in the store, as the settings
 // procedures word it.
@@ -77,33 +63,33 @@ SettingsTable SettingsSource::rows(const QString &section) const {
 }
 
 SettingsData SettingsSource::data(const QString &section, const QString &name) const {
-  reg::ReadScope snapshot(rootOf(area_));
+  reg::ReadScope snapshot(SettingsRoot(area_));
   reg::Key key;
   uint32_t type = 0;
   QByteArray bytes;
-  reg::Status st = reg::openKey(rootOf(area_), keyPath(section), key);
+  reg::Status st = reg::openKey(SettingsRoot(area_), keyPath(section), key);
   if (st == reg::Status::Ok) {
     st = reg::readValue(key, name, type, bytes);
     reg::closeKey(key);
   }
   if (st == reg::Status::Ok)
     return SettingsData::stored(type, bytes);
-  if (!namesNothing(st))
+  if (!reg::namesNothing(st))
     failRead(section);
   return {};
 }
 
 SettingsValues SettingsSource::values(const QString &section) const {
-  reg::ReadScope snapshot(rootOf(area_));
+  reg::ReadScope snapshot(SettingsRoot(area_));
   reg::Key key;
   QList<reg::ValueEntry> entries;
-  reg::Status st = reg::openKey(rootOf(area_), keyPath(section), key);
+  reg::Status st = reg::openKey(SettingsRoot(area_), keyPath(section), key);
   if (st == reg::Status::Ok) {
     st = reg::readAllValues(key, entries);
     reg::closeKey(key);
   }
   if (st != reg::Status::Ok) {
-    if (!namesNothing(st))
+    if (!reg::namesNothing(st))
       failRead(section);
     return {};
   }
@@ -126,14 +112,14 @@ BackupLists readBackupLists(const SettingsSource &src, const BackupWords &words)
       auto it = at.find(folded);
       if (it == at.end()) {
         it = at.insert(folded, int(lists.products.size()));
-        lists.products.append(ListedProduct{key, installed, prefix.isEmpty() ? key : sub(prefix, key), {}});
+        lists.products.append(ListedProduct{key, installed, prefix.isEmpty() ? key : tree::subkey(prefix, key), {}});
       }
       lists.products[*it].rows.append(row);
       out.append(BackupLists::Row{row, *it});
     }
   };
   add(src.values(words.list), true, QString(), installedAt, lists.installed);
-  const SettingsValues toolkitList = src.values(sub(words.toolkit, words.list));
+  const SettingsValues toolkitList = src.values(tree::subkey(words.toolkit, words.list));
   if (!toolkitList.isEmpty() && !toolkitList.first().name.isEmpty())
     add(toolkitList, false, words.toolkit, toolkitAt, lists.toolkit);
   return lists;
@@ -144,13 +130,13 @@ ProductSettings readListedProduct(const SettingsSource &src, const BackupWords &
   ProductSettings p;
   p.treePath = product.installed ? product.key : tree::productKeyPath(product.key, true);
   p.creationDate = src.data(readPath, tree::kCreationDate);
-  p.indexTable = src.values(sub(readPath, tree::kIndexTable));
-  p.matrix = src.values(sub(readPath, tree::kMatrix));
-  p.topics = src.values(sub(readPath, words.topics));
+  p.indexTable = src.values(tree::subkey(readPath, tree::kIndexTable));
+  p.matrix = src.values(tree::subkey(readPath, tree::kMatrix));
+  p.topics = src.values(tree::subkey(readPath, words.topics));
   if (product.installed)
-    p.toolkitTopics = src.values(sub(sub(readPath, words.toolkit), words.topics));
-  p.options = optionsWithPathsLast(src.values(sub(readPath, tree::kOptions)));
-  p.smartFields = src.values(sub(readPath, tree::kSmartFields));
+    p.toolkitTopics = src.values(tree::subkey(tree::subkey(readPath, words.toolkit), words.topics));
+  p.options = optionsWithPathsLast(src.values(tree::subkey(readPath, tree::kOptions)));
+  p.smartFields = src.values(tree::subkey(readPath, tree::kSmartFields));
   return p;
 }
 

@@ -354,11 +354,6 @@ WriteResult SettingsFileWriter::save(const QString &path) const {
   return r;
 }
 
-namespace {
-
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
-
-} // namespace
 
 void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &p, const ProductLayout &layout) {
   w.emptyLine();
@@ -366,37 +361,37 @@ void writeProductBlocks(SettingsFileWriter &w, const ProductSettings &p, const P
   w.valueLine(SettingsValue(tree::kCreationDate, p.creationDate));
 
   w.emptyLine();
-  w.keyHeader(sub(p.treePath, tree::kDependencies));
+  w.keyHeader(tree::subkey(p.treePath, tree::kDependencies));
 
   w.emptyLine();
-  w.keyHeader(sub(p.treePath, tree::kIndexTable));
+  w.keyHeader(tree::subkey(p.treePath, tree::kIndexTable));
   w.valueLines(p.indexTable);
 
   w.emptyLine();
-  w.keyHeader(sub(p.treePath, tree::kMatrix));
+  w.keyHeader(tree::subkey(p.treePath, tree::kMatrix));
   w.valueLines(p.matrix);
 
   w.emptyLine();
-  w.keyHeader(sub(p.treePath, tree::kTopics));
+  w.keyHeader(tree::subkey(p.treePath, tree::kTopics));
   w.valueLines(p.topics);
 
   if (layout.toolkitTopicsSlot) {
     // Without Toolkit topics this leaves two empty lines before the options.
     w.emptyLine();
     if (!p.toolkitTopics.isEmpty()) {
-      w.keyHeader(sub(p.treePath, tree::kToolkit));
+      w.keyHeader(tree::subkey(p.treePath, tree::kToolkit));
       w.emptyLine();
-      w.keyHeader(sub(p.treePath, tree::kToolkitTopics));
+      w.keyHeader(tree::subkey(p.treePath, tree::kToolkitTopics));
       w.valueLines(p.toolkitTopics);
     }
   }
 
   w.emptyLine();
-  w.keyHeader(sub(p.treePath, tree::kOptions));
+  w.keyHeader(tree::subkey(p.treePath, tree::kOptions));
   w.valueLines(p.options);
 
   w.emptyLine();
-  w.keyHeader(sub(p.treePath, tree::kSmartFields));
+  w.keyHeader(tree::subkey(p.treePath, tree::kSmartFields));
   w.valueLines(p.smartFields);
 }
 

@@ -9,12 +9,10 @@
 namespace {
 
 QString machinePath(const QString &app, const QString &section) {
-  return QStringLiteral("Software\\") + app + QLatin1Char('\\') + section;
+  return SettingsKeyPath(SettingsArea::Machine, app, section);
 }
 
-QString userPath(const QString &app, const QString &section) {
-  return QStringLiteral("Software\\") + kUserSettingsStore + QLatin1Char('\\') + app + QLatin1Char('\\') + section;
-}
+QString userPath(const QString &app, const QString &section) { return SettingsKeyPath(SettingsArea::User, app, section); }
 
 // Whether a value of the machine-wide tree holds an identifier, which is
 // stored and read as plain text (tree::holdsPlainText).
@@ -37,11 +35,6 @@ QString textOf(uint32_t type, const QByteArray &data, bool plain) {
   return text;
 }
 
-// A read of a key or value that does not, or cannot, exist.
-bool namesNothing(reg::Status st) {
-  return st == reg::Status::NotFound || st == reg::Status::NameTooLong || st == reg::Status::TooDeep;
-}
-
 // Names and data of one snapshot, in enumeration order, each value converted
 // to text as a single read converts it. A missing key gives no rows.
 reg::Status readAll(uint32_t root, const QString &path, bool keepUnnamed, SettingsTable &table) {
@@ -54,7 +47,7 @@ reg::Status readAll(uint32_t root, const QString &path, bool keepUnnamed, Settin
     st = reg::readAllValues(key, values);
     reg::closeKey(key);
   }
-  if (namesNothing(st))
+  if (reg::namesNothing(st))
     return reg::Status::Ok;
   if (st != reg::Status::Ok)
     return st;
@@ -87,7 +80,7 @@ reg::Status readOne(uint32_t root, const QString &path, const QString &name, QSt
     st = reg::readValue(key, name, type, data);
     reg::closeKey(key);
   }
-  if (namesNothing(st))
+  if (reg::namesNothing(st))
     return reg::Status::Ok;
   if (st != reg::Status::Ok)
     return st;
@@ -124,13 +117,7 @@ void writeText(const QString &path, const QString &name, const QString &text, ui
   reg::closeKey(key);
 }
 
-uint32_t rootOf(SettingsArea area) {
-  return area == SettingsArea::User ? cRegistry::HKEY_CURRENT_USER : cRegistry::HKEY_LOCAL_MACHINE;
-}
-
-QString pathOf(SettingsArea area, const QString &app, const QString &section) {
-  return area == SettingsArea::User ? userPath(app, section) : machinePath(app, section);
-}
+uint32_t rootOf(SettingsArea area) { return static_cast<uint32_t>(SettingsRoot(area)); }
 
 // The store's own sentence for a failed read, with the key being read.
 QString storeFailure(SettingsArea area, reg::Status st, const QString &where) {
@@ -164,6 +151,22 @@ void deleteSetting(uint32_t root, const QString &prefix, const QString &app, con
 }
 
 } // namespace
+
+reg::Root SettingsRoot(SettingsArea area) {
+  return area == SettingsArea::User ? reg::Root::CurrentUser : reg::Root::LocalMachine;
+}
+
+QString SettingsKeyPath(SettingsArea area, const QString &app, const QString &section) {
+  const QString store = area == SettingsArea::User ? kUserSettingsStore + QLatin1Char('\\') : QString();
+  return QStringLiteral("Software\\") + store + app + (section.isEmpty() ? QString() : QLatin1Char('\\') + section);
+}
+
+bool MachineKeyExists(const QString &app, const QString &section) {
+  cRegistry r;
+  r.setClassKey(cRegistry::HKEY_LOCAL_MACHINE);
+  r.setSectionKey(machinePath(app, section));
+  return r.KeyExists();
+}
 
 QString GetMachineSetting(const QString &app, const QString &section, const QString &name, const QString &defaultText) {
   return getSetting(cRegistry::HKEY_LOCAL_MACHINE, machinePath(app, section), name, defaultText);
@@ -269,7 +272,7 @@ bool SettingsStoreReadable(SettingsArea area, QString &error) {
 
 bool ReadSetting(SettingsArea area, const QString &app, const QString &section, const QString &name, QString &text,
                  QString &error) {
-  const QString path = pathOf(area, app, section);
+  const QString path = SettingsKeyPath(area, app, section);
   const reg::Status st = readOne(rootOf(area), path, name, text);
   if (st == reg::Status::Ok)
     return true;
@@ -279,7 +282,7 @@ bool ReadSetting(SettingsArea area, const QString &app, const QString &section, 
 
 bool ReadAllSettings(SettingsArea area, const QString &app, const QString &section, SettingsTable &table,
                      QString &error) {
-  const QString path = pathOf(area, app, section);
+  const QString path = SettingsKeyPath(area, app, section);
   const reg::Status st = readAll(rootOf(area), path, area == SettingsArea::User, table);
   if (st == reg::Status::Ok)
     return true;

@@ -62,6 +62,15 @@ void SaveStoredMachineSetting(const QString &app, const QString &section, const 
 // store and the cause. SettingsStoreReadable checks the whole store once,
 // before a writer starts; it creates nothing.
 enum class SettingsArea { Machine, User };
+
+// The root and the key of a settings call: Software\<app>\<section> below
+// HKEY_LOCAL_MACHINE for the machine-wide tree,
+// Software\<UserSettingsStore>\<app>\<section> below HKEY_CURRENT_USER per
+// user; an empty section names the key of <app> itself.
+reg::Root SettingsRoot(SettingsArea area);
+QString SettingsKeyPath(SettingsArea area, const QString &app, const QString &section);
+// Whether the machine-wide key of app and section exists.
+bool MachineKeyExists(const QString &app, const QString &section);
 bool SettingsStoreReadable(SettingsArea area, QString &error);
 bool ReadSetting(SettingsArea area, const QString &app, const QString &section, const QString &name, QString &text,
                  QString &error);

@@ -101,8 +101,10 @@ uint32_t storedTextType(const QString &keyPath, const QString &name, const QStri
   return holdsPlainText(keyPath, name) ? cRegistry::REG_SZ : cRegistry::textType(text);
 }
 
+QString subkey(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
+
 QString productKeyPath(const QString &productKey, bool madeWithToolkit) {
-  return madeWithToolkit ? kToolkit + QLatin1Char('\\') + productKey : productKey;
+  return madeWithToolkit ? subkey(kToolkit, productKey) : productKey;
 }
 
 QString smartFieldToken(const QString &text) { return QStringLiteral("<!") + text + QStringLiteral("!>"); }

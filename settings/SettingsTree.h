@@ -87,6 +87,9 @@ bool holdsPlainText(const QString &keyPath, const QString &name);
 // exports and the settings procedures all store by this rule.
 uint32_t storedTextType(const QString &keyPath, const QString &name, const QString &text);
 
+// The path of the key `child` below the key `path`.
+QString subkey(const QString &path, const QString &child);
+
 // A Product's path relative to the tree: <ProductKey>, or Toolkit\<ProductKey>
 // for a Product made with the Toolkit.
 QString productKeyPath(const QString &productKey, bool madeWithToolkit);

@@ -10,11 +10,9 @@
 
 namespace {
 
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
 
 QString userKeyPath(const QString &app, const QString &section) {
-  return QStringLiteral("Software\\") + kUserSettingsStore + QLatin1Char('\\') + app +
-         (section.isEmpty() ? QString() : QLatin1Char('\\') + section);
+  return SettingsKeyPath(SettingsArea::User, app, section);
 }
 
 // Deletes the named values of a per-user key.
@@ -104,30 +102,30 @@ bool removeCarried(const OldSettingsStore &s, const Plan &plan) {
     const ListedProduct &p = plan.lists.products[i];
     const ProductSettings &kept = plan.settings[i];
     const QString &base = p.readPath;
-    const QString toolkitTopics = sub(sub(base, s.toolkit), s.topics);
+    const QString toolkitTopics = tree::subkey(tree::subkey(base, s.toolkit), s.topics);
     removeValues(s.app, base, {SettingsValue(tree::kCreationDate, kept.creationDate)});
-    removeValues(s.app, sub(base, tree::kIndexTable), kept.indexTable);
-    removeValues(s.app, sub(base, tree::kMatrix), kept.matrix);
-    removeValues(s.app, sub(base, s.topics), kept.topics);
+    removeValues(s.app, tree::subkey(base, tree::kIndexTable), kept.indexTable);
+    removeValues(s.app, tree::subkey(base, tree::kMatrix), kept.matrix);
+    removeValues(s.app, tree::subkey(base, s.topics), kept.topics);
     if (p.installed)
       removeValues(s.app, toolkitTopics, kept.toolkitTopics);
-    removeValues(s.app, sub(base, tree::kOptions), kept.options);
-    removeValues(s.app, sub(base, tree::kSmartFields), kept.smartFields);
+    removeValues(s.app, tree::subkey(base, tree::kOptions), kept.options);
+    removeValues(s.app, tree::subkey(base, tree::kSmartFields), kept.smartFields);
 
-    removeIfEmpty(s.app, sub(base, tree::kOptions));
-    removeIfEmpty(s.app, sub(base, s.topics));
-    removeIfEmpty(s.app, sub(base, tree::kSmartFields));
-    removeIfEmpty(s.app, sub(base, tree::kIndexTable));
-    removeIfEmpty(s.app, sub(base, tree::kMatrix));
-    removeIfEmpty(s.app, sub(base, tree::kDependencies));
+    removeIfEmpty(s.app, tree::subkey(base, tree::kOptions));
+    removeIfEmpty(s.app, tree::subkey(base, s.topics));
+    removeIfEmpty(s.app, tree::subkey(base, tree::kSmartFields));
+    removeIfEmpty(s.app, tree::subkey(base, tree::kIndexTable));
+    removeIfEmpty(s.app, tree::subkey(base, tree::kMatrix));
+    removeIfEmpty(s.app, tree::subkey(base, tree::kDependencies));
     if (p.installed) {
       removeIfEmpty(s.app, toolkitTopics);
-      removeIfEmpty(s.app, sub(base, s.toolkit));
+      removeIfEmpty(s.app, tree::subkey(base, s.toolkit));
     }
     removeIfEmpty(s.app, base);
   }
 
-  const QString toolkitList = sub(s.toolkit, s.list);
+  const QString toolkitList = tree::subkey(s.toolkit, s.list);
   const auto removeRows = [&](const QString &section, const QList<BackupLists::Row> &rows) {
     SettingsValues gone;
     for (const BackupLists::Row &row : rows)

@@ -64,6 +64,13 @@ enum class Status : int {
   HasSubkeys = 1020, // a key with subkeys cannot be deleted
 };
 
+// True for the result of a read of a key or value that does not exist, or
+// cannot exist (a name or path beyond the store's limits), as opposed to a
+// store that failed.
+inline bool namesNothing(Status st) {
+  return st == Status::NotFound || st == Status::NameTooLong || st == Status::TooDeep;
+}
+
 // The store's limits, counted in characters (UTF-16 code units).
 constexpr int kMaxKeyNameLength = 255;
 constexpr int kMaxValueNameLength = 16383;

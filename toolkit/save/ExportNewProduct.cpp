@@ -27,8 +27,6 @@ SettingsValues savedForm(const QString &treePath, const SettingsTable &rows) {
   return out;
 }
 
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
-
 } // namespace
 
 SettingsFileWriter composeNewProductExport(const NewProduct &p, const QString &creationTime) {
@@ -49,11 +47,11 @@ SettingsFileWriter composeNewProductExport(const NewProduct &p, const QString &c
   }
   for (int k = 0; k < p.smartFields.size(); ++k)
     smartFields.append({tree::smartFieldValueName(k + 1), p.smartFields[k]});
-  blocks.indexTable = savedForm(sub(path, tree::kIndexTable), indexTable);
-  blocks.matrix = savedForm(sub(path, tree::kMatrix), newProductMatrix(p));
-  blocks.topics = savedForm(sub(path, tree::kTopics), topics);
-  blocks.options = savedForm(sub(path, tree::kOptions), exportOrder(newProductOptions(p)));
-  blocks.smartFields = savedForm(sub(path, tree::kSmartFields), smartFields);
+  blocks.indexTable = savedForm(tree::subkey(path, tree::kIndexTable), indexTable);
+  blocks.matrix = savedForm(tree::subkey(path, tree::kMatrix), newProductMatrix(p));
+  blocks.topics = savedForm(tree::subkey(path, tree::kTopics), topics);
+  blocks.options = savedForm(tree::subkey(path, tree::kOptions), exportOrder(newProductOptions(p)));
+  blocks.smartFields = savedForm(tree::subkey(path, tree::kSmartFields), smartFields);
   writeProductBlocks(w, blocks, ProductLayout{.toolkitTopicsSlot = false});
 
   w.emptyLines(2);

@@ -1,20 +1,10 @@
 #include "toolkit/save/ExportStoredProduct.h"
 
 #include "common/SettingsBackup.h"
-#include "platform/registry/Registry.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
 
 namespace {
-
-bool keyExists(const QString &treePath) {
-  reg::Key key;
-  const bool found = reg::openKey(reg::Root::LocalMachine,
-                                  QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\') + treePath,
-                                  key) == reg::Status::Ok;
-  reg::closeKey(key);
-  return found;
-}
 
 // The name the Product is listed under: the name it was chosen by when the
 // list still gives it this key, else the name the list gives the key now
@@ -43,7 +33,7 @@ std::optional<SettingsFileWriter> composeStoredProductExport(const StoredProduct
   const QString listSection = p.isDeveloper ? tree::kToolkitProducts : tree::kProducts;
   const bool usable = tree::checkProductKey(key) == tree::ProductKeyProblem::None;
   const QString name = usable ? listedName(store.rows(listSection), p.displayName, key) : QString();
-  if (name.isEmpty() || !keyExists(path)) {
+  if (name.isEmpty() || !MachineKeyExists(tree::kApp, path)) {
     error = QStringLiteral("The Product \"%1\" cannot be found in the settings, so it was not exported.")
                 .arg(p.displayName.isEmpty() ? key : p.displayName);
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "platform/registry/Registry.h"
+#include "settings/Settings.h"
 #include "toolkit/wizard/ProductSetup.h"
 
 std::optional<Refusal> checkNewProduct(const NewProduct &p) {
@@ -11,8 +12,8 @@ std::optional<Refusal> checkNewProduct(const NewProduct &p) {
   if (setup.refused)
     return Refusal{setup.title, setup.text};
   // The store's own limits, said before the save would fail on them.
-  const QString deepest = QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\') +
-                          tree::productKeyPath(p.productKey, true) + QLatin1Char('\\') + tree::kIndexTable;
+  const QString deepest = SettingsKeyPath(SettingsArea::Machine, tree::kApp,
+                                          tree::subkey(tree::productKeyPath(p.productKey, true), tree::kIndexTable));
   if (const QString why = reg::keyPathProblem(deepest); !why.isEmpty())
     return Refusal{QStringLiteral("Invalid Product Key"), why};
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
 
 SaveResult refused(const Refusal &why) {
   SaveResult r;
@@ -46,16 +45,16 @@ SaveResult SaveNewProduct(const NewProduct &product, const QDateTime &now) {
   const SettingsTable matrix = newProductMatrix(product);
   for (int k = 0; k < product.topics.size(); ++k) {
     const NewProductTopic &topic = product.topics[k];
-    save(sub(key, tree::kTopics), topic.name, topic.path);
-    save(sub(key, tree::kIndexTable), topic.name, QString::number(k));
-    save(sub(key, tree::kMatrix), matrix[k].first, matrix[k].second);
+    save(tree::subkey(key, tree::kTopics), topic.name, topic.path);
+    save(tree::subkey(key, tree::kIndexTable), topic.name, QString::number(k));
+    save(tree::subkey(key, tree::kMatrix), matrix[k].first, matrix[k].second);
   }
 
   for (const auto &option : newProductOptions(product))
-    save(sub(key, tree::kOptions), option.first, option.second);
+    save(tree::subkey(key, tree::kOptions), option.first, option.second);
 
   for (int k = 0; k < product.smartFields.size(); ++k)
-    save(sub(key, tree::kSmartFields), tree::smartFieldValueName(k + 1), product.smartFields[k]);
+    save(tree::subkey(key, tree::kSmartFields), tree::smartFieldValueName(k + 1), product.smartFields[k]);
 
   SaveResult r;
   if (!batch.commit()) {

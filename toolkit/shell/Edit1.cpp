@@ -6,19 +6,8 @@
 #include "common/SingleWindow.h"
 #include "platform/dialogs/Dialogs.h"
 #include "settings/SettingsTree.h"
-#include "settings/cRegistry.h"
+#include "settings/Settings.h"
 #include "toolkit/shell/Edit2.h"
-
-namespace {
-
-bool settingsKeyExists(const QString &productKeyPath) {
-  cRegistry r;
-  r.setClassKey(cRegistry::HKEY_LOCAL_MACHINE);
-  r.setSectionKey(QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\') + productKeyPath);
-  return r.KeyExists();
-}
-
-} // namespace
 
 Edit1 &Edit1::instance() { return singleWindow<Edit1>(); }
 
@@ -47,7 +36,7 @@ void Edit1::NextPage() {
   // A Product whose settings key is gone is no Product to edit: every page's
   // Finish would make a partial key of it.
   const bool isDeveloper = s.lists.isToolkit(position);
-  if (!settingsKeyExists(tree::productKeyPath(key, isDeveloper))) {
+  if (!MachineKeyExists(tree::kApp, tree::productKeyPath(key, isDeveloper))) {
     dialogs::message(QStringLiteral("Invalid Product"),
                      QStringLiteral("The Product \"%1\" cannot be edited: its settings, listed under the product key "
                                     "\"%2\", do not exist. You can delete the Product's entry with Delete An Existing "

@@ -9,9 +9,8 @@
 
 namespace {
 
-const QString kTreeRoot = QStringLiteral("Software\\") + tree::kApp;
+const QString kTreeRoot = SettingsKeyPath(SettingsArea::Machine, tree::kApp, QString());
 
-QString sub(const QString &path, const QString &child) { return path + QLatin1Char('\\') + child; }
 
 QString describe(reg::Status status) {
   switch (status) {
@@ -43,7 +42,7 @@ reg::Status deleteSubtree(const QString &path) {
   if (s != reg::Status::NoMoreItems)
     return s;
   for (const QString &child : children)
-    if (const reg::Status cs = deleteSubtree(sub(path, child)); cs != reg::Status::Ok)
+    if (const reg::Status cs = deleteSubtree(tree::subkey(path, child)); cs != reg::Status::Ok)
       return cs;
   s = reg::deleteKey(reg::Root::LocalMachine, path);
   return s == reg::Status::NotFound ? reg::Status::Ok : s;
@@ -51,7 +50,7 @@ reg::Status deleteSubtree(const QString &path) {
 
 reg::Status deleteListValue(const QString &list, const QString &displayName) {
   reg::Key key;
-  reg::Status s = reg::openKey(reg::Root::LocalMachine, sub(kTreeRoot, list), key);
+  reg::Status s = reg::openKey(reg::Root::LocalMachine, tree::subkey(kTreeRoot, list), key);
   if (s == reg::Status::NotFound)
     return reg::Status::Ok;
   if (s != reg::Status::Ok)
@@ -97,7 +96,7 @@ DeletionResult deleteProduct(const ProductDeletion &p) {
       return {false, error};
     }
     if (!shared)
-      if (const reg::Status s = deleteSubtree(sub(kTreeRoot, keyPath)); s != reg::Status::Ok)
+      if (const reg::Status s = deleteSubtree(tree::subkey(kTreeRoot, keyPath)); s != reg::Status::Ok)
         return {false, describe(s)};
   }
   if (const reg::Status s = deleteListValue(p.madeWithToolkit ? tree::kToolkitProducts : tree::kProducts, p.displayName);

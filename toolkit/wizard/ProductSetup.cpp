@@ -3,7 +3,6 @@
 #include "platform/registry/Registry.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
-#include "settings/cRegistry.h"
 
 namespace {
 
@@ -14,17 +13,10 @@ ProductSetupRefusal refuse(const QString &title, const QString &text, bool clear
 const QString kInvalidKey = QStringLiteral("Invalid Product Key");
 const QString kInvalidName = QStringLiteral("Invalid Product Name");
 
-bool keyExists(const QString &path) {
-  cRegistry r;
-  r.setClassKey(cRegistry::HKEY_LOCAL_MACHINE);
-  r.setSectionKey(QStringLiteral("Software\\") + tree::kApp + QLatin1Char('\\') + path);
-  return r.KeyExists();
-}
-
 bool keyInUse(const QString &key) {
   if (!GetMachineSetting(tree::kApp, key, tree::kCreationDate, QString()).isEmpty())
     return true;
-  return keyExists(tree::kToolkit + QLatin1Char('\\') + key);
+  return MachineKeyExists(tree::kApp, tree::productKeyPath(key, true));
 }
 
 bool nameTaken(const QString &list, const QString &name, const QString &ownName) {

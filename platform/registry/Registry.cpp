@@ -579,7 +579,7 @@ QString faultSentence(Root root, Fault fault) {
            QStringLiteral(" is read-only for this user.");
   case Fault::Foreign:
     return store + QStringLiteral(" is not a settings store: its file ") + file +
-           QStringLiteral(" holds a database of another program. Nothing was written into it.");
+           QStringLiteral(" holds a database of another program.");
   case Fault::LaterVersion:
     return store + QStringLiteral(" was made by a later version of the programs, which this one cannot read.");
   case Fault::Damaged:

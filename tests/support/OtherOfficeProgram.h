@@ -43,6 +43,14 @@ public:
     }
   }
 
+  // How many of the office's documents hold `text`.
+  static int documentsWith(word::Application &app, const QString &text) {
+    int n = 0;
+    for (const auto &d : app.documents().all())
+      n += d->text().contains(text);
+    return n;
+  }
+
   static inline const QString kHidden = QStringLiteral("Half-built by another program");
   static inline const QString kShown = QStringLiteral("Shown by another program");
 

@@ -87,13 +87,6 @@ bool gone(qint64 pid) {
   return false;
 }
 
-int documentsWith(word::Application &app, const QString &text) {
-  int n = 0;
-  for (const auto &d : app.documents().all())
-    n += d->text().contains(text);
-  return n;
-}
-
 // Build, View, Build again to the same name, Return: the viewed manual (no
 // change made to it) is the earlier file, closed before the save; the new
 // one is closed by Return, and the office, left with nothing, ends. A viewed
@@ -121,7 +114,7 @@ TEST_F(RealOfficeLifecycle, BuildViewBuildReturnLeavesNoOffice) {
   DCEWindow::instance().CloseAndReturn();
   ASSERT_TRUE(officeRuns());
   auto app = word::Application::attach(options);
-  EXPECT_EQ(documentsWith(*app, QStringLiteral("The user's own words.")), 1);
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, QStringLiteral("The user's own words.")), 1);
   EXPECT_EQ(app->documents().count(), 1);
 }
 
@@ -154,8 +147,8 @@ TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
   ASSERT_TRUE(officeRuns()) << "Return ended the office that holds the other Tovu's work";
   {
     auto app = word::Application::attach(options);
-    EXPECT_EQ(documentsWith(*app, OtherOfficeProgram::kHidden), 1);
-    EXPECT_EQ(documentsWith(*app, OtherOfficeProgram::kShown), 1);
+    EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 1);
+    EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1);
     EXPECT_TRUE(otherHidden());
     int mine = 0;
     for (const auto &d : app->documents().all())
@@ -167,8 +160,8 @@ TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
   build(QStringLiteral("mine 3.doc"));
   DCEWindow::instance().ViewProduct();
   auto app = word::Application::attach(options);
-  EXPECT_EQ(documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "a killed Tovu's half-built manual was kept";
-  EXPECT_EQ(documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a manual it had shown is the user's";
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "a killed Tovu's half-built manual was kept";
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a manual it had shown is the user's";
 }
 
 } // namespace

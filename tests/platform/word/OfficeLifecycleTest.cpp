@@ -3,6 +3,7 @@
 // that was killed, an office let go of that ends, and a start that cannot
 // work saying why at once.
 #include "tests/platform/word/WordTestSupport.h"
+#include "tests/support/EnvironmentAs.h"
 #include "tests/support/OtherOfficeProgram.h"
 
 #include <QCoreApplication>
@@ -18,41 +19,6 @@
 
 using namespace wordtest;
 
-namespace {
-
-// Environment variables set (or unset, for a null value) for the life of a
-// test step.
-class EnvironmentAs {
-public:
-  EnvironmentAs(std::initializer_list<std::pair<const char *, const char *>> values) {
-    for (const auto &[name, value] : values) {
-      old_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-      value ? void(qputenv(name, value)) : void(qunsetenv(name));
-    }
-  }
-  ~EnvironmentAs() {
-    for (const auto &o : old_)
-      o.wasSet ? void(qputenv(o.name, o.value)) : void(qunsetenv(o.name));
-  }
-
-private:
-  struct Old {
-    const char *name;
-    QByteArray value;
-    bool wasSet;
-  };
-  std::vector<Old> old_;
-};
-
-
-int documentsWith(word::Application &app, const QString &text) {
-  int n = 0;
-  for (const auto &d : app.documents().all())
-    n += d->text().contains(text);
-  return n;
-}
-
-} // namespace
 
 // The helper of OtherOfficeProgram; does nothing in a test run of its own.
 TEST(WordOfficeOtherProgram, HoldsADocument) {
@@ -91,7 +57,7 @@ TEST(WordOffice, TheWorkOfAKilledProgramIsClosedOnAttachAndARunningOnesIsKept) {
 
   {
     auto app = word::Application::attach(options);
-    ASSERT_EQ(documentsWith(*app, OtherOfficeProgram::kHidden), 1) << "a running program's work is not closed";
+    ASSERT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 1) << "a running program's work is not closed";
     for (const auto &d : app->documents().all())
       if (d->text().contains(OtherOfficeProgram::kHidden)) {
         EXPECT_TRUE(d->heldByAnotherProgram());
@@ -107,8 +73,8 @@ TEST(WordOffice, TheWorkOfAKilledProgramIsClosedOnAttachAndARunningOnesIsKept) {
 
   other.kill();
   auto app = word::Application::attach(options);
-  EXPECT_EQ(documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "the killed program's hidden work was left in the office";
-  EXPECT_EQ(documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a shown document is the user's and stays";
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "the killed program's hidden work was left in the office";
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a shown document is the user's and stays";
   for (const auto &d : app->documents().all())
     d->close();
   EXPECT_TRUE(app->isIdle());

@@ -44,6 +44,8 @@ public:
   // Attaches to the program's own running office, or starts one; true when
   // it was started here.
   virtual bool attachOrStart() = 0;
+  // Shows or hides the manual's window (the office's other documents are
+  // left as they are).
   virtual void setVisible(bool visible) = 0;
   virtual QString version() = 0;
 
@@ -64,16 +66,17 @@ public:
   virtual void updateFirstTableOfContents() = 0;
   virtual void goToStart() = 0;
   // Closes the other documents of the program's office whose full name is
-  // `fullName` (an earlier manual left open), never the manual.
+  // `fullName` (an earlier manual left open), never the manual, another
+  // running program's work or a document shown with unsaved changes.
   virtual void closeOtherDocumentsNamed(const QString &fullName) = 0;
   // Saves the manual as a Word document, whatever the name's extension; the
   // manual is that file afterwards.
   virtual void saveAs(const QString &path) = 0;
 
-  // After the compile: leave the manual open and show the office; close the
-  // manual; end the office.
+  // After the compile: close the manual; end the office when it holds no
+  // document or window at all (none the user sees, no other program's work).
   virtual void closeManual() = 0;
-  virtual void quit() = 0;
+  virtual void quitIfIdle() = 0;
 };
 
 namespace DCEModule {

@@ -127,15 +127,19 @@ void DCEWindow::ViewProduct() {
   ReturnToMainWindow(this);
 }
 
+// Return and Exit close this Build's manual, and end the office when
+// nothing is left in it: no manual the user is viewing, no work of another
+// Tovu. Other documents are not touched, and the office is never left
+// running with nothing to show.
+static void closeTheManual() {
+  if (!DCEModule::WordApp)
+    return;
+  quietly([] { DCEModule::WordApp->closeManual(); });
+  quietly([] { DCEModule::WordApp->quitIfIdle(); });
+}
+
 void DCEWindow::CloseAndReturn() {
-  if (DCEModule::WordApp) {
-    if (!DCEModule::WordStartedHere) {
-      quietly([] { DCEModule::WordApp->closeManual(); });
-      quietly([] { DCEModule::WordApp->setVisible(true); });
-    } else {
-      quietly([] { DCEModule::WordApp->quit(); });
-    }
-  }
+  closeTheManual();
   DCEModule::WordApp.reset();
   ProgressBar1->show();
   showButtons(false);
@@ -143,14 +147,7 @@ void DCEWindow::CloseAndReturn() {
 }
 
 void DCEWindow::ExitProgram() {
-  if (DCEModule::WordApp) {
-    if (DCEModule::WordStartedHere) {
-      quietly([] { DCEModule::WordApp->quit(); });
-    } else {
-      quietly([] { DCEModule::WordApp->closeManual(); });
-      quietly([] { DCEModule::WordApp->setVisible(true); });
-    }
-  }
+  closeTheManual();
   DCEModule::WordApp.reset();
   MainWindow::EndProgram();
 }

@@ -27,8 +27,8 @@ bool OfficeDriver::attachOrStart() {
 }
 
 void OfficeDriver::setVisible(bool visible) {
-  if (app_)
-    call([&] { app_->setVisible(visible); });
+  if (manual_ && manual_->isOpen())
+    call([&] { manual_->setVisible(visible); });
 }
 
 QString OfficeDriver::version() {
@@ -92,9 +92,12 @@ void OfficeDriver::goToStart() {
 void OfficeDriver::closeOtherDocumentsNamed(const QString &fullName) {
   if (!app_)
     return;
+  // An earlier manual of that name, not another program's work under way,
+  // and not one shown with changes the user has not saved.
   call([&] {
     for (const auto &doc : app_->documents().all())
-      if (doc != manual_ && doc->isOpen() && doc->fullName() == fullName)
+      if (doc != manual_ && doc->isOpen() && doc->fullName() == fullName && !doc->heldByAnotherProgram() &&
+          !(doc->isVisible() && doc->isModified()))
         doc->close();
   });
 }
@@ -108,7 +111,10 @@ void OfficeDriver::closeManual() {
     call([&] { manual_->close(); });
 }
 
-void OfficeDriver::quit() {
+void OfficeDriver::quitIfIdle() {
   if (app_)
-    call([&] { app_->quit(); });
+    call([&] {
+      if (app_->isConnected() && app_->isIdle())
+        app_->quit();
+    });
 }

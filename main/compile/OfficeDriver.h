@@ -1,8 +1,9 @@
 #pragma once
 // The compile's word processor: the office layer (platform/word). It keeps
-// the one document it made, the manual, and does every edit, the update and
-// the save through it; it never touches another document except to close an
-// earlier manual of the same name.
+// the one document it made, the manual, and does every edit, the update, the
+// save, showing and closing through it; it never touches another document
+// except to close an earlier manual of the same name (never another running
+// program's work, nor one shown with unsaved changes).
 
 #include <memory>
 
@@ -31,7 +32,7 @@ public:
   void closeOtherDocumentsNamed(const QString &fullName) override;
   void saveAs(const QString &path) override;
   void closeManual() override;
-  void quit() override;
+  void quitIfIdle() override;
 
   // The office while attached, else null.
   word::Application *application() const { return app_.get(); }

@@ -16,7 +16,9 @@
 #include <rtl/bootstrap.hxx>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -62,11 +64,48 @@ Error::Error(const QString &message) : std::runtime_error(message.toStdString())
 
 QString OfficeOptions::defaultPipeName() { return QStringLiteral("tovu-office-%1").arg(::getuid()); }
 
+// A user's entry in the user database: whether there is one, and its name
+// (the id itself when there is none) and home folder.
+struct UserEntry {
+  bool listed = false;
+  QString name, home;
+};
+
+static UserEntry userEntry(uid_t uid) {
+  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? size_t(hint) : 16384);
+  for (;;) {
+    passwd entry{};
+    passwd *found = nullptr;
+    const int rc = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != 0 || !found)
+      return {false, QStringLiteral("user id %1").arg(uid), QString()};
+    return {true, QString::fromLocal8Bit(found->pw_name),
+            found->pw_dir ? QFile::decodeName(found->pw_dir) : QString()};
+  }
+}
+
+QString OfficeOptions::homeFolder() {
+  const QString home = qEnvironmentVariable("HOME");
+  if (!home.isEmpty())
+    return home;
+  const QString listed = userEntry(::getuid()).home;
+  if (listed.isEmpty())
+    throw Error(QStringLiteral("HOME is not set and the user database gives no home folder for user id %1, so "
+                               "there is no place for the office's profile: set HOME")
+                    .arg(::getuid()));
+  return listed;
+}
+
 QString OfficeOptions::defaultProfileDir() {
-  QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (cache.isEmpty())
-    cache = QDir::homePath() + QStringLiteral("/.cache");
-  return cache + QStringLiteral("/tovu/office-profile");
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!QDir::isAbsolutePath(cache))
+    cache = homeFolder() + QStringLiteral("/.cache");
+  return QDir::cleanPath(cache + QStringLiteral("/tovu/office-profile"));
 }
 
 static bool isExecutable(const QString &path) {
@@ -429,20 +468,7 @@ struct Connection {
 // Whether the user database knows the user this program runs as. An id
 // with no entry (a container started with a numeric user, a directory
 // service that is down) is a user all the same.
-static bool userListed() {
-  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(hint > 0 ? size_t(hint) : 16384);
-  for (;;) {
-    passwd entry{};
-    passwd *found = nullptr;
-    const int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (rc == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    return rc == 0 && found;
-  }
-}
+static bool userListed() { return userEntry(::getuid()).listed; }
 
 // The socket file behind a pipe name, where the office's runtime makes it
 // (and where this program's runtime looks when it connects): named for the
@@ -564,6 +590,13 @@ static std::map<QString, pid_t> &startedOffices() {
   return offices;
 }
 
+// Offices started here that a connection of this program holds, by process:
+// how each of those ends is looked at by that connection.
+static std::map<pid_t, int> &heldOffices() {
+  static std::map<pid_t, int> held;
+  return held;
+}
+
 // Collects offices of ours that have ended on their own.
 static void reapEnded() {
   auto &offices = startedOffices();
@@ -575,6 +608,37 @@ static void reapEnded() {
     else
       ++it;
   }
+}
+
+// An office started here and let go of (a manual left open for viewing)
+// ends when the user closes its last window: it is collected then, while
+// the program runs on, so that no ended process stays behind it.
+static void reapReleasedLater() {
+  static bool scheduled = false;
+  if (scheduled || !QCoreApplication::instance())
+    return;
+  scheduled = true;
+  QTimer::singleShot(1000, QCoreApplication::instance(), [] {
+    scheduled = false;
+    bool waiting = false;
+    auto &offices = startedOffices();
+    for (auto it = offices.begin(); it != offices.end();) {
+      if (heldOffices().count(it->second)) {
+        ++it;
+        continue;
+      }
+      int status = 0;
+      const pid_t r = ::waitpid(it->second, &status, WNOHANG);
+      if (r == it->second || (r < 0 && errno == ECHILD)) {
+        it = offices.erase(it);
+      } else {
+        waiting = true;
+        ++it;
+      }
+    }
+    if (waiting)
+      reapReleasedLater();
+  });
 }
 
 static bool haveDisplay() {
@@ -610,10 +674,19 @@ static bool isUtf8(const QByteArray &codeset) {
 // none (the POSIX locale), under which a name in another script is written
 // wrongly or not at all. The user's language stays: its UTF-8 form where the
 // system has one, else C.UTF-8.
-static std::vector<QByteArray> officeEnvironment() {
+static std::vector<QByteArray> officeEnvironment(const QString &tempFolder) {
   std::vector<QByteArray> env;
   for (char **e = environ; *e; ++e)
     env.emplace_back(*e);
+  // A home folder and a temporary folder it can write: without them the
+  // office fails later with messages that name neither.
+  const auto set = [&](const QByteArray &name, const QByteArray &value) {
+    std::erase_if(env, [&](const QByteArray &e) { return e.startsWith(name + '='); });
+    env.push_back(name + '=' + value);
+  };
+  if (qEnvironmentVariableIsEmpty("HOME"))
+    set("HOME", QFile::encodeName(OfficeOptions::homeFolder()));
+  set("TMPDIR", QFile::encodeName(tempFolder));
   const QByteArray all = qgetenv("LC_ALL");
   QByteArray ctype = all;
   if (ctype.isEmpty())
@@ -637,12 +710,28 @@ static std::vector<QByteArray> officeEnvironment() {
       continue;
     // LC_ALL, when set, decides every category; else LC_CTYPE decides the
     // characters alone.
-    const QByteArray name = all.isEmpty() ? "LC_CTYPE" : "LC_ALL";
-    std::erase_if(env, [&](const QByteArray &e) { return e.startsWith(name + '='); });
-    env.push_back(name + '=' + candidate);
+    set(all.isEmpty() ? "LC_CTYPE" : "LC_ALL", candidate);
     break;
   }
   return env;
+}
+
+static bool writableFolder(const QString &path) {
+  return !path.isEmpty() && QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+// The office's folder for temporary files: TMPDIR when it is a folder this
+// program may write in, else /tmp, else one beside the office's profile.
+static QString temporaryFolder(const QString &profile) {
+  for (const QString &candidate : {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
+    if (writableFolder(candidate))
+      return candidate;
+  const QString own = QFileInfo(profile).absolutePath() + QStringLiteral("/tmp");
+  if (QDir().mkpath(own) && writableFolder(own))
+    return own;
+  throw Error(QStringLiteral("There is no folder for temporary files that can be written: TMPDIR (%1), /tmp and "
+                             "%2 cannot be")
+                  .arg(qEnvironmentVariable("TMPDIR", QStringLiteral("not set")), own));
 }
 
 // Starts the office program in a session of its own: it outlives this
@@ -679,7 +768,7 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  const std::vector<QByteArray> env = officeEnvironment();
+  const std::vector<QByteArray> env = officeEnvironment(temporaryFolder(profile));
   std::vector<char *> envp;
   for (const QByteArray &e : env)
     envp.push_back(const_cast<char *>(e.constData()));
@@ -755,11 +844,44 @@ static void prepareProfile(const OfficeOptions &options, const QString &profile)
   recordOfficeVersion(options, settings);
 }
 
+// Why the office could not use its profile folder (make it, or write its
+// settings there), or empty. An office on a folder it cannot write never
+// gets ready: this is asked first, so that the user hears of it at once.
+static QString profileProblem(const QString &profile) {
+  if (!QDir().mkpath(profile)) {
+    QString ancestor = QFileInfo(profile).absolutePath();
+    while (!QFileInfo::exists(ancestor) && ancestor != QStringLiteral("/"))
+      ancestor = QFileInfo(ancestor).absolutePath();
+    return QStringLiteral("the folder %1 cannot be made: %2")
+        .arg(profile, QFileInfo(ancestor).isDir() ? QStringLiteral("there is no right to write in %1").arg(ancestor)
+                                                  : QStringLiteral("%1 is not a folder").arg(ancestor));
+  }
+  // A profile once used with another user's rights (run with sudo) holds
+  // files of that user: each part the office writes must be ours.
+  for (const QString &path : {profile, profile + QStringLiteral("/user"),
+                              profile + QStringLiteral("/user/registrymodifications.xcu")}) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+      continue;
+    const bool folder = S_ISDIR(st.st_mode);
+    const QString kind = folder ? QStringLiteral("the folder") : QStringLiteral("the file");
+    const QString me = userEntry(::getuid()).name;
+    if (st.st_uid != ::getuid())
+      return QStringLiteral("%1 %2 belongs to %3, not to %4 who runs the office; give it back to %4 (or remove it) "
+                            "and try again")
+          .arg(kind, path, userEntry(st.st_uid).name, me);
+    if (::access(QFile::encodeName(path).constData(), folder ? (W_OK | X_OK) : W_OK) != 0 || !(st.st_mode & S_IWUSR))
+      return QStringLiteral("%1 %2 cannot be written by %3; allow %3 to write it (or remove it) and try again")
+          .arg(kind, path, me);
+  }
+  return QString();
+}
+
 static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
   const QString profile =
       options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir;
-  if (!QDir().mkpath(profile))
-    throw Error(QStringLiteral("Could not make the office's profile folder %1").arg(profile));
+  if (const QString why = profileProblem(profile); !why.isEmpty())
+    throw Error(QStringLiteral("The office cannot use its profile folder: %1").arg(why));
   prepareProfile(options, profile);
   return spawnProgram(options, profile, pipe, false);
 }
@@ -966,10 +1088,23 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
   s->context = c.context;
   s->desktop = c.desktop;
   s->connected = true;
+  if (s->pid > 0) {
+    ++heldOffices()[static_cast<pid_t>(s->pid)];
+    s->held = true;
+  }
+  if (!s->startedHere)
+    s->closeLeftovers();
   return s;
 }
 
 void releaseSession(Session &s) {
+  if (s.held) {
+    s.held = false;
+    auto &held = heldOffices();
+    if (auto it = held.find(static_cast<pid_t>(s.pid)); it != held.end() && --it->second <= 0)
+      held.erase(it);
+    reapReleasedLater();
+  }
   s.dropReferences();
   s.desktop.clear();
   s.context.clear();

@@ -2,6 +2,7 @@
 #include "platform/word/WordPrivate.h"
 
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -37,6 +38,7 @@
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
@@ -156,6 +158,99 @@ void Session::applyVisibility(const Reference<frame::XModel> &model, bool show) 
     window->setVisible(show);
 }
 
+// ---------------------------------------------------------------- who holds a document
+
+// Each document this program opens in the office carries its program's mark
+// in its frame's name (not in the document, so never in a saved file): the
+// process and when it started, so that a process id used again later is not
+// taken for it.
+static const rtl::OUString kOwnerPrefix = "tovu-owner:";
+
+static QByteArray startTimeOf(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray stat = f.read(1024);
+  const int close = stat.lastIndexOf(')');
+  if (close < 0)
+    return {};
+  // Field 22, counted from the state (field 3) behind the name.
+  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+  return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+static rtl::OUString ownMark() {
+  static const rtl::OUString mark =
+      kOwnerPrefix + ou(QStringLiteral("%1:%2").arg(::getpid()).arg(QString::fromLatin1(startTimeOf(::getpid()))));
+  return mark;
+}
+
+// Whose the document in `frame` is: this program's, another running
+// program's, one that has ended, or nobody's (the user's: a document shown,
+// or one opened by another program).
+enum class Holder { This, Another, Ended, Nobody };
+
+static Holder holderOf(const Reference<frame::XFrame> &frame) {
+  const rtl::OUString name = frame.is() ? frame->getName() : rtl::OUString();
+  if (!name.startsWith(kOwnerPrefix))
+    return Holder::Nobody;
+  if (name == ownMark())
+    return Holder::This;
+  const QStringList parts = qs(name.copy(kOwnerPrefix.getLength())).split(QLatin1Char(':'));
+  bool ok = false;
+  const qint64 pid = parts.value(0).toLongLong(&ok);
+  if (!ok || pid <= 0)
+    return Holder::Nobody;
+  const QByteArray started = startTimeOf(pid);
+  return !started.isEmpty() && started == parts.value(1).toLatin1() ? Holder::Another : Holder::Ended;
+}
+
+static Reference<frame::XFrame> frameOf(const Reference<frame::XModel> &model) {
+  Reference<frame::XController> controller = model.is() ? model->getCurrentController() : nullptr;
+  return controller.is() ? controller->getFrame() : nullptr;
+}
+
+static bool frameShown(const Reference<frame::XFrame> &frame) {
+  Reference<awt::XWindow2> window(frame.is() ? frame->getContainerWindow() : nullptr, UNO_QUERY);
+  return window.is() && window->isVisible();
+}
+
+// Every frame of the office.
+static std::vector<Reference<frame::XFrame>> allFrames(const Reference<frame::XDesktop2> &desktop) {
+  std::vector<Reference<frame::XFrame>> out;
+  Reference<frame::XFramesSupplier> fs(desktop, UNO_QUERY_THROW);
+  Reference<container::XIndexAccess> frames(fs->getFrames(), UNO_QUERY_THROW);
+  for (sal_Int32 i = 0; i < frames->getCount(); ++i)
+    if (Reference<frame::XFrame> frame(frames->getByIndex(i), UNO_QUERY); frame.is())
+      out.push_back(frame);
+  return out;
+}
+
+int Session::closeLeftovers() {
+  int closed = 0;
+  guarded(this, QStringLiteral("Could not look at the office's documents"), [&] {
+    for (const auto &frame : allFrames(desktop)) {
+      if (holderOf(frame) != Holder::Ended || frameShown(frame))
+        continue;
+      Reference<util::XCloseable> closeable;
+      if (Reference<frame::XController> c = frame->getController(); c.is())
+        closeable.set(c->getModel(), UNO_QUERY);
+      if (!closeable.is())
+        closeable.set(frame, UNO_QUERY);
+      try {
+        if (closeable.is()) {
+          closeable->close(true);
+          ++closed;
+        }
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+      }
+    }
+  });
+  return closed;
+}
+
 std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bool readOnly,
                                         const QString &what) {
   ensureConnected();
@@ -194,6 +289,8 @@ std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bo
       undo->getUndoManager()->lock();
     if (visible)
       applyVisibility(model, true);
+    if (Reference<frame::XFrame> frame = frameOf(model); frame.is())
+      frame->setName(ownMark());
     doc = documentFor(model);
     doc->d_->holdLayout();
   });
@@ -469,6 +566,12 @@ std::shared_ptr<Document> Application::activeDocument() const {
                                                  });
 }
 
+bool Application::isIdle() const {
+  s_->ensureConnected();
+  return guardedValue<bool>(s_.get(), QStringLiteral("Could not list the documents"),
+                            [&] { return allFrames(s_->desktop).empty(); });
+}
+
 void Application::activate(const std::shared_ptr<Document> &document) {
   if (document && document->isOpen())
     s_->active = document;
@@ -575,6 +678,41 @@ void Document::close() {
   d_->forget();
 }
 
+void Document::setVisible(bool visible) {
+  Session *s = d_->live();
+  guarded(s, visible ? QStringLiteral("Could not show %1").arg(d_->describe())
+                     : QStringLiteral("Could not hide %1").arg(d_->describe()),
+          [&] {
+            if (visible) {
+              d_->releaseLayout();
+              // Shown, it is the user's: no longer marked as this program's.
+              if (Reference<frame::XFrame> frame = frameOf(d_->model); frame.is())
+                frame->setName(rtl::OUString());
+            }
+            s->applyVisibility(d_->model, visible);
+          });
+}
+
+bool Document::isVisible() const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look at %1").arg(d_->describe()),
+                            [&] { return frameShown(frameOf(d_->model)); });
+}
+
+bool Document::heldByAnotherProgram() const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look at %1").arg(d_->describe()),
+                            [&] { return holderOf(frameOf(d_->model)) == Holder::Another; });
+}
+
+bool Document::isModified() const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look at %1").arg(d_->describe()), [&] {
+    Reference<util::XModifiable> m(d_->model, UNO_QUERY);
+    return m.is() && m->isModified();
+  });
+}
+
 // The office's filter for a file name's extension.
 static rtl::OUString filterFor(const QString &path) {
   const QString ext = QFileInfo(path).suffix().toLower();
@@ -608,7 +746,12 @@ static QString lockFileOf(const QString &path) {
 // office started without a profile of its own counts for the usual one).
 static bool officeRunsOn(const QString &url) {
   const QByteArray wanted = "-env:UserInstallation=" + url.toUtf8();
-  const QString usual = QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.config/libreoffice/4")).toString();
+  QString home;
+  try {
+    home = OfficeOptions::homeFolder();
+  } catch (const Error &) {
+  }
+  const QString usual = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
   for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (!pid.at(0).isDigit())
       continue;
@@ -642,55 +785,6 @@ static Lock lockOf(const QString &path, const QString &profileUrl) {
   if (url == profileUrl)
     return Lock::Ours;
   return officeRunsOn(url) ? Lock::Another : Lock::LeftOver;
-}
-
-// The names in a folder, as the file system holds them.
-static std::set<QByteArray> entriesOf(const QString &folder) {
-  std::set<QByteArray> names;
-  if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
-    while (const dirent *e = ::readdir(dir))
-      names.insert(QByteArray(e->d_name));
-    ::closedir(dir);
-  }
-  return names;
-}
-
-// Removes the files that came into `folder` since `before` under names that
-// are not UTF-8: what an office under another locale wrote for a name it
-// could not write. True when there were any.
-static bool removeStrays(const QString &folder, const std::set<QByteArray> &before) {
-  bool removed = false;
-  const QByteArray dir = QFile::encodeName(folder);
-  for (const QByteArray &name : entriesOf(folder)) {
-    if (before.count(name))
-      continue;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)QString(utf8(name));
-    if (!utf8.hasError())
-      continue;
-    const QByteArray path = dir + '/' + name;
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
-      removed = true;
-  }
-  return removed;
-}
-
-// Which file a path names, and when it was last written.
-struct FileStamp {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  qint64 modifiedNs = 0;
-  bool operator==(const FileStamp &) const = default;
-};
-
-static FileStamp stampOf(const QString &path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-    return {};
-  return {true, st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 void Document::saveAs(const QString &path, Format format) {
@@ -743,32 +837,31 @@ void Document::saveAs(const QString &path, Format format) {
     }
   }
 
-  // The office writes the new file beside the old one and puts it in its
-  // place in one step, so an old file is never lost; the document is the
-  // saved file afterwards. An office whose locale cannot write the name
-  // writes under another one, or refuses: what it left in the folder under
-  // a name that is no name of this system's (not UTF-8) goes again.
-  const std::set<QByteArray> entriesBefore = entriesOf(folder);
-  const FileStamp before = stampOf(abs);
+  // The office hands the document over and it is written here, under a new
+  // name, then put in place: an earlier file is never lost, and a name in
+  // any script is written as it is, whatever the office's locale.
+  const rtl::OUString filter = format == Format::Word97 ? rtl::OUString("MS Word 97") : filterFor(abs);
   try {
-    guarded(s, what, [&] {
-      d_->releaseLayout();
-      Reference<frame::XStorable> storable(d_->model, UNO_QUERY_THROW);
-      const rtl::OUString filter = format == Format::Word97 ? rtl::OUString("MS Word 97") : filterFor(abs);
-      storable->storeAsURL(fileUrl(abs), props({prop("FilterName", Any(filter)), prop("Overwrite", Any(true))}));
+    writeDocumentFile(d_->model, abs, filter, [&](const std::function<void()> &store) {
+      guarded(s, what, [&] {
+        d_->releaseLayout();
+        store();
+      });
     });
-  } catch (const Error &) {
-    removeStrays(folder, entriesBefore);
+  } catch (const OfficeGone &) {
     throw;
+  } catch (const Error &e) {
+    throw Error(e.message().startsWith(what) ? e.message() : what + QStringLiteral(": ") + e.message());
   }
-  const FileStamp after = stampOf(abs);
-  if (!after.exists || after.size == 0 || after == before) {
-    const bool strays = removeStrays(folder, entriesBefore);
-    throw Error(strays ? QStringLiteral("%1: the office wrote the file under a wrong name (its locale cannot write "
-                                        "this name), and that file was removed")
-                             .arg(what)
-                       : QStringLiteral("%1: the office wrote nothing").arg(what));
-  }
+  // The document bears the saved file's name from now on, and has nothing
+  // left unsaved.
+  guarded(s, what, [&] {
+    d_->model->attachResource(fileUrl(abs), uno::Sequence<beans::PropertyValue>());
+    if (Reference<frame::XTitle> title(d_->model, UNO_QUERY); title.is())
+      title->setTitle(ou(target.fileName()));
+    if (Reference<util::XModifiable> modifiable(d_->model, UNO_QUERY); modifiable.is())
+      modifiable->setModified(false);
+  });
   d_->savedAs = abs;
   d_->lastName = abs;
 }

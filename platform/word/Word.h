@@ -41,6 +41,12 @@
 // attaches to it again); quit() closes every document without saving and
 // ends the office, waiting for a process started by this program to exit.
 //
+// Each document this program opens in the office is marked as its work
+// while it runs, in the office and not in the document. Attaching closes,
+// unsaved, the hidden documents that a program which has since ended left
+// there (one killed in the middle of a manual), so that no one ever sees
+// them; a document shown is the user's and is never closed so.
+//
 // Every wait on the office has a limit (OfficeOptions::callTimeoutMs): an
 // office that does not answer in time, or is found stopped, is ended and the
 // call throws OfficeGone, as does every call once the office has gone on its
@@ -97,6 +103,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -158,8 +165,12 @@ struct OfficeOptions {
   // that name is taken by another user, the office listens on a name of its
   // own made at random instead, kept in the profile folder.
   static QString defaultPipeName();
-  // <user cache folder>/tovu/office-profile
+  // <user cache folder>/tovu/office-profile: the cache folder is
+  // XDG_CACHE_HOME, else .cache in the home folder.
   static QString defaultProfileDir();
+  // HOME, else the home folder the user database gives; throws Error when
+  // there is neither.
+  static QString homeFolder();
   // The soffice program that would be started, or empty when there is none.
   static QString findProgram(const QString &program = QString());
 };
@@ -262,6 +273,9 @@ public:
   qint64 processId() const;
   // False once the office has gone away or quit() has run.
   bool isConnected() const;
+  // True when the office holds no document and no window at all, of this
+  // program or any other.
+  bool isIdle() const;
   // Closes every open document without saving and ends the office. When this
   // program started the office, waits until the process has exited and
   // throws when it did not exit cleanly (a non-zero status, a crash, or it had
@@ -286,9 +300,23 @@ public:
   Selection &selection();
   // Closes without saving. Closing a closed document does nothing.
   void close();
-  // Writes the document to `path`, replacing an existing file only once the
-  // new one is completely written, and makes that file the document's own
-  // (the office shows its name; a later save goes there). The format is
+  // Shows or hides this document's window alone. A document shown is the
+  // user's from then on: it is no longer this program's work.
+  void setVisible(bool visible);
+  bool isVisible() const;
+  // True when another program that still runs made or opened this document
+  // in the office and has not shown it: its work, not to be touched.
+  bool heldByAnotherProgram() const;
+  // True when it has changes that are not saved.
+  bool isModified() const;
+  // Writes the document to `path`: the office hands the document over, it is
+  // written under a new name in the same folder, checked to be whole on the
+  // disk (every part written, the structure of its format) and only then
+  // put in place of an existing file, which keeps its permissions; on any
+  // failure (a full disk included) nothing is left behind and the existing
+  // file is as it was. The document then bears the file's name (the office
+  // shows it, fullName() is `path`) and counts as saved; a save from the
+  // office's own window asks where to. The format is
   // `format`, or for ByExtension follows the extension: .doc (Word 97-2003),
   // .dot, .docx, .dotx, .rtf, .odt, .ott, .fodt; any other name is written
   // as a Word 97-2003 document. Refused, with nothing written, when the
@@ -413,6 +441,19 @@ private:
   friend class Document;
   std::shared_ptr<detail::TocData> d_;
 };
+
+// Conditions of a save that a test cannot make at will (a full disk, another
+// program writing meanwhile), for every later save until set again.
+struct SaveFaults {
+  // A write that would take the new file past this many bytes fails with
+  // `error` (ENOSPC: the disk is full); -1: none fails.
+  qint64 failPastBytes = -1;
+  int error = 0;
+  // Run once the office has handed over the whole document, before the new
+  // file (the path given) is checked and put in place.
+  std::function<void(const QString &newFile)> beforeReplacing;
+};
+void setSaveFaults(const SaveFaults &faults);
 
 // Why `path` cannot be read as a document, as the end of a sentence about it
 // ("does not exist", "is a named pipe (FIFO), not a file", ...), or empty

@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QString>
+#include <sys/types.h>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -99,6 +100,7 @@ struct Session : std::enable_shared_from_this<Session> {
   bool startedHere = false;
   qint64 pid = 0; // the office process when this program started it
   qint64 listenerPid = 0; // the process that answers on the pipe, when ours
+  bool held = false;      // counted among the offices held here (pid set)
   // Set by the time limit when it ended the office for not answering.
   std::shared_ptr<std::atomic<bool>> stoppedAnswering = std::make_shared<std::atomic<bool>>(false);
   bool connected = false;
@@ -132,6 +134,10 @@ struct Session : std::enable_shared_from_this<Session> {
   // The open text documents, newest first.
   std::vector<Reference<css::frame::XModel>> openModels();
   void applyVisibility(const Reference<css::frame::XModel> &model, bool visible);
+  // Closes, unsaved, the hidden documents that programs which have ended
+  // left in the office (a program killed in the middle of its work): no one
+  // is to see them. Returns how many.
+  int closeLeftovers();
   std::shared_ptr<Document> load(const QString &path, bool asTemplate, bool readOnly, const QString &what);
 };
 
@@ -222,6 +228,18 @@ struct TocData {
   Reference<css::frame::XModel> model;
   Reference<css::uno::XInterface> index;
 };
+
+// Has the office write `model` in the format `filter` to `path`: its bytes
+// are handed to this program, written under a new name in the same folder,
+// checked to be whole on the disk (no part unwritten, the structure of the
+// format) and only then renamed over `path`, which keeps its permissions.
+// On any failure nothing is left behind and a file already at `path` is as
+// it was. `storeCall` runs the office's call (within the call's limits).
+// Throws Error with the cause, as the end of a sentence.
+void writeDocumentFile(const Reference<css::frame::XModel> &model, const QString &path, const rtl::OUString &filter,
+                       const std::function<void(const std::function<void()> &)> &storeCall);
+// The file creation mask of this program.
+mode_t currentUmask();
 
 // Connects to an office on `options.pipeName`, starting one when `mayStart`.
 std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart);

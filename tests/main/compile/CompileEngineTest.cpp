@@ -85,7 +85,7 @@ public:
       throw Failure("the folder does not exist");
   }
   void closeManual() override { note("close manual"); }
-  void quit() override { note("quit"); }
+  void quitIfIdle() override { note("quit if idle"); }
 };
 
 const QString kApp = QStringLiteral("Tovu");
@@ -482,12 +482,15 @@ TEST_F(CompileEngineTest, ViewReturnAndExitHandleTheOfficeAsItWasFound) {
     QStringList after;
     bool backToMain;
   } cases[] = {
+      // View shows the manual alone; Return and Exit close this Build's
+      // manual and end the office only when nothing is left in it, whoever
+      // started it.
       {true, &DCEWindow::ViewProduct, {"show"}, true},
       {false, &DCEWindow::ViewProduct, {"show"}, true},
-      {true, &DCEWindow::CloseAndReturn, {"quit"}, true},
-      {false, &DCEWindow::CloseAndReturn, {"close manual", "show"}, true},
-      {true, &DCEWindow::ExitProgram, {"quit"}, false},
-      {false, &DCEWindow::ExitProgram, {"close manual", "show"}, false},
+      {true, &DCEWindow::CloseAndReturn, {"close manual", "quit if idle"}, true},
+      {false, &DCEWindow::CloseAndReturn, {"close manual", "quit if idle"}, true},
+      {true, &DCEWindow::ExitProgram, {"close manual", "quit if idle"}, false},
+      {false, &DCEWindow::ExitProgram, {"close manual", "quit if idle"}, false},
   };
   install(2);
   int ended = 0;

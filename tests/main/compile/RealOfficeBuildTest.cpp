@@ -29,6 +29,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
+#include "tests/support/EnvironmentAs.h"
 #include "tests/support/Files.h"
 #include "tests/support/TestOffice.h"
 #include "tests/support/TempRegistry.h"
@@ -363,33 +364,6 @@ TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
 } // namespace
 
 namespace {
-
-// Environment variables set (or unset, for a null value) for the life of a
-// test step, and put back afterwards.
-class EnvironmentAs {
-public:
-  EnvironmentAs(std::initializer_list<std::pair<const char *, const char *>> values) {
-    for (const auto &[name, value] : values) {
-      old_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-      if (value)
-        qputenv(name, value);
-      else
-        qunsetenv(name);
-    }
-  }
-  ~EnvironmentAs() {
-    for (const auto &o : old_)
-      o.wasSet ? void(qputenv(o.name, o.value)) : void(qunsetenv(o.name));
-  }
-
-private:
-  struct Old {
-    const char *name;
-    QByteArray value;
-    bool wasSet;
-  };
-  std::vector<Old> old_;
-};
 
 // An account reached by su, ssh or cron often has no locale (the POSIX one),
 // and the office started from it still writes names in any script: the

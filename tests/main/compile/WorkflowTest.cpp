@@ -63,7 +63,7 @@ public:
   void closeOtherDocumentsNamed(const QString &) override {}
   void saveAs(const QString &p) override { log->append("save " + p); }
   void closeManual() override {}
-  void quit() override {}
+  void quitIfIdle() override {}
 };
 
 void save(const QString &section, const QString &name, const QString &data) { SaveMachineSetting(kApp, section, name, data); }

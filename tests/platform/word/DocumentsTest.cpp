@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <functional>
@@ -209,11 +211,58 @@ TEST(WordDocuments, MissingOrUnusableFilesAreErrors) {
   manual->close();
 }
 
+// Every name in a folder as the file system holds it (a name that is not
+// UTF-8 too, which Qt does not list), as hex.
+static QStringList everythingIn(const QString &folder) {
+  QStringList names;
+  if (DIR *d = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent *e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names << QString::fromLatin1(QByteArray(e->d_name).toHex());
+    ::closedir(d);
+  }
+  names.sort();
+  return names;
+}
+static QString hexName(const QByteArray &name) { return QString::fromLatin1(name.toHex()); }
+
+// Writes a file under a name given as bytes (one that need not be UTF-8).
+static void writeRawName(const QString &folder, const QByteArray &name, const QByteArray &bytes) {
+  const QByteArray path = QFile::encodeName(folder) + '/' + name;
+  FILE *f = std::fopen(path.constData(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+  std::fclose(f);
+}
+
+static QByteArray readRawName(const QString &folder, const QByteArray &name) {
+  QByteArray bytes;
+  if (FILE *f = std::fopen((QFile::encodeName(folder) + '/' + name).constData(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      bytes.append(buffer, qsizetype(n));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+static int modeOf(const QString &path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// Sets save faults for the life of a test step.
+struct FaultsAs {
+  explicit FaultsAs(const word::SaveFaults &f) { word::setSaveFaults(f); }
+  ~FaultsAs() { word::setSaveFaults({}); }
+};
+
 // An office whose locale cannot write a name (one left running from before,
-// under the POSIX locale) saves under a wrong name or not at all: either way
-// the save is an error, no file is left behind under any name, and a file
-// already there under the right name is kept as it was.
-TEST(WordDocuments, ANameTheOfficeCannotWriteLeavesNoFileBehind) {
+// under the POSIX locale) still saves under that name: the document's bytes
+// are written here. Files of other programs in the folder (under names that
+// are not UTF-8, made before the save or while it runs) are never touched,
+// by a save that works or one that fails.
+TEST(WordDocuments, ANameTheOfficesLocaleCannotWriteIsSavedAndOtherFilesStay) {
   REQUIRE_OFFICE();
   QTemporaryDir dir, profile, out;
   const QString standIn = dir.filePath(QStringLiteral("soffice-posix"));
@@ -227,34 +276,116 @@ TEST(WordDocuments, ANameTheOfficeCannotWriteLeavesNoFileBehind) {
   const QuitAtTheEnd quitAtTheEnd{app.get()};
   auto manual = app->documents().add();
   manual->selection().insertAfter(QStringLiteral("Manual"));
-  // Every name in the folder as the file system holds it (a name that is
-  // not UTF-8 too, which Qt does not list).
-  const auto everything = [&] {
-    QStringList names;
-    if (DIR *d = ::opendir(QFile::encodeName(out.path()).constData())) {
-      while (const dirent *e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-          names << QString::fromLatin1(QByteArray(e->d_name).toHex());
-      ::closedir(d);
-    }
-    return names;
-  };
-  const auto hexName = [](const char *name) { return QString::fromLatin1(QByteArray(name).toHex()); };
 
-  const QString latin = out.filePath(QStringLiteral("Kaffeeröster O'Brien.doc")); // written as Latin-1 there
-  const QString greek = out.filePath(QStringLiteral("Ωμέγα.doc"));                 // not written at all
-  for (const QString &path : {latin, greek}) {
-    EXPECT_THROW(manual->saveAs(path, word::Document::Format::Word97), word::Error) << path.toStdString();
-    EXPECT_EQ(everything(), QStringList()) << path.toStdString();
+  // What the office would write for the name under its locale (Latin-1),
+  // there before the save; and one another program writes during it.
+  const QByteArray before = "Kaffeer\xf6ster O'Brien.doc", during = "Download \xe9t\xe9.part";
+  writeRawName(out.path(), before, "another program's file");
+  const QString latin = out.filePath(QStringLiteral("Kaffeeröster O'Brien.doc"));
+  const QString greek = out.filePath(QStringLiteral("Ωμέγα.doc"));
+  {
+    const FaultsAs faults({-1, 0, [&](const QString &) { writeRawName(out.path(), during, "being downloaded"); }});
+    for (const QString &path : {latin, greek}) {
+      ASSERT_NO_THROW(manual->saveAs(path, word::Document::Format::Word97)) << path.toStdString();
+      EXPECT_TRUE(readFile(path).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) << path.toStdString();
+    }
   }
-  writeFile(latin, "the user's own file");
-  try {
-    manual->saveAs(latin, word::Document::Format::Word97);
-    ADD_FAILURE() << "a file the office did not write is no save";
-  } catch (const word::Error &e) {
-    EXPECT_TRUE(e.message().contains(QStringLiteral("wrong name"))) << e.message().toStdString();
+  QStringList expected = {hexName(before), hexName(during), hexName(latin.section('/', -1).toUtf8()),
+                          hexName(greek.section('/', -1).toUtf8())};
+  expected.sort();
+  EXPECT_EQ(everythingIn(out.path()), expected);
+
+  // A save that fails meanwhile takes away its own file alone.
+  ::unlink((QFile::encodeName(out.path()) + '/' + during).constData());
+  {
+    const FaultsAs faults({0, ENOSPC, [&](const QString &) {}});
+    writeRawName(out.path(), during, "being downloaded");
+    EXPECT_THROW(manual->saveAs(out.filePath(QStringLiteral("Ωμέγα 2.doc")), word::Document::Format::Word97),
+                 word::Error);
   }
-  EXPECT_EQ(everything(), QStringList{hexName("Kaffeeröster O'Brien.doc")});
-  EXPECT_EQ(readFile(latin), "the user's own file");
+  EXPECT_EQ(everythingIn(out.path()), expected);
+  EXPECT_EQ(readRawName(out.path(), before), "another program's file");
+  manual->close();
+}
+
+// A save that cannot be completed (the disk fills up while it is written;
+// the file written has parts never written or is not whole) is an error that
+// says why, leaves no file behind, and keeps an earlier manual byte for byte
+// with its permissions; with no earlier manual, no file is there afterwards.
+// A save that works keeps the permissions of the file it replaces.
+TEST(WordDocuments, ASaveThatCannotBeCompletedKeepsTheEarlierManual) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir out;
+  auto manual = app.documents().add();
+  for (int i = 0; i < 40; ++i)
+    manual->selection().insertAfter(QStringLiteral("A paragraph of the manual, number %1.\n").arg(i));
+  const QByteArray earlier = QByteArrayLiteral("the earlier manual, 25 KB in real life");
+
+  // Parts never written: the file keeps its length with nothing in it.
+  const auto punchHoles = [](const QString &path) {
+    const qint64 size = QFileInfo(path).size();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(0);
+    f.resize(size);
+  };
+  // Its structure damaged: the compound file's directory sector zeroed.
+  const auto damage = [](const QString &path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(512);
+    const int shift = uchar(head[30]) | uchar(head[31]) << 8;
+    const quint32 dir = quint32(uchar(head[48]) | uchar(head[49]) << 8 | uchar(head[50]) << 16 | uchar(head[51]) << 24);
+    f.seek((qint64(dir) + 1) << shift);
+    f.write(QByteArray(1 << shift, '\0'));
+  };
+  const struct {
+    const char *name;
+    word::SaveFaults faults;
+    const char *says;
+  } cases[] = {
+      {"the disk fills up", {4096, ENOSPC, {}}, "no space is left on the device that holds the folder"},
+      {"the quota is used up", {0, EDQUOT, {}}, "disk quota"},
+      {"parts never written", {-1, 0, punchHoles}, "parts of it were never written"},
+      {"its structure damaged", {-1, 0, damage}, "parts of it were never written"},
+  };
+  for (const bool withEarlier : {true, false}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withEarlier ? ", with an earlier manual" : ", with none"));
+      const QString path = out.filePath(QStringLiteral("Manual.doc"));
+      QFile::remove(path);
+      if (withEarlier) {
+        writeFile(path, earlier);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+      }
+      const QStringList before = everythingIn(out.path());
+      {
+        const FaultsAs faults(c.faults);
+        try {
+          manual->saveAs(path, word::Document::Format::Word97);
+          ADD_FAILURE() << "the save went through";
+        } catch (const word::Error &e) {
+          EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.message().toStdString();
+          EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not save %1: ").arg(path)))
+              << e.message().toStdString();
+        }
+      }
+      EXPECT_EQ(everythingIn(out.path()), before) << "a file was left behind or taken away";
+      if (withEarlier) {
+        EXPECT_EQ(readFile(path), earlier);
+        EXPECT_EQ(modeOf(path), 0640);
+      }
+    }
+  }
+  // Done right, the new manual takes the earlier one's place and permissions.
+  const QString path = out.filePath(QStringLiteral("Manual.doc"));
+  writeFile(path, earlier);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  ASSERT_NO_THROW(manual->saveAs(path, word::Document::Format::Word97));
+  EXPECT_TRUE(readFile(path).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+  EXPECT_EQ(modeOf(path), 0640);
+  EXPECT_EQ(everythingIn(out.path()), QStringList{hexName("Manual.doc")}) << "no lock file, no other file";
+  EXPECT_EQ(manual->fullName(), path);
   manual->close();
 }

@@ -1,0 +1,167 @@
+// What View, Return and Exit leave of the real office from one Build to the
+// next, and beside another Tovu working in the same office.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cerrno>
+
+#include "main/compile/DCEModule.h"
+#include "main/compile/DCEWindow.h"
+#include "main/compile/OfficeDriver.h"
+#include "main/shell/MainWindow.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/registry/Import.h"
+#include "platform/word/Word.h"
+#include "tests/support/OtherOfficeProgram.h"
+#include "tests/support/TestOffice.h"
+#include "tests/support/TempRegistry.h"
+
+namespace {
+
+class RealOfficeLifecycle : public ::testing::Test {
+protected:
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  word::OfficeOptions options;
+  std::unique_ptr<MainWindow> w;
+
+  void SetUp() override {
+    if (word::OfficeOptions::findProgram().isEmpty())
+      GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    ASSERT_TRUE(reg::importSettingsFile(QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs")).ok);
+    options = testOptions(QStringLiteral("lifecycle"), profile.path());
+    DCEModule::setDriverFactory([this] { return std::make_unique<OfficeDriver>(options); });
+    MainWindow::setProgramEnder([] {});
+    w = std::make_unique<MainWindow>();
+    ASSERT_TRUE(w->Load());
+  }
+  void TearDown() override {
+    try {
+      word::Application::attach(options)->quit();
+    } catch (const word::Error &) {
+    }
+    DCEModule::setDriverFactory(nullptr);
+    MainWindow::setProgramEnder(nullptr);
+  }
+
+  // A Build of two topics into `name`; returns the office's process when
+  // this Build started it.
+  qint64 build(const QString &name) {
+    w->Check[0]->click();
+    w->Check[1]->click();
+    w->OutputDocument->setText(out.filePath(name));
+    DCEWindow &compiling = DCEWindow::instance();
+    compiling.show();
+    compiling.initDCEModule();
+    EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
+    return driver && driver->application() ? driver->application()->processId() : 0;
+  }
+
+  bool officeRuns() {
+    try {
+      word::Application::attach(options);
+      return true;
+    } catch (const word::Error &) {
+      return false;
+    }
+  }
+};
+
+bool gone(qint64 pid) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 20000) {
+    QCoreApplication::processEvents();
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+// Build, View, Build again to the same name, Return: the viewed manual (no
+// change made to it) is the earlier file, closed before the save; the new
+// one is closed by Return, and the office, left with nothing, ends. A viewed
+// manual the user has changed is never closed: it and its office stay.
+TEST_F(RealOfficeLifecycle, BuildViewBuildReturnLeavesNoOffice) {
+  const qint64 pid = build(QStringLiteral("manual.doc"));
+  ASSERT_GT(pid, 0);
+  DCEWindow::instance().ViewProduct();
+  build(QStringLiteral("manual.doc"));
+  DCEWindow::instance().CloseAndReturn();
+  EXPECT_TRUE(gone(pid)) << "the office was left running with nothing in it";
+  EXPECT_FALSE(officeRuns());
+  EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("manual.doc"))));
+
+  // The user changes the viewed manual; the next Build to that name leaves
+  // it open, with the change, and the office with it.
+  build(QStringLiteral("manual.doc"));
+  DCEWindow::instance().ViewProduct();
+  {
+    auto app = word::Application::attach(options);
+    ASSERT_EQ(app->documents().count(), 1);
+    app->documents().item(1)->selection().insertAfter(QStringLiteral("The user's own words. "));
+  }
+  build(QStringLiteral("manual.doc"));
+  DCEWindow::instance().CloseAndReturn();
+  ASSERT_TRUE(officeRuns());
+  auto app = word::Application::attach(options);
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, QStringLiteral("The user's own words.")), 1);
+  EXPECT_EQ(app->documents().count(), 1);
+}
+
+// Two Tovus in one office: this one started it, the other builds there
+// (its manual hidden, half-built) and views a manual of its own. This
+// one's View shows its own manual alone, and its Return closes its own
+// manual and does not end the office that still holds the other's work.
+// Once the other is killed, the next Build closes its half-built manual
+// before anything is shown, and that manual never reaches the user.
+TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
+  const qint64 pid = build(QStringLiteral("mine.doc"));
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(DCEModule::WordStartedHere);
+  QTemporaryDir folder;
+  OtherOfficeProgram other(QStringLiteral(TOVU_BIN_DIR "/word_tests"), options, folder.path(), true);
+  ASSERT_TRUE(other.ready());
+
+  const auto otherHidden = [&] {
+    auto app = word::Application::attach(options);
+    for (const auto &d : app->documents().all())
+      if (d->text().contains(OtherOfficeProgram::kHidden))
+        return !d->isVisible();
+    return false;
+  };
+  DCEWindow::instance().ViewProduct();
+  EXPECT_TRUE(otherHidden()) << "View showed the other Tovu's half-built manual";
+
+  build(QStringLiteral("mine 2.doc"));
+  DCEWindow::instance().CloseAndReturn();
+  ASSERT_TRUE(officeRuns()) << "Return ended the office that holds the other Tovu's work";
+  {
+    auto app = word::Application::attach(options);
+    EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 1);
+    EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1);
+    EXPECT_TRUE(otherHidden());
+    int mine = 0;
+    for (const auto &d : app->documents().all())
+      mine += d->fullName() == out.filePath(QStringLiteral("mine.doc"));
+    EXPECT_EQ(mine, 1) << "this Tovu's viewed manual stays";
+  }
+
+  other.kill();
+  build(QStringLiteral("mine 3.doc"));
+  DCEWindow::instance().ViewProduct();
+  auto app = word::Application::attach(options);
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "a killed Tovu's half-built manual was kept";
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a manual it had shown is the user's";
+}
+
+} // namespace

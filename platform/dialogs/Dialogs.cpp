@@ -95,6 +95,13 @@ public:
     return QSize(width + (scrolls ? verticalScrollBar()->sizeHint().width() : 0), height);
   }
 
+  // A short text takes no more room than its lines: a scroll area would ask
+  // for room for its scroll bars.
+  QSize minimumSizeHint() const override {
+    const QFontMetrics fm = label_->fontMetrics();
+    return QSize(fm.averageCharWidth() * 20, std::min(sizeHint().height(), fm.lineSpacing() * 3));
+  }
+
 private:
   QLabel *label_;
 };

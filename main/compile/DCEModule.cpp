@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "main/compile/DCEWindow.h"
 #include "main/compile/OfficeDriver.h"
@@ -108,21 +110,66 @@ constexpr word::BreakType kNextPage = word::BreakType::SectionNextPage;
 
 const QString kEnd = QStringLiteral("End");
 
-// The document being inserted, for the message of a word processor that goes
-// meanwhile.
-QString gInserting;
+// The document whose insert was under way when the word processor went, for
+// the message; empty when it went at any other step.
+QString gGoneDuring;
 
 template <typename F> bool insertDocument(const QString &path, const QString &what, F &&f) {
-  gInserting = path;
-  const bool in = attempt(what, std::forward<F>(f));
-  gInserting.clear();
-  return in;
+  try {
+    return attempt(what, std::forward<F>(f));
+  } catch (const WordProcessorGone &) {
+    gGoneDuring = path;
+    throw;
+  }
 }
 
-// A part that went in without a place "End" of its own.
+// The parts that went in without a place "End" of their own, as "the topic"
+// and its path, named in one note that stands where the first of them was
+// noted.
+QList<std::pair<QString, QString>> gWithoutEnd;
+qsizetype gWithoutEndNote = -1;
+
+// A new, empty outcome for a compile or its new start.
+void startOutcome() {
+  LastOutcome = Outcome();
+  gGoneDuring.clear();
+  gWithoutEnd.clear();
+  gWithoutEndNote = -1;
+}
+
+// A part that went in without a place "End" of its own; `consequence` says
+// what that led to when it is the only one.
 void noteMissingEnd(const QString &what, const QString &path, const QString &consequence) {
-  LastOutcome.leftOut << QStringLiteral("The place \"End\" is missing from %1 (%2), so %3")
-                             .arg(what.toLower(), QDir::toNativeSeparators(path), consequence);
+  gWithoutEnd.append({what.toLower(), QDir::toNativeSeparators(path)});
+  QString note;
+  if (gWithoutEnd.size() == 1) {
+    note = QStringLiteral("The place \"End\" is missing from %1 (%2), so %3").arg(what.toLower(), gWithoutEnd[0].second,
+                                                                                   consequence);
+  } else {
+    // By kind, in the order the kinds came: "the topics a, b; the conclusion c".
+    QStringList kinds;
+    QHash<QString, QStringList> paths;
+    for (const auto &[kind, p] : gWithoutEnd) {
+      if (!paths.contains(kind))
+        kinds << kind;
+      paths[kind] << p;
+    }
+    QStringList groups;
+    for (const QString &kind : kinds) {
+      const QStringList &ps = paths[kind];
+      groups << (ps.size() == 1 ? kind : kind + QLatin1Char('s')) + QLatin1Char(' ') + ps.join(QStringLiteral(", "));
+    }
+    note = QStringLiteral("The place \"End\" is missing from %1 parts, so what follows each of them went directly "
+                          "behind it: %2.")
+               .arg(gWithoutEnd.size())
+               .arg(groups.join(QStringLiteral("; ")));
+  }
+  if (gWithoutEndNote < 0) {
+    gWithoutEndNote = LastOutcome.leftOut.size();
+    LastOutcome.leftOut << note;
+  } else {
+    LastOutcome.leftOut[gWithoutEndNote] = note;
+  }
 }
 
 // Inserts a part at the selection and moves behind it: to its end, then to
@@ -193,6 +240,20 @@ void fail(const QString &error) {
 
 } // namespace
 
+QString Outcome::message() const {
+  const QString notes = leftOut.join(QStringLiteral("\r\n"));
+  if (saved)
+    return leftOut.isEmpty()
+               ? QString()
+               : QStringLiteral("The manual was saved, but not everything could be included:\r\n\r\n") + notes;
+  // The notes go with the cause, so that a failed save still names what
+  // the Build left out.
+  return leftOut.isEmpty()
+             ? error
+             : error + QStringLiteral("\r\n\r\nNot everything could be included in this Build either:\r\n\r\n") +
+                   notes;
+}
+
 void setDriverFactory(DriverFactory factory) {
   WordApp.reset();
   gFactoryHolder() = std::move(factory);
@@ -230,7 +291,7 @@ void ReplaceEverywhere(const QString &token, const QString &replacement) {
 }
 
 void Compile(const QStringList &files, const QString &outputName) {
-  LastOutcome = Outcome();
+  startOutcome();
   status(QStringLiteral("Working..."));
   WordStartedHere = false;
 
@@ -277,15 +338,14 @@ void Compile(const QStringList &files, const QString &outputName) {
       return;
     } catch (const WordProcessorGone &e) {
       if (e.crashed() && attempt == 1) {
-        LastOutcome = Outcome();
+        startOutcome();
         status(QStringLiteral("Working..."));
         setBar(0);
         if (!startWordProcessor())
           return;
         continue;
       }
-      const QString inserting = gInserting;
-      gInserting.clear();
+      const QString inserting = std::exchange(gGoneDuring, QString());
       if (e.connectionLost()) {
         const QString when = inserting.isEmpty()
                                  ? QStringLiteral("the manual was being built")

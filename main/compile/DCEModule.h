@@ -94,6 +94,11 @@ struct Outcome {
   bool saved = false;     // the manual was written under the output name
   QString error;          // why the manual was not written (empty when saved)
   QStringList leftOut;    // parts, places and SmartFields that could not be included
+
+  // The message at the end of the Build: why the manual was not written, or
+  // that it was saved without everything, each with the Build's notes; empty
+  // when the manual was saved with everything in it.
+  QString message() const;
 };
 extern Outcome LastOutcome;
 

@@ -107,15 +107,8 @@ void DCEWindow::initDCEModule() {
   ProgressBar1->hide();
   showButtons(true);
 
-  const DCEModule::Outcome &o = DCEModule::LastOutcome;
-  if (!o.saved) {
-    dialogs::message(windowTitle(), o.error, dialogs::Buttons::Ok, this);
-  } else if (!o.leftOut.isEmpty()) {
-    dialogs::message(windowTitle(),
-                     QStringLiteral("The manual was saved, but not everything could be included:\r\n\r\n") +
-                         o.leftOut.join(QStringLiteral("\r\n")),
-                     dialogs::Buttons::Ok, this);
-  }
+  if (const QString text = DCEModule::LastOutcome.message(); !text.isEmpty())
+    dialogs::message(windowTitle(), text, dialogs::Buttons::Ok, this);
 }
 
 void DCEWindow::ViewProduct() {

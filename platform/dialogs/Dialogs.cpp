@@ -6,8 +6,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace dialogs {
 namespace {
@@ -52,44 +62,104 @@ bool offers(Buttons buttons, Answer answer) {
 
 namespace real {
 
-Answer messageBox(const QString &title, const QString &text, Buttons buttons, QWidget *parent) {
-  QMessageBox box(parent);
-  box.setWindowTitle(title);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(text);
-  box.setIcon(QMessageBox::NoIcon);
-  QAbstractButton *escape = nullptr;
+namespace {
+
+// The text of a message box: as wide as its longest line, up to a reading
+// width, and as tall as it wraps; taller than its window may be, it scrolls.
+class MessageText : public QScrollArea {
+public:
+  MessageText(const QString &text, QWidget *parent) : QScrollArea(parent), label_(new QLabel) {
+    setObjectName(QStringLiteral("MessageText"));
+    label_->setObjectName(QStringLiteral("MessageLabel"));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setText(text);
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(label_);
+  }
+
+  QSize sizeHint() const override {
+    const QFontMetrics fm = label_->fontMetrics();
+    int widest = 0;
+    for (const QString &line : label_->text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+      widest = std::max(widest, fm.horizontalAdvance(line));
+    const int width = std::clamp(widest + 2, fm.averageCharWidth() * 30, fm.averageCharWidth() * 80);
+    const int height = label_->heightForWidth(width);
+    // Where it will scroll, its scroll bar takes no width from the text.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const bool scrolls = screen && height > screen->availableGeometry().height() / 2;
+    return QSize(width + (scrolls ? verticalScrollBar()->sizeHint().width() : 0), height);
+  }
+
+  // A short text takes no more room than its lines: a scroll area would ask
+  // for room for its scroll bars.
+  QSize minimumSizeHint() const override {
+    const QFontMetrics fm = label_->fontMetrics();
+    return QSize(fm.averageCharWidth() * 20, std::min(sizeHint().height(), fm.lineSpacing() * 3));
+  }
+
+private:
+  QLabel *label_;
+};
+
+} // namespace
+
+std::unique_ptr<QDialog> makeMessageBox(const QString &title, const QString &text, Buttons buttons,
+                                        QWidget *parent) {
+  auto box = std::make_unique<QDialog>(parent);
+  box->setObjectName(QStringLiteral("MessageBox"));
+  box->setWindowTitle(title);
+  auto *layout = new QVBoxLayout(box.get());
+  layout->addWidget(new MessageText(text, box.get()), 1);
+  auto *row = new QDialogButtonBox(box.get());
   switch (buttons) {
   case Buttons::Ok:
-    escape = box.addButton(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
+    row->addButton(QDialogButtonBox::Ok);
     break;
   case Buttons::OkCancel:
-    box.addButton(QMessageBox::Ok);
-    escape = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
+    row->addButton(QDialogButtonBox::Ok);
+    row->addButton(QDialogButtonBox::Cancel);
     break;
   case Buttons::YesNo:
-    box.addButton(QMessageBox::Yes);
-    escape = box.addButton(QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    row->addButton(QDialogButtonBox::Yes);
+    row->addButton(QDialogButtonBox::No);
     break;
   }
-  box.setEscapeButton(escape);
-  box.exec();
-  QAbstractButton *clicked = box.clickedButton();
-  if (!clicked)
-    return defaultAnswer(buttons);
-  switch (box.standardButton(clicked)) {
-  case QMessageBox::Ok:
+  QPushButton *main = row->button(buttons == Buttons::YesNo ? QDialogButtonBox::Yes : QDialogButtonBox::Ok);
+  main->setDefault(true);
+  layout->addWidget(row);
+  QDialog *dialog = box.get();
+  QObject::connect(row, &QDialogButtonBox::clicked, dialog, [dialog, row](QAbstractButton *b) {
+    dialog->done(int(row->standardButton(b)));
+  });
+  // Never taller or wider than the screen: the text scrolls, the buttons stay
+  // in reach. (Showing it makes it at most two thirds of the screen; this
+  // holds should it be made larger.)
+  if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    box->setMaximumSize(area.width() - 32, area.height() - 64); // room for the window's frame
+  }
+  return box;
+}
+
+Answer messageBox(const QString &title, const QString &text, Buttons buttons, QWidget *parent) {
+  const std::unique_ptr<QDialog> box = makeMessageBox(title, text, buttons, parent);
+  // Escape and the title bar's close give no button: the box's default answer.
+  switch (box->exec()) {
+  case QDialogButtonBox::Ok:
     return Answer::Ok;
-  case QMessageBox::Yes:
+  case QDialogButtonBox::Yes:
     return Answer::Yes;
-  case QMessageBox::No:
+  case QDialogButtonBox::No:
     return Answer::No;
-  case QMessageBox::Cancel:
+  case QDialogButtonBox::Cancel:
+    return Answer::Cancel;
   default:
-    return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    return defaultAnswer(buttons);
   }
 }
 

@@ -256,8 +256,12 @@ rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &wh
     s.typeDetection = s.context->getServiceManager()->createInstanceWithContext(
         "com.sun.star.document.TypeDetection", s.context);
   Reference<document::XTypeDetection> detection(s.typeDetection, UNO_QUERY_THROW);
-  uno::Sequence<beans::PropertyValue> descriptor = props({prop("URL", Any(fileUrl(fi.absoluteFilePath())))});
+  const Questions questions; // a protected Word 2007 document asks for its password here
+  uno::Sequence<beans::PropertyValue> descriptor =
+      props({prop("URL", Any(fileUrl(fi.absoluteFilePath()))), prop("InteractionHandler", questions.handler())});
   const rtl::OUString type = detection->queryTypeByDescriptor(descriptor, true);
+  if (questions.askedForPassword())
+    throw Error(QStringLiteral("%1: the file is protected by a password").arg(what));
   if (type.isEmpty())
     throw Error(QStringLiteral("%1: it is not a document the office can read (damaged, or of a kind it does not "
                                "know)")
@@ -740,6 +744,8 @@ QStringList Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("Could not insert a document: no file name given"));
   if (const QString why = unreadableReason(path); !why.isEmpty())
     throw Error(QStringLiteral("%1: the file %2").arg(what, why));
+  if (fi.size() == 0)
+    throw Error(QStringLiteral("%1: the file is empty").arg(what));
   QStringList brought;
   guarded(s, what, [&] {
     const rtl::OUString filter = checkInsertable(*s, fi, what);
@@ -767,10 +773,13 @@ QStringList Selection::insertFile(const QString &path) {
                          : props({prop("MacroExecutionMode", never), prop("FilterName", Any(filter))});
     Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
         ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()), how);
-    if (at->isCollapsed())
+    if (at->isCollapsed()) {
+      if (protectedByPassword(*s, fi.absoluteFilePath()))
+        throw Error(QStringLiteral("%1: the file is protected by a password").arg(what));
       throw Error(QStringLiteral("%1: nothing in it could be inserted (empty, or not a document the office can "
                                  "insert)")
                       .arg(what));
+    }
 
     // The Word filters begin an insert with a paragraph break of their own,
     // which leaves an empty paragraph in front of the part when it went in at

@@ -370,10 +370,11 @@ public:
   // style), with no empty paragraph left in front of it. Returns the names
   // of the places the part brought (a place of the same name that was there
   // before and that the part did not bring is not among them). Throws when
-  // the file is missing or unreadable or nothing could be inserted from it,
-  // and, with nothing inserted, when it is damaged: of no kind the office
-  // knows, or one it would take only as plain text while its name says a
-  // document (or it holds bytes no text does).
+  // the file is missing, unreadable or empty, when it is protected by a
+  // password, when nothing could be inserted from it, and, with nothing
+  // inserted, when it is damaged: of no kind the office knows, or one it
+  // would take only as plain text while its name says a document (or it
+  // holds bytes no text does).
   QStringList insertFile(const QString &path);
   // Collapses the selection to its end or its start.
   void collapse(CollapseDirection direction = CollapseDirection::End);

@@ -250,3 +250,29 @@ void quitSession(Session &s);
 void releaseSession(Session &s);
 
 } // namespace word::detail
+
+namespace word::detail {
+
+// Answers the questions the office asks while it reads a file (a password,
+// a repair, options) with no, so that a hidden office never waits on one,
+// and notes whether it asked for a password: the file is protected by one.
+class Questions {
+public:
+  Questions();
+  ~Questions();
+  // The "InteractionHandler" of a media descriptor.
+  css::uno::Any handler() const;
+  bool askedForPassword() const;
+
+private:
+  struct Handler;
+  Reference<css::uno::XInterface> handler_;
+  Handler *impl_;
+};
+
+// Whether the office asks for a password to open `path`. Asked only of a
+// part that went in with nothing: the office's insert reads a protected Word
+// document as an empty one, asking nobody.
+bool protectedByPassword(Session &s, const QString &path);
+
+} // namespace word::detail

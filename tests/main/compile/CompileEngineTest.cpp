@@ -336,15 +336,16 @@ TEST_F(CompileEngineTest, OnlyThePartsOwnEndIsGoneTo) {
   EXPECT_NE(after("insert /p/end.doc").value(1), "goto End");
   EXPECT_TRUE(DCEModule::LastOutcome.saved);
 
+  // One note names every part without an "End", by kind, in their order.
   QStringList noEnd;
   for (const QString &n : DCEModule::LastOutcome.leftOut)
     if (n.contains("\"End\""))
       noEnd << n;
-  ASSERT_EQ(noEnd.size(), 3) << noEnd.join('\n').toStdString();
-  EXPECT_TRUE(noEnd[0].contains("the topic (/t/2.doc)")) << noEnd[0].toStdString();
-  EXPECT_TRUE(noEnd[0].contains("section break went directly behind it")) << noEnd[0].toStdString();
-  EXPECT_TRUE(noEnd[1].contains("/t/3.doc"));
-  EXPECT_TRUE(noEnd[2].contains("the conclusion (/p/end.doc)")) << noEnd[2].toStdString();
+  ASSERT_EQ(noEnd.size(), 1) << noEnd.join('\n').toStdString();
+  EXPECT_TRUE(noEnd[0].contains("missing from 3 parts")) << noEnd[0].toStdString();
+  EXPECT_TRUE(noEnd[0].contains("went directly behind it")) << noEnd[0].toStdString();
+  EXPECT_TRUE(noEnd[0].endsWith(": the topics /t/2.doc, /t/3.doc; the conclusion /p/end.doc."))
+      << noEnd[0].toStdString();
   // The topic that did not go in is named once, as left out.
   EXPECT_EQ(DCEModule::LastOutcome.leftOut.filter("/t/4.doc").size(), 1);
 }
@@ -407,13 +408,44 @@ TEST_F(CompileEngineTest, ARestartAfterACrashReportsWhatWasLeftOutOnce) {
   EXPECT_EQ(script.shown().first().text.count("/t/1.doc"), 1) << script.shown().first().text.toStdString();
 }
 
+// A lost connection names a document only when it was lost during that
+// document's insert: not the topic whose insert an earlier crash broke off.
+TEST_F(CompileEngineTest, ALostConnectionNamesOnlyTheDocumentBeingInserted) {
+  configure = [this](RecordingDriver &d) {
+    if (factoryCalls == 1) {
+      d.goneAt = "insert /t/2.doc";
+      d.goneCrashed = true;
+    } else {
+      d.goneAt = "save /out/manual.doc";
+      d.goneLost = true;
+    }
+  };
+  install(2);
+  tick({0, 1});
+  compile();
+  EXPECT_EQ(factoryCalls, 2);
+  EXPECT_FALSE(DCEModule::LastOutcome.saved);
+  ASSERT_EQ(script.shown().size(), 1);
+  const QString text = script.shown().first().text;
+  EXPECT_TRUE(text.contains("connection to the word processor was lost while the manual was being built"))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("/t/2.doc")) << text.toStdString();
+}
+
+// A failed create or save is no success; the message of a failed save also
+// carries the Build's notes, so that what was left out is not learnt only
+// from the next Build.
 TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
   for (bool create : {true, false}) {
-    configure = [create](RecordingDriver &d) { (create ? d.failCreate : d.failSave) = true; };
+    configure = [create](RecordingDriver &d) {
+      (create ? d.failCreate : d.failSave) = true;
+      d.failingFiles = {"/t/2.doc"};
+      d.withoutEnd = {"/t/3.doc"};
+    };
     log.clear();
     dialogs::clearShown();
-    install(2);
-    tick({0});
+    install(3);
+    tick({0, 1, 2});
     compile();
     EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
     EXPECT_FALSE(DCEModule::LastOutcome.saved);
@@ -423,6 +455,11 @@ TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
     EXPECT_TRUE(text.contains(create ? "no such template" : "the folder does not exist")) << text.toStdString();
     if (create) {
       EXPECT_FALSE(log.contains("insert /t/1.doc"));
+      EXPECT_FALSE(text.contains("/t/2.doc")) << text.toStdString();
+    } else {
+      EXPECT_TRUE(text.startsWith("The manual could not be saved as /out/manual.doc")) << text.toStdString();
+      EXPECT_TRUE(text.contains("The topic (/t/2.doc) was left out: cannot read it")) << text.toStdString();
+      EXPECT_TRUE(text.contains("\"End\" is missing from the topic (/t/3.doc)")) << text.toStdString();
     }
     EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
   }

@@ -22,6 +22,7 @@
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
 #include "tests/platform/word/WordTestSupport.h"
+#include "tests/support/ProtectedDocument.h"
 #include "tests/support/TempRegistry.h"
 #include "tests/support/TestOffice.h"
 
@@ -282,6 +283,52 @@ TEST_F(RealOfficeParts, ADamagedTopicIsLeftOutAndTheNextBuildStartsClean) {
                                            "You have covered:"})))
         << text.toStdString();
   }
+}
+
+// A save into a missing folder fails, and its message still carries the
+// Build's notes: the topics left out, each named for what it is (one
+// protected by a password, one empty), and the parts without "End" in one
+// note.
+TEST_F(RealOfficeParts, AFailedSaveStillNamesWhatWasLeftOut) {
+  const QString first = path("first.rtf"), locked = path("locked.docx"), empty = path("empty.doc"),
+                noEndA = path("no-end-a.rtf"), noEndB = path("no-end-b.rtf");
+  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
+  writeFile(path("locked.fodt"), wordtest::fodt(wordtest::para(QStringLiteral("Secret"))));
+  // (An office that closes while many start at once on a loaded machine is
+  // started once more.)
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    auto app = word::Application::attachOrStart(options);
+    const QuitAtTheEnd quit{app.get()};
+    try {
+      protectedDocument::save(app->pipeName(), path("locked.fodt"), locked, "MS Word 2007 XML",
+                              QStringLiteral("secret"));
+      break;
+    } catch (const std::runtime_error &e) {
+      if (attempt == 2)
+        FAIL() << e.what();
+    }
+  }
+  writeFile(empty, QByteArray());
+  writeFile(noEndA, rtfTopicWithoutEnd("Topic A", "Body of topic A."));
+  writeFile(noEndB, rtfTopicWithoutEnd("Topic B", "Body of topic B."));
+  chooseTopics(*w, {first, locked, empty, noEndA, noEndB});
+  const QString manual = path("missing/manual.doc");
+  build(*w, manual);
+  EXPECT_FALSE(DCEModule::LastOutcome.saved);
+  EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
+  ASSERT_EQ(script.shown().size(), 1);
+  const QString text = script.shown().first().text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("The manual could not be saved as %1").arg(manual))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("The topic (%1) was left out: Could not insert %1: the file is protected "
+                                           "by a password")
+                                .arg(locked)))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("The topic (%1) was left out: Could not insert %1: the file is empty")
+                                .arg(empty)))
+      << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("\"End\"")), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("the topics %1, %2").arg(noEndA, noEndB))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("damaged"))) << text.toStdString();
 }
 
 } // namespace

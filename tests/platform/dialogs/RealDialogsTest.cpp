@@ -7,7 +7,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,10 +66,10 @@ private:
 
 QString caption(QAbstractButton *b) { return b->text().remove(QLatin1Char('&')); }
 
-// The box's buttons by their captions, in the order they stand.
-QStringList captions(QMessageBox *box) {
+// The box's buttons by their captions, sorted.
+QStringList captions(QWidget *box) {
   QStringList out;
-  for (QAbstractButton *b : box->buttons())
+  for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
     out << caption(b);
   out.sort();
   return out;
@@ -112,13 +115,15 @@ TEST(RealDialogs, MessageBoxButtonsEscapeAndCloseGiveTheirAnswers) {
     QString titleSeen, textSeen;
     bool plain = false, noIcon = false;
     Answerer answerer([&](QWidget *w) {
-      auto *box = qobject_cast<QMessageBox *>(w);
+      auto *box = qobject_cast<QDialog *>(w);
       ASSERT_NE(box, nullptr);
       buttonsSeen = captions(box);
       titleSeen = box->windowTitle();
-      textSeen = box->text();
-      plain = box->textFormat() == Qt::PlainText;
-      noIcon = box->icon() == QMessageBox::NoIcon;
+      const QList<QLabel *> labels = box->findChildren<QLabel *>();
+      ASSERT_EQ(labels.size(), 1); // the text, no icon
+      textSeen = labels.first()->text();
+      plain = labels.first()->textFormat() == Qt::PlainText;
+      noIcon = labels.first()->pixmap().isNull();
       switch (c.act) {
       case Click:
         clickCaption(box, QString::fromLatin1(c.button));
@@ -143,6 +148,51 @@ TEST(RealDialogs, MessageBoxButtonsEscapeAndCloseGiveTheirAnswers) {
     EXPECT_EQ(textSeen, QStringLiteral("<b>Old</b> settings")) << what;
     EXPECT_TRUE(plain && noIcon) << what;
   }
+}
+
+// A message of 200 lines (the notes of a long Build) fits the screen: its
+// text scrolls and its OK button is on the screen, and answers.
+TEST(RealDialogs, AVeryLongMessageFitsTheScreenAndScrolls) {
+  QStringList lines;
+  for (int k = 1; k <= 200; ++k)
+    lines << QStringLiteral("The topic (/home/user/Documents/topics/topic-%1.doc) was left out: the file is damaged.")
+                 .arg(k);
+  QWidget owner; // as the compiling window stands
+  owner.resize(400, 160);
+  owner.show();
+  QRect area, frame, ok;
+  int scrollRange = -1;
+  {
+  Answerer answerer([&](QWidget *w) {
+    area = w->screen()->availableGeometry();
+    frame = w->frameGeometry();
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+      if (caption(b) == QStringLiteral("OK"))
+        ok = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+    if (auto *text = w->findChild<QScrollArea *>())
+      scrollRange = text->verticalScrollBar()->maximum();
+    clickCaption(w, QStringLiteral("OK"));
+  });
+  EXPECT_EQ(real::messageBox(QStringLiteral("Compiling Product"), lines.join(QStringLiteral("\r\n")), Buttons::Ok,
+                             &owner),
+            Answer::Ok);
+  }
+  ASSERT_FALSE(area.isEmpty());
+  EXPECT_TRUE(area.contains(frame)) << "the box " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                    << frame.height() << " on " << area.width() << "x" << area.height();
+  EXPECT_FALSE(ok.isEmpty());
+  EXPECT_TRUE(area.contains(ok)) << "OK at " << ok.x() << "," << ok.y();
+  EXPECT_GT(scrollRange, 0) << "the text scrolls";
+
+  // A short message is not cut: nothing to scroll.
+  scrollRange = -1;
+  Answerer again([&](QWidget *w) {
+    if (auto *text = w->findChild<QScrollArea *>())
+      scrollRange = text->verticalScrollBar()->maximum();
+    clickCaption(w, QStringLiteral("OK"));
+  });
+  real::messageBox(QStringLiteral("Compiling Product"), lines.first(), Buttons::Ok, &owner);
+  EXPECT_EQ(scrollRange, 0);
 }
 
 TEST(RealDialogs, FileDialogsProposeTheNameAndGiveTheChosenPathOrNothing) {

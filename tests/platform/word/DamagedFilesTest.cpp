@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "tests/platform/word/WordTestSupport.h"
+#include "tests/support/ProtectedDocument.h"
 
 using namespace wordtest;
 
@@ -63,6 +64,59 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
       doc->selection().collapse();
     }
   }
+  doc->close();
+}
+
+// A part protected by a password, as the office writes a Word 97 and a Word
+// 2007 document with one, and an empty file are refused, named for what they
+// are, with nothing inserted; the same documents without a password go in.
+TEST(DamagedFiles, AProtectedOrEmptyPartIsNamedForWhatItIs) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString source = dir.filePath(QStringLiteral("source.fodt"));
+  writeFile(source, fodt(para(QStringLiteral("Secret topic text."))));
+  struct Case {
+    QString path;
+    const char *says; // empty: inserted
+  };
+  QList<Case> cases;
+  for (const auto &[ext, filter] : {std::pair{"doc", "MS Word 97"}, std::pair{"docx", "MS Word 2007 XML"}}) {
+    const QString locked = dir.filePath(QStringLiteral("locked.%1").arg(QLatin1String(ext)));
+    protectedDocument::save(app.pipeName(), source, locked, filter, QStringLiteral("secret"));
+    cases.append({locked, "the file is protected by a password"});
+    const QString open = dir.filePath(QStringLiteral("open.%1").arg(QLatin1String(ext)));
+    protectedDocument::save(app.pipeName(), source, open, filter, QString());
+    cases.append({open, ""});
+  }
+  for (const char *name : {"empty.doc", "empty.docx", "empty.txt"}) {
+    cases.append({dir.filePath(QString::fromLatin1(name)), "the file is empty"});
+    writeFile(cases.last().path, QByteArray());
+  }
+
+  auto doc = app.documents().add();
+  doc->selection().insertAfter(QStringLiteral("Before"));
+  doc->selection().collapse();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const QString before = doc->text();
+    if (*c.says) {
+      try {
+        doc->selection().insertFile(c.path);
+        ADD_FAILURE() << "inserted";
+      } catch (const word::OfficeGone &e) {
+        FAIL() << "the office went: " << e.what();
+      } catch (const word::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Could not insert %1: %2").arg(c.path, QLatin1String(c.says)));
+      }
+      EXPECT_EQ(doc->text(), before);
+    } else {
+      EXPECT_NO_THROW(doc->selection().insertFile(c.path));
+      EXPECT_TRUE(doc->text().contains(QStringLiteral("Secret topic text."))) << doc->text().toStdString();
+      doc->selection().collapse();
+    }
+  }
+  EXPECT_EQ(app.documents().count(), 1) << "nothing was left open";
   doc->close();
 }
 

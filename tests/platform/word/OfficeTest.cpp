@@ -4,12 +4,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace wordtest;
@@ -188,9 +191,40 @@ TEST(WordOffice, AnOfficeThatEndsAtOnceCleanlyIsStartedAgain) {
   }
 }
 
-// An office of ours that stops answering is ended within the limit, both in
-// the middle of a call and when attaching to it; the next attachOrStart()
-// starts a new one.
+namespace {
+
+// Ends the office should a call still wait on it after `limitMs`, so that a
+// limit that does not hold fails the test instead of hanging it.
+class Rescue {
+public:
+  Rescue(qint64 pid, int limitMs)
+      : thread_([this, pid, limitMs] {
+          QElapsedTimer waited;
+          waited.start();
+          while (!done_.load() && waited.elapsed() < limitMs)
+            QThread::msleep(20);
+          if (!done_.load()) {
+            used_.store(true);
+            ::kill(-static_cast<pid_t>(pid), SIGKILL);
+          }
+        }) {}
+  ~Rescue() {
+    done_.store(true);
+    thread_.join();
+  }
+  bool used() const { return used_.load(); }
+
+private:
+  std::atomic<bool> done_{false}, used_{false};
+  std::thread thread_;
+};
+
+} // namespace
+
+// An office of ours that stops answering is ended within the limit: in the
+// middle of a call, also one that comes after a pause long enough for the
+// watch to have gone to sleep, and when attaching to it; the next
+// attachOrStart() starts a new one.
 TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
   REQUIRE_OFFICE();
   QTemporaryDir profile;
@@ -198,20 +232,25 @@ TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
   options.callTimeoutMs = 20000;
   options.stoppedLimitMs = 500;
 
-  for (bool duringCall : {true, false}) {
+  enum { DuringCall, AfterAPause, Attaching };
+  for (const int when : {DuringCall, AfterAPause, Attaching}) {
+    SCOPED_TRACE(when == DuringCall ? "during a call" : when == AfterAPause ? "a call after a pause" : "attaching");
     auto app = word::Application::attachOrStart(options);
     const qint64 pid = app->processId();
     StopOnExit stop{pid};
     auto doc = app->documents().add();
+    if (when == AfterAPause)
+      QThread::msleep(3000); // no call for a while
     ::kill(-static_cast<pid_t>(pid), SIGSTOP);
-    if (duringCall) {
+    const Rescue rescue(pid, options.callTimeoutMs);
+    if (when != Attaching) {
       QElapsedTimer timer;
       timer.start();
       try {
         doc->selection().insertAfter(QStringLiteral("\r\n"));
         ADD_FAILURE() << "a call to a stopped office must fail";
       } catch (const word::OfficeGone &e) {
-        EXPECT_TRUE(e.stoppedAnswering());
+        EXPECT_TRUE(e.stoppedAnswering()) << e.what();
         EXPECT_TRUE(e.message().contains(QStringLiteral("stopped answering"))) << e.message().toStdString();
         // The text it was writing is named, not put raw into the message.
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not write a paragraph break:")))
@@ -228,6 +267,7 @@ TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
     StopOnExit stopNext{next->processId()};
     EXPECT_TRUE(next->startedHere()) << "the stopped office was ended and a new one started";
     EXPECT_FALSE(processAlive(pid)) << "the stopped office is gone";
+    EXPECT_FALSE(rescue.used()) << "the stopped office was not ended within the limit";
     EXPECT_NO_THROW(next->quit());
   }
 }

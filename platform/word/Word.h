@@ -320,6 +320,17 @@ public:
   TableOfContents tableOfContents(int index = 1) const;
   // The number of pages once laid out.
   int pageCount() const;
+  // What each page shows once laid out, first page first: the name of its
+  // page style, its size (in 1/100 mm) and the texts of its header and footer
+  // (the first-page ones on the first page of a run of its style, the
+  // left-page ones on an even-numbered page, where the style has them apart;
+  // empty where it has none).
+  struct Page {
+    QString style;
+    int width = 0, height = 0;
+    QString header, footer;
+  };
+  std::vector<Page> pages() const;
 
 private:
   friend class Documents;

@@ -308,9 +308,9 @@ PartSections partSections(const QString &path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead)
     return PartSections::One;
-  const QByteArray bytes = f.readAll();
-  if (compoundFile(bytes))
+  if (compoundFile(f.peek(8)))
     return PartSections::Word97;
+  const QByteArray bytes = f.readAll();
   const auto lost = [](bool more) { return more ? PartSections::Lost : PartSections::One; };
   if (bytes.startsWith("{\\rtf")) {
     static const QRegularExpression sectionEnd(QStringLiteral("\\\\sect(?![a-z])"));
@@ -727,7 +727,7 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
   return right;
 }
 
-// After a Word 97 part went in at `partStart` (the styles of parts inserted
+// After a Word 97 part went in (`part` spans it; the styles of parts inserted
 // before it renamed, so that every "Convert <n>" page style is the part's
 // own), its sections are set up as a word processor inserts a document: the
 // office's import gave each section after the first its own page style
@@ -736,10 +736,11 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
 // takes the page style of the place the part went into, so that what follows
 // the part goes on with the manual's own. A part of one section is left as it
 // went in: in the section of the place.
-void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &partStart) {
+void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part) {
   // (Asked first, in one small call, of every Word 97 part.)
   if (!d.pageStyles()->hasByName("Convert 1"))
     return;
+  const Reference<text::XTextCursor> partStart = d.body()->createTextCursorByRange(part->getStart());
   int last = -1;
   bool first = false;
   for (const auto &name : d.pageStyles()->getElementNames())
@@ -994,10 +995,8 @@ QStringList Selection::insertFile(const QString &path) {
         x->setString(rtl::OUString());
     }
     d_->knownBookmarks = takeOverPlaces(*s, *d_, before, brought);
-    if (sections == PartSections::Word97 && d_->cursorInBody) {
-      Reference<text::XTextCursor> start = d_->body()->createTextCursorByRange(at->getStart());
-      keepOwnSections(*d_, start);
-    }
+    if (sections == PartSections::Word97 && d_->cursorInBody)
+      keepOwnSections(*d_, at);
     d_->cursor = at;
     d_->selectionMoved();
     d_->knownCollapsed = false;

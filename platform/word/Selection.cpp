@@ -302,6 +302,7 @@ enum class PartSections {
   Word97, // a Word 97 (or Word 6/95) document: its insert keeps its sections
   Lost,   // more than one section, which its insert would drop
   One,    // one section, or a kind of file with no sections of its own
+  OneOwnStyle, // one section whose first paragraph names a page style, which its insert brings
 };
 PartSections partSections(const QString &path) {
   constexpr qint64 kMostRead = 64 * 1024 * 1024;
@@ -328,7 +329,7 @@ PartSections partSections(const QString &path) {
   int starts = 0;
   for (auto it = startsSection.globalMatch(QString::fromUtf8(xml)); it.hasNext() && starts < 2; it.next())
     ++starts;
-  return lost(starts > 1);
+  return starts == 1 ? PartSections::OneOwnStyle : lost(starts > 1);
 }
 
 // A copy of the part at `path` as a Word 97 document in `folder`, made by the
@@ -958,6 +959,11 @@ QStringList Selection::insertFile(const QString &path) {
     const bool atParagraphStart = d_->knownAtParagraphStart.has_value()
                                       ? *d_->knownAtParagraphStart
                                       : bool(Reference<text::XParagraphCursor>(at, UNO_QUERY_THROW)->isStartOfParagraph());
+    // A part of one section goes in in the section of the place: a page style
+    // its first paragraph brings is given back to the place's.
+    std::optional<Any> placeStyle;
+    if (sections == PartSections::OneOwnStyle && atParagraphStart && d_->cursorInBody)
+      placeStyle = Reference<beans::XPropertySet>(at, UNO_QUERY_THROW)->getPropertyValue("PageDescName");
     const std::set<rtl::OUString> before = d_->knownBookmarks ? *d_->knownBookmarks : bookmarkSet(*d_);
     d_->knownBookmarks.reset(); // known again once the insert is through
     // A part may bring page styles of its own, with their headers and footers.
@@ -997,6 +1003,15 @@ QStringList Selection::insertFile(const QString &path) {
     d_->knownBookmarks = takeOverPlaces(*s, *d_, before, brought);
     if (sections == PartSections::Word97 && d_->cursorInBody)
       keepOwnSections(*d_, at);
+    if (placeStyle) {
+      const Reference<text::XTextCursor> first = d_->body()->createTextCursorByRange(at->getStart());
+      rtl::OUString style;
+      *placeStyle >>= style;
+      if (style.isEmpty())
+        Reference<beans::XPropertyState>(first, UNO_QUERY_THROW)->setPropertyToDefault("PageDescName");
+      else
+        Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->setPropertyValue("PageDescName", *placeStyle);
+    }
     d_->cursor = at;
     d_->selectionMoved();
     d_->knownCollapsed = false;

@@ -89,6 +89,33 @@ QByteArray twoSectionTopic(const QString &label, const QString &token, bool left
       .toUtf8();
 }
 
+// A topic of one section whose first paragraph names a page style of its own,
+// with its own header, and the place "End" at its end.
+QByteArray oneSectionTopicWithOwnStyle() {
+  return QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:automatic-styles>"
+      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Own_20_Page\"/>"
+      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\" "
+      "fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" "
+      "fo:margin-right=\"2cm\"/></style:page-layout>"
+      "</office:automatic-styles>"
+      "<office:master-styles>"
+      "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+      "<style:master-page style:name=\"Own_20_Page\" style:display-name=\"Own Page\" "
+      "style:page-layout-name=\"pm1\"><style:header><text:p>Header of a one-section topic</text:p></style:header>"
+      "</style:master-page>"
+      "</office:master-styles>"
+      "<office:body><office:text>"
+      "<text:p text:style-name=\"P1\">Body of the third topic.<text:bookmark text:name=\"End\"/></text:p>"
+      "</office:text></office:body></office:document>\n");
+}
+
 // The same topic written as RTF (the office's own RTF of it loses the text).
 QByteArray twoSectionRtfTopic(const QString &label, const QString &token) {
   const QString t = label + token;
@@ -261,17 +288,20 @@ TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
 // processor inserts a document, its first section keeps its own page setup
 // (header, footer, landscape pages), SmartField replaced, and its last one
 // takes the manual's, so that the later topic and the conclusion carry the
-// manual's header, never the topic's.
+// manual's header, never the topic's. The later topic is of one section that
+// names a page style of its own: it too goes in with the manual's.
 TEST_F(RealOfficeParts, ATopicsFirstSectionsKeepTheirOwnPageSetup) {
   const QString token = QStringLiteral("<!Customer Name!>");
-  const QString first = path("first.rtf"), third = path("third.rtf");
+  const QString first = path("first.rtf");
   writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
-  writeFile(third, wordtest::rtfTopic("Third topic", "Third", "Body of the third topic."));
+  QString third;
   const QStringList kinds = {QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("rtf"), QStringLiteral("odt")};
   QStringList parts;
   {
     auto app = word::Application::attachOrStart(options);
     const QuitAtTheEnd quit{app.get()};
+    third = wordtest::convert(*app, dir.path(), QStringLiteral("third"), oneSectionTopicWithOwnStyle(),
+                              QStringLiteral("odt"));
     for (const QString &kind : kinds) {
       const QString label = kind + QLatin1Char(' ');
       if (kind == QLatin1String("rtf")) {

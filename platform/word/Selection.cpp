@@ -8,6 +8,7 @@
 
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -36,10 +37,17 @@
 #include <com/sun/star/util/XPropertyReplace.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <set>
+
+#include <zlib.h>
 
 using namespace css;
 using css::uno::Any;
@@ -188,6 +196,11 @@ bool holdsBinary(const QString &path) {
   return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
 }
 
+// Whether a file is a compound file (a Word 97 or Word 6/95 document).
+bool compoundFile(const QByteArray &bytes) {
+  return bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+}
+
 // Whether a file is, by its own bytes, a word-processor document of a kind the
 // office reads as such: a Word 97 document (its compound file holds a
 // "WordDocument" stream, and a stream begins with the Word mark), an
@@ -202,7 +215,7 @@ bool recognisedDocument(const QString &path) {
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || f.size() < 64)
     return false;
   const QByteArray bytes = f.readAll();
-  if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
+  if (compoundFile(bytes)) {
     static const QByteArray stream = [] {
       QByteArray name;
       for (char c : QByteArrayLiteral("WordDocument"))
@@ -237,6 +250,123 @@ bool recognisedDocument(const QString &path) {
   const QByteArray head = bytes.left(4096);
   return (head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF<?xml")) && head.contains("<office:document") &&
          head.contains("office:mimetype=\"application/vnd.oasis.opendocument.text\"");
+}
+
+// The member `name` of a zip package (an Office Open XML or OpenDocument
+// file), unpacked; empty when there is none or it cannot be read.
+QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
+  const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint32(quint8(zip[at]) | quint8(zip[at + 1]) << 8) : 0u; };
+  const auto u32 = [&](qsizetype at) { return at + 4 <= zip.size() ? u16(at) | u16(at + 2) << 16 : 0u; };
+  const qsizetype eocd = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+  if (eocd < 0)
+    return {};
+  qsizetype at = u32(eocd + 16);
+  for (quint32 n = u16(eocd + 10); n > 0 && at + 46 <= zip.size() && zip.mid(at, 4) == "PK\x01\x02"; --n) {
+    const quint32 method = u16(at + 10), packed = u32(at + 20), size = u32(at + 24);
+    const quint32 nameLength = u16(at + 28), local = u32(at + 42);
+    if (zip.mid(at + 46, nameLength) == name) {
+      if (local + 30 > quint32(zip.size()) || size > 64u * 1024 * 1024)
+        return {};
+      const qsizetype data = qsizetype(local) + 30 + u16(local + 26) + u16(local + 28);
+      if (data + qsizetype(packed) > zip.size())
+        return {};
+      if (method == 0)
+        return zip.mid(data, packed);
+      if (method != 8)
+        return {};
+      QByteArray out(qsizetype(size), '\0');
+      z_stream z{};
+      if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return {};
+      z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
+      z.avail_in = packed;
+      z.next_out = reinterpret_cast<Bytef *>(out.data());
+      z.avail_out = size;
+      const int r = inflate(&z, Z_FINISH);
+      inflateEnd(&z);
+      return r == Z_STREAM_END ? out : QByteArray();
+    }
+    at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+  }
+  return {};
+}
+
+// How a part's sections go in, told by its own bytes. The office's insert of
+// a part of more than one section drops the page styles of its sections, and
+// with them their headers and footers and the breaks between them, unless
+// the part is a Word 97 document. A Word 2007 document
+// has a section's settings at the end of each section; an RTF document ends
+// each section but the last with \sect; an OpenDocument text starts each
+// section with a paragraph style that names a page style.
+enum class PartSections {
+  Word97, // a Word 97 (or Word 6/95) document: its insert keeps its sections
+  Lost,   // more than one section, which its insert would drop
+  One,    // one section, or a kind of file with no sections of its own
+  OneOwnStyle, // one section whose first paragraph names a page style, which its insert brings
+};
+PartSections partSections(const QString &path) {
+  constexpr qint64 kMostRead = 64 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead)
+    return PartSections::One;
+  if (compoundFile(f.peek(8)))
+    return PartSections::Word97;
+  const QByteArray bytes = f.readAll();
+  const auto lost = [](bool more) { return more ? PartSections::Lost : PartSections::One; };
+  if (bytes.startsWith("{\\rtf")) {
+    static const QRegularExpression sectionEnd(QStringLiteral("\\\\sect(?![a-z])"));
+    return lost(QString::fromLatin1(bytes).contains(sectionEnd));
+  }
+  QByteArray xml = bytes;
+  if (bytes.startsWith("PK\x03\x04")) {
+    xml = zipMember(bytes, "word/document.xml");
+    if (!xml.isEmpty())
+      return lost(xml.count("<w:sectPr") > 1);
+    xml = zipMember(bytes, "content.xml");
+  }
+  // OpenDocument: the page styles that paragraphs' styles start sections with.
+  static const QRegularExpression startsSection(QStringLiteral("master-page-name=\"([^\"]+)\""));
+  int starts = 0;
+  for (auto it = startsSection.globalMatch(QString::fromUtf8(xml)); it.hasNext() && starts < 2; it.next())
+    ++starts;
+  return starts == 1 ? PartSections::OneOwnStyle : lost(starts > 1);
+}
+
+// A copy of the part at `path` as a Word 97 document in `folder`, made by the
+// office (with no macro run): its insert keeps every section's page style.
+// Empty when the office cannot make one; the part then goes in as it is.
+QString word97Copy(Session &s, const QString &path, const QString &folder) {
+  const QString copy = folder + QStringLiteral("/part.doc");
+  try {
+    const beans::PropertyValue load[] = {prop("Hidden", Any(true)), prop("ReadOnly", Any(true)),
+                                         prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE))};
+    Reference<lang::XComponent> part = s.desktop->loadComponentFromURL(fileUrl(path), "_blank", 0,
+                                                                       uno::Sequence<beans::PropertyValue>(load, 3));
+    if (!part.is())
+      return QString();
+    struct CloseAtEnd {
+      Reference<lang::XComponent> part;
+      ~CloseAtEnd() {
+        try {
+          Reference<util::XCloseable> c(part, UNO_QUERY);
+          if (c.is())
+            c->close(true);
+          else
+            part->dispose();
+        } catch (const uno::Exception &) {
+        }
+      }
+    } closeAtEnd{part};
+    const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
+                                          prop("Overwrite", Any(true))};
+    Reference<frame::XStorable>(part, UNO_QUERY_THROW)
+        ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
+  } catch (const lang::DisposedException &) {
+    throw;
+  } catch (const uno::Exception &) {
+    return QString();
+  }
+  return QFileInfo::exists(copy) ? copy : QString();
 }
 
 // Refuses a part the office would not insert as the document it is: one of a
@@ -602,6 +732,67 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
   return right;
 }
 
+// After a Word 97 part went in (`part` spans it; the styles of parts inserted
+// before it renamed, so that every "Convert <n>" page style is the part's
+// own), its sections are set up as a word processor inserts a document: the
+// office's import gave each section after the first its own page style
+// ("Convert 1", ...) and made one for the first ("Convert 0") without giving
+// it to the part; every section but the last keeps its own, and the last one
+// takes the page style of the place the part went into, so that what follows
+// the part goes on with the manual's own. A part of one section is left as it
+// went in: in the section of the place.
+void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part) {
+  // (Asked first, in one small call, of every Word 97 part.)
+  if (!d.pageStyles()->hasByName("Convert 1"))
+    return;
+  const Reference<text::XTextCursor> partStart = d.body()->createTextCursorByRange(part->getStart());
+  int last = -1;
+  bool first = false;
+  for (const auto &name : d.pageStyles()->getElementNames())
+    if (convertedStyleName(name)) {
+      const int n = name.copy(8).toInt32();
+      first = first || n == 0;
+      last = std::max(last, n);
+    }
+  if (last < 1)
+    return;
+  const rtl::OUString lastStyle = "Convert " + rtl::OUString::number(last);
+  const SectionStart place = sectionAt(d, partStart);
+  if (!d.searchable.is())
+    d.searchable.set(d.model, UNO_QUERY_THROW);
+  // The part's section starts, from its first on (the office's search for a
+  // paragraph that names any page style; one call for each).
+  Reference<util::XSearchDescriptor> find = d.searchable->createSearchDescriptor();
+  Reference<util::XPropertyReplace> attributes(find, UNO_QUERY_THROW);
+  attributes->setSearchAttributes(props({prop("PageDescName", Any(rtl::OUString()))}));
+  attributes->setValueSearch(false);
+  Reference<beans::XPropertySet> lastStart;
+  Reference<uno::XInterface> at(partStart, UNO_QUERY);
+  for (int n = 0; n <= last + 1 && !lastStart.is(); ++n) {
+    const Reference<uno::XInterface> found = d.searchable->findNext(at, find);
+    const Reference<beans::XPropertySet> paragraph(found, UNO_QUERY);
+    if (!paragraph.is())
+      break;
+    rtl::OUString style;
+    paragraph->getPropertyValue("PageDescName") >>= style;
+    if (style == lastStyle)
+      lastStart = paragraph;
+    at = found;
+  }
+  if (!lastStart.is())
+    return;
+  lastStart->setPropertyValue("PageDescName", Any(place.style));
+  // Nor does the page numbering start again there: that too is the place's.
+  Reference<beans::XPropertyState> numbering(lastStart, UNO_QUERY);
+  if (numbering.is())
+    numbering->setPropertyToDefault("PageNumberOffset");
+  // (In the middle of a paragraph, the part's first section takes in the text
+  // in front of it, as it does in a word processor.)
+  if (first)
+    Reference<beans::XPropertySet>(partStart, UNO_QUERY_THROW)
+        ->setPropertyValue("PageDescName", Any(rtl::OUString("Convert 0")));
+}
+
 // A point place where a section break went in stays in front of the break,
 // at the end of the section it closes ("End" of the part before the break);
 // the office moves such places into the new paragraph, so they are put back.
@@ -748,7 +939,21 @@ QStringList Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file is empty").arg(what));
   QStringList brought;
   guarded(s, what, [&] {
-    const rtl::OUString filter = checkInsertable(*s, fi, what);
+    rtl::OUString filter = checkInsertable(*s, fi, what);
+    // A part whose sections the office's insert would drop goes in as a
+    // Word 97 copy of itself, whose insert keeps them.
+    QString source = fi.absoluteFilePath();
+    std::optional<QTemporaryDir> scratch;
+    PartSections sections = partSections(source);
+    if (sections == PartSections::Lost) {
+      scratch.emplace();
+      if (const QString copy = scratch->isValid() ? word97Copy(*s, source, scratch->path()) : QString();
+          !copy.isEmpty()) {
+        source = copy;
+        filter = rtl::OUString();
+        sections = PartSections::Word97;
+      }
+    }
     d_->holdLayout();
     // Into the selection itself, which spans what was inserted afterwards (a
     // selection that spans text is left as it was should the insert fail).
@@ -760,6 +965,11 @@ QStringList Selection::insertFile(const QString &path) {
     const bool atParagraphStart = d_->knownAtParagraphStart.has_value()
                                       ? *d_->knownAtParagraphStart
                                       : bool(Reference<text::XParagraphCursor>(at, UNO_QUERY_THROW)->isStartOfParagraph());
+    // A part of one section goes in in the section of the place: a page style
+    // its first paragraph brings is given back to the place's.
+    std::optional<Any> placeStyle;
+    if (sections == PartSections::OneOwnStyle && atParagraphStart && d_->cursorInBody)
+      placeStyle = Reference<beans::XPropertySet>(at, UNO_QUERY_THROW)->getPropertyValue("PageDescName");
     const std::set<rtl::OUString> before = d_->knownBookmarks ? *d_->knownBookmarks : bookmarkSet(*d_);
     d_->knownBookmarks.reset(); // known again once the insert is through
     // A part may bring page styles of its own, with their headers and footers.
@@ -772,7 +982,7 @@ QStringList Selection::insertFile(const QString &path) {
         filter.isEmpty() ? props({prop("MacroExecutionMode", never)})
                          : props({prop("MacroExecutionMode", never), prop("FilterName", Any(filter))});
     Reference<document::XDocumentInsertable>(at, UNO_QUERY_THROW)
-        ->insertDocumentFromURL(fileUrl(fi.absoluteFilePath()), how);
+        ->insertDocumentFromURL(fileUrl(source), how);
     if (at->isCollapsed()) {
       if (protectedByPassword(*s, fi.absoluteFilePath()))
         throw Error(QStringLiteral("%1: the file is protected by a password").arg(what));
@@ -800,6 +1010,17 @@ QStringList Selection::insertFile(const QString &path) {
         x->setString(rtl::OUString());
     }
     d_->knownBookmarks = takeOverPlaces(*s, *d_, before, brought);
+    if (sections == PartSections::Word97 && d_->cursorInBody)
+      keepOwnSections(*d_, at);
+    if (placeStyle) {
+      const Reference<text::XTextCursor> first = d_->body()->createTextCursorByRange(at->getStart());
+      rtl::OUString style;
+      *placeStyle >>= style;
+      if (style.isEmpty())
+        Reference<beans::XPropertyState>(first, UNO_QUERY_THROW)->setPropertyToDefault("PageDescName");
+      else
+        Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->setPropertyValue("PageDescName", *placeStyle);
+    }
     d_->cursor = at;
     d_->selectionMoved();
     d_->knownCollapsed = false;

@@ -34,7 +34,10 @@
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -1128,6 +1131,54 @@ int replaceInText(const Reference<text::XText> &text, const QString &findText, c
 }
 
 } // namespace
+
+std::vector<Document::Page> Document::pages() const {
+  Session *s = d_->live();
+  return guardedValue<std::vector<Page>>(s, QStringLiteral("Could not lay out %1").arg(d_->describe()), [&] {
+    d_->releaseLayout();
+    const int count = layoutPages(d_->model);
+    Reference<text::XTextViewCursor> view =
+        Reference<text::XTextViewCursorSupplier>(d_->model->getCurrentController(), UNO_QUERY_THROW)->getViewCursor();
+    Reference<text::XPageCursor> pages(view, UNO_QUERY_THROW);
+    static const uno::Sequence<rtl::OUString> asked = [] {
+      const rtl::OUString names[] = {"HeaderIsOn",     "HeaderIsShared", "FooterIsOn",     "FooterIsShared",
+                                     "FirstIsShared",  "HeaderText",     "HeaderTextLeft", "HeaderTextFirst",
+                                     "FooterText",     "FooterTextLeft", "FooterTextFirst", "Width",
+                                     "Height"};
+      return uno::Sequence<rtl::OUString>(names, 13);
+    }();
+    std::vector<Page> result;
+    for (int p = 1; p <= count; ++p) {
+      pages->jumpToPage(sal_Int16(p));
+      rtl::OUString name;
+      Reference<beans::XPropertySet>(view, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= name;
+      const uno::Sequence<Any> v =
+          propertyValues(Reference<beans::XMultiPropertySet>(d_->pageStyle(name), UNO_QUERY_THROW), asked);
+      auto flag = [&](int i) {
+        bool b = true;
+        v[i] >>= b;
+        return b;
+      };
+      const bool firstOfRun = result.empty() || result.back().style != qs(name);
+      auto text = [&](int on, int shared, int main) {
+        if (!flag(on))
+          return QString();
+        int which = main;
+        if (firstOfRun && !flag(4))
+          which = main + 2;
+        else if (p % 2 == 0 && !flag(shared))
+          which = main + 1;
+        Reference<text::XText> t(v[which], UNO_QUERY);
+        return t.is() ? wholeText(t) : QString();
+      };
+      sal_Int32 width = 0, height = 0;
+      v[11] >>= width;
+      v[12] >>= height;
+      result.push_back({qs(name), int(width), int(height), text(0, 1, 5), text(2, 3, 8)});
+    }
+    return result;
+  });
+}
 
 std::vector<Story> Document::stories() const {
   Session *s = d_->live();

@@ -76,6 +76,15 @@
 //    Word document this is a section break that starts on an odd page.
 // A point place where a break goes in (the "End" of the part before it) stays
 // in front of the break, in the section the break closes.
+// A part inserted with Selection::insertFile() goes in as a word processor
+// inserts a document: each of its sections but the last keeps its own page
+// setup (size, orientation, margins, headers and footers of every kind), and
+// its last one (for a part of one section, the whole part) takes the page
+// style of the place it goes into, so that what follows the part, and a break
+// placed behind it, goes on with the document's own. This holds for Word 97,
+// Word 2007, RTF and OpenDocument parts alike (a part of several sections
+// that is no Word 97 document goes in as a Word 97 copy that the office makes
+// of it, as only that insert keeps sections).
 // Selection::setVerticalAlignment() gives the section at the selection its own
 // copy of its page style (or pair, or first-page chain) with the alignment
 // set, so that only that section's pages change; saved as a Word document it
@@ -348,6 +357,17 @@ public:
   TableOfContents tableOfContents(int index = 1) const;
   // The number of pages once laid out.
   int pageCount() const;
+  // What each page shows once laid out, first page first: the name of its
+  // page style, its size (in 1/100 mm) and the texts of its header and footer
+  // (the first-page ones on the first page of a run of its style, the
+  // left-page ones on an even-numbered page, where the style has them apart;
+  // empty where it has none).
+  struct Page {
+    QString style;
+    int width = 0, height = 0;
+    QString header, footer;
+  };
+  std::vector<Page> pages() const;
 
 private:
   friend class Documents;
@@ -367,7 +387,8 @@ public:
   // spans the inserted contents. Places in the inserted part take over their
   // names (see the top of this file). Inserted at the start of a paragraph,
   // the part's first paragraph takes that paragraph's place (and page
-  // style), with no empty paragraph left in front of it. Returns the names
+  // style), with no empty paragraph left in front of it; the part's sections
+  // keep their page setup as the top of this file says. Returns the names
   // of the places the part brought (a place of the same name that was there
   // before and that the part did not bring is not among them). Throws when
   // the file is missing, unreadable or empty, when it is protected by a

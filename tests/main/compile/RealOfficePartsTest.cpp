@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,12 +42,18 @@ QByteArray rtfTopicWithoutEnd(const QString &headingText, const QString &body) {
       .toLatin1();
 }
 
-// A topic in two sections, each with a page style of its own: the first with
-// a header, the second with a header, a header of its own for left pages (in
-// a table, and on no page yet: the section has one page) and a footer, each
-// holding `label` and `token`; the place "End" at its end.
-QByteArray twoSectionTopic(const QString &label, const QString &token) {
+// A topic in two sections, each with a page style of its own: the first,
+// landscape, with a header and a footer, and with `leftHeader` a header of its
+// own for left pages (in a table), the second with a header and a footer;
+// each holding `label` and `token`; the place "End" at its end.
+QByteArray twoSectionTopic(const QString &label, const QString &token, bool leftHeader = false) {
   const QString t = (label + token).toHtmlEscaped();
+  const QString left = leftHeader ? QStringLiteral("<style:header-left><table:table table:name=\"LeftHeader\">"
+                                                   "<table:table-column/><table:table-row><table:table-cell><text:p>"
+                                                   "Left header for section-0 %1</text:p></table:table-cell>"
+                                                   "</table:table-row></table:table></style:header-left>")
+                                        .arg(t)
+                                  : QString();
   return QStringLiteral(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -61,17 +68,17 @@ QByteArray twoSectionTopic(const QString &label, const QString &token) {
              "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\" "
              "fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" "
              "fo:margin-right=\"2cm\"/></style:page-layout>"
+             "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"29.7cm\" "
+             "fo:page-height=\"21cm\" style:print-orientation=\"landscape\" fo:margin-top=\"1cm\" "
+             "fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" fo:margin-right=\"1cm\"/></style:page-layout>"
              "</office:automatic-styles>"
              "<office:master-styles>"
              "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
              "<style:master-page style:name=\"Part_20_One\" style:display-name=\"Part One\" "
-             "style:page-layout-name=\"pm1\"><style:header><text:p>Header for section-0 %1</text:p></style:header>"
-             "</style:master-page>"
+             "style:page-layout-name=\"pm2\"><style:header><text:p>Header for section-0 %1</text:p></style:header>%3"
+             "<style:footer><text:p>Footer for section-0 %1</text:p></style:footer></style:master-page>"
              "<style:master-page style:name=\"Part_20_Two\" style:display-name=\"Part Two\" "
              "style:page-layout-name=\"pm1\"><style:header><text:p>Header for section-1 %1</text:p></style:header>"
-             "<style:header-left><table:table table:name=\"LeftHeader\"><table:table-column/><table:table-row>"
-             "<table:table-cell><text:p>Left header for section-1 %1</text:p></table:table-cell></table:table-row>"
-             "</table:table></style:header-left>"
              "<style:footer><text:p>Footer for section-1 %1</text:p></style:footer></style:master-page>"
              "</office:master-styles>"
              "<office:body><office:text>"
@@ -79,8 +86,52 @@ QByteArray twoSectionTopic(const QString &label, const QString &token) {
              "<text:p text:style-name=\"P2\">Sections topic, part two</text:p>"
              "<text:p>Sections topic ends<text:bookmark text:name=\"End\"/></text:p>"
              "</office:text></office:body></office:document>\n")
-      .arg(t, token.toHtmlEscaped())
+      .arg(t, token.toHtmlEscaped(), left)
       .toUtf8();
+}
+
+// A topic of one section whose first paragraph names a page style of its own,
+// with its own header, and the place "End" at its end.
+QByteArray oneSectionTopicWithOwnStyle() {
+  return QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:automatic-styles>"
+      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Own_20_Page\"/>"
+      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\" "
+      "fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" "
+      "fo:margin-right=\"2cm\"/></style:page-layout>"
+      "</office:automatic-styles>"
+      "<office:master-styles>"
+      "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+      "<style:master-page style:name=\"Own_20_Page\" style:display-name=\"Own Page\" "
+      "style:page-layout-name=\"pm1\"><style:header><text:p>Header of a one-section topic</text:p></style:header>"
+      "</style:master-page>"
+      "</office:master-styles>"
+      "<office:body><office:text>"
+      "<text:p text:style-name=\"P1\">Body of the third topic.<text:bookmark text:name=\"End\"/></text:p>"
+      "</office:text></office:body></office:document>\n");
+}
+
+// The same topic written as RTF (the office's own RTF of it loses the text).
+QByteArray twoSectionRtfTopic(const QString &label, const QString &token) {
+  const QString t = label + token;
+  return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\paperw11906\\paperh16838"
+                        "\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\margtsxn567\\margbsxn567"
+                        "{\\header\\pard\\plain Header for section-0 %1\\par}"
+                        "{\\footer\\pard\\plain Footer for section-0 %1\\par}"
+                        "\\pard\\plain Sections topic, part one, %2\\par"
+                        "\\sect\\sectd\\pgwsxn11906\\pghsxn16838"
+                        "{\\header\\pard\\plain Header for section-1 %1\\par}"
+                        "{\\footer\\pard\\plain Footer for section-1 %1\\par}"
+                        "\\pard\\plain Sections topic, part two\\par"
+                        "\\pard\\plain Sections topic ends{\\*\\bkmkstart End}{\\*\\bkmkend End}\\par}")
+      .arg(t, token)
+      .toLatin1();
 }
 
 // The main window on the demo Product, with the first `topics.size()` topics
@@ -138,6 +189,39 @@ bool ascending(const QList<qsizetype> &at) {
     if (at[i] < 0 || (i > 0 && at[i] <= at[i - 1]))
       return false;
   return true;
+}
+
+// The header and footer of each page of a saved manual, one line a page,
+// "landscape" in front for a page wider than high.
+QStringList pageHeaders(word::Application &app, const QString &path) {
+  auto doc = app.documents().open(path, true);
+  QStringList lines;
+  for (const word::Document::Page &p : doc->pages())
+    lines << (p.width > p.height ? QStringLiteral("landscape ") : QString()) + p.header.trimmed() +
+                 QStringLiteral(" | ") + p.footer.trimmed();
+  doc->close();
+  return lines;
+}
+
+// The demo template's header, its SmartField replaced.
+const QString kManualHeader = QStringLiteral("Brewmaster 3000 \u2013 prepared for ACME Coffee");
+
+// Checks, page by page, that the pages in `own` (page number: label) show the
+// first section of the two-section topic of that label, its SmartField
+// replaced, and that every other page shows the manual's header.
+void expectOwnHeadersOnlyOn(const QStringList &pages, const QMap<int, QString> &own,
+                            const QString &header = QStringLiteral("Header")) {
+  for (qsizetype i = 0; i < pages.size(); ++i) {
+    const QString page = pages[i];
+    SCOPED_TRACE(QStringLiteral("page %1 of\n%2").arg(i + 1).arg(pages.join('\n')).toStdString());
+    if (own.contains(int(i) + 1)) {
+      const QString label = own[int(i) + 1];
+      EXPECT_EQ(page, QStringLiteral("landscape %2 for section-0 %1ACME Coffee | Footer for section-0 %1ACME Coffee")
+                          .arg(label, header));
+    } else {
+      EXPECT_TRUE(page.startsWith(kManualHeader + QStringLiteral(" | Trainer: "))) << page.toStdString();
+    }
+  }
 }
 
 class RealOfficeParts : public ::testing::Test {
@@ -200,25 +284,81 @@ TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
       << text.toStdString();
 }
 
-// A SmartField in the headers and the footer of the page style of a topic's
-// second section, as the office made it from a Word document, is replaced
-// there in the saved manual; also with two such topics, whose page styles the
-// office's import names alike.
+// A topic of two sections, each with its own header and footer, between
+// topics of one, as a Word 97, Word 2007, RTF and OpenDocument file: as a word
+// processor inserts a document, its first section keeps its own page setup
+// (header, footer, landscape pages), SmartField replaced, and its last one
+// takes the manual's, so that the later topic and the conclusion carry the
+// manual's header, never the topic's. The later topic is of one section that
+// names a page style of its own: it too goes in with the manual's.
+TEST_F(RealOfficeParts, ATopicsFirstSectionsKeepTheirOwnPageSetup) {
+  const QString token = QStringLiteral("<!Customer Name!>");
+  const QString first = path("first.rtf");
+  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
+  QString third;
+  const QStringList kinds = {QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("rtf"), QStringLiteral("odt")};
+  QStringList parts;
+  {
+    auto app = word::Application::attachOrStart(options);
+    const QuitAtTheEnd quit{app.get()};
+    third = wordtest::convert(*app, dir.path(), QStringLiteral("third"), oneSectionTopicWithOwnStyle(),
+                              QStringLiteral("odt"));
+    for (const QString &kind : kinds) {
+      const QString label = kind + QLatin1Char(' ');
+      if (kind == QLatin1String("rtf")) {
+        parts << path(QStringLiteral("sections-rtf.rtf"));
+        writeFile(parts.last(), twoSectionRtfTopic(label, token));
+      } else {
+        parts << wordtest::convert(*app, dir.path(), QStringLiteral("sections-") + kind, twoSectionTopic(label, token),
+                                   kind);
+      }
+    }
+  }
+  for (qsizetype k = 0; k < kinds.size(); ++k) {
+    SCOPED_TRACE(kinds[k].toStdString());
+    chooseTopics(*w, {first, parts[k], third});
+    w->SmartFieldChk->setChecked(true);
+    SmartFieldModule::Fields = {{token, QStringLiteral("ACME Coffee")}};
+    const QString manual = path(QStringLiteral("manual-%1.doc").arg(kinds[k]));
+    build(*w, manual);
+    ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    DCEWindow::instance().CloseAndReturn();
+
+    auto app = word::Application::attachOrStart(options);
+    const QuitAtTheEnd quit{app.get()};
+    // The first topic; the topic's own first section; its second section,
+    // the third topic and the conclusion in the manual's setup.
+    const QStringList pages = pageHeaders(*app, manual);
+    EXPECT_EQ(pages.size(), 5) << pages.join('\n').toStdString();
+    expectOwnHeadersOnlyOn(pages, {{2, kinds[k] + QLatin1Char(' ')}});
+    const QString text = readBack(*app, manual).body;
+    EXPECT_TRUE(ascending(positions(text, {"Body of the first topic.", "Sections topic, part one",
+                                           "Sections topic, part two", "Body of the third topic.",
+                                           "You have covered:"})))
+        << text.toStdString();
+  }
+}
+
+// SmartFields in the headers and footers that topics made from Word 97
+// documents keep are replaced in the saved manual, however many such topics
+// it holds: the office's import names their page styles alike ("Convert 0",
+// ...), and from the third one on a handle kept of a style renamed since
+// would hide the new one of that name.
 TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryHeaderAndFooter) {
   const QString token = QStringLiteral("<!Customer Name!>");
-  const QStringList labels = {QStringLiteral("Topic A "), QStringLiteral("Topic B ")};
+  const QStringList labels = {QStringLiteral("Topic A "), QStringLiteral("Topic B "), QStringLiteral("Topic C ")};
   QStringList sections;
   {
     auto app = word::Application::attachOrStart(options);
     const QuitAtTheEnd quit{app.get()};
     for (int k = 0; k < labels.size(); ++k)
       sections << wordtest::convert(*app, dir.path(), QStringLiteral("sections-%1").arg(k),
-                                    twoSectionTopic(labels[k], token), QStringLiteral("doc"));
+                                    twoSectionTopic(labels[k], token, true), QStringLiteral("doc"));
   }
   const QString first = path("first.rtf"), third = path("third.rtf");
   writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
   writeFile(third, wordtest::rtfTopic("Third topic", "Third", "Body of the third topic."));
-  chooseTopics(*w, {first, sections[0], sections[1], third});
+  chooseTopics(*w, {first, sections[0], sections[1], sections[2], third});
   w->SmartFieldChk->setChecked(true);
   SmartFieldModule::Fields = {{token, QStringLiteral("ACME Coffee")}};
   const QString manual = path("manual.doc");
@@ -231,14 +371,16 @@ TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryHeaderAndFooter) {
   const QuitAtTheEnd quit{app.get()};
   const ReadBack back = readBack(*app, manual);
   EXPECT_FALSE(back.all().contains(token)) << back.all().toStdString();
+  // Each topic's first section has one page, an even one, so its left-page
+  // header shows; its right-page header is on no page yet.
   const QString stories = back.stories.join('\n');
-  // (The first section of a part takes the page style of the paragraph it
-  // goes into, so the part's own first header is not in the manual.)
-  for (const QString &label : labels)
-    for (const char *kind : {"Header", "Left header", "Footer"}) {
-      const QString text = QStringLiteral("%1 for section-1 %2ACME Coffee").arg(QString::fromUtf8(kind), label);
-      EXPECT_TRUE(stories.contains(text)) << text.toStdString() << "\n" << stories.toStdString();
-    }
+  for (const QString &label : labels) {
+    const QString right = QStringLiteral("Header for section-0 %1ACME Coffee").arg(label);
+    EXPECT_TRUE(stories.contains(right)) << right.toStdString() << "\n" << stories.toStdString();
+  }
+  const QStringList pages = pageHeaders(*app, manual);
+  EXPECT_EQ(pages.size(), 9) << pages.join('\n').toStdString();
+  expectOwnHeadersOnlyOn(pages, {{2, labels[0]}, {4, labels[1]}, {6, labels[2]}}, QStringLiteral("Left header"));
 }
 
 // A topic of random bytes named .doc between two good ones: the manual is

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <QFile>
@@ -738,7 +739,7 @@ static QString temporaryFolder(const QString &profile) {
 // program (a manual left open for viewing) and takes no signals meant for
 // this program's terminal. With an empty `pipe` it listens nowhere.
 static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, const QString &pipe,
-                          bool terminateAfterInit) {
+                          bool terminateAfterInit, const QString &tempFolder = QString()) {
   const QString program = OfficeOptions::findProgram(options.program);
   if (program.isEmpty())
     throw Error(options.program.isEmpty()
@@ -768,7 +769,7 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  const std::vector<QByteArray> env = officeEnvironment(temporaryFolder(profile));
+  const std::vector<QByteArray> env = officeEnvironment(tempFolder.isEmpty() ? temporaryFolder(profile) : tempFolder);
   std::vector<char *> envp;
   for (const QByteArray &e : env)
     envp.push_back(const_cast<char *>(e.constData()));
@@ -833,7 +834,10 @@ static void recordOfficeVersion(const OfficeOptions &options, const QString &set
 static void prepareProfile(const OfficeOptions &options, const QString &profile) {
   const QString settings = profile + QStringLiteral("/user/registrymodifications.xcu");
   if (!QFileInfo::exists(settings)) {
-    const pid_t pid = spawnProgram(options, profile, QString(), true);
+    // That run leaves its folder of temporary files behind when it ends:
+    // it gets one of its own, which goes with it.
+    QTemporaryDir scratch(temporaryFolder(profile) + QStringLiteral("/tovu-profile-XXXXXX"));
+    const pid_t pid = spawnProgram(options, profile, QString(), true, scratch.isValid() ? scratch.path() : QString());
     if (waitExit(pid, options.startTimeoutMs) == -1) {
       stopProcess(pid);
       throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")

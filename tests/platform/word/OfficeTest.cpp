@@ -1,7 +1,10 @@
 // The office behind the layer: starting, attaching, ending.
 #include "tests/platform/word/WordTestSupport.h"
+#include "tests/support/EnvironmentAs.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -33,7 +36,12 @@ static bool processAlive(qint64 pid) { return pid > 0 && (::kill(static_cast<pid
 // its quit still ends that office cleanly.
 TEST(WordOffice, StartsAttachesToItsOwnOfficeAndQuitsCleanly) {
   REQUIRE_OFFICE();
-  QTemporaryDir profile;
+  QTemporaryDir profile, otherProfile;
+  // Offices that end leave no temporary files behind, not even the run
+  // that makes a new profile.
+  QTemporaryDir temp;
+  const QByteArray tempPath = QFile::encodeName(temp.path());
+  EnvironmentAs tmpdir{{"TMPDIR", tempPath.constData()}};
   const word::OfficeOptions options = testOptions(QStringLiteral("attach"), profile.path());
 
   EXPECT_THROW(word::Application::attach(options), word::Error) << "nothing listens on a fresh pipe yet";
@@ -60,7 +68,6 @@ TEST(WordOffice, StartsAttachesToItsOwnOfficeAndQuitsCleanly) {
 
   // An office of another pipe (another user's, or the user's own work) is
   // never touched.
-  QTemporaryDir otherProfile;
   auto other = word::Application::attachOrStart(testOptions(QStringLiteral("other"), otherProfile.path()));
   StopOnExit stopOther{other->processId()};
   EXPECT_TRUE(other->startedHere());
@@ -77,6 +84,8 @@ TEST(WordOffice, StartsAttachesToItsOwnOfficeAndQuitsCleanly) {
   const qint64 otherPid = other->processId();
   EXPECT_NO_THROW(other->quit());
   EXPECT_FALSE(processAlive(otherPid));
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+      << "the ended offices left temporary files";
 }
 
 // An office that dies under the layer turns every call into an error, not a

@@ -39,6 +39,24 @@ int floorDiv(int a, int b) { return int(std::floor(double(a) / double(b))); }
 
 QString why(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
+// The word processor's sentence begins with what failed ("Could not insert
+// /a/b.doc: the file is empty"); beside a note that names that file
+// already, the cause alone is said.
+QString causeBeside(const QString &note, const QString &cause) {
+  static const QString head = QStringLiteral("Could not ");
+  const qsizetype verbEnd = cause.startsWith(head) ? cause.indexOf(QLatin1Char(' '), head.size()) : -1;
+  if (verbEnd < 0)
+    return cause;
+  // The longest name first: a name may hold ": " itself.
+  for (qsizetype at = cause.lastIndexOf(QStringLiteral(": ")); at > verbEnd;
+       at = cause.lastIndexOf(QStringLiteral(": "), at - 1)) {
+    const QString named = cause.mid(verbEnd + 1, at - verbEnd - 1);
+    if (!named.isEmpty() && note.contains(named))
+      return cause.mid(at + 2);
+  }
+  return cause;
+}
+
 void yield() { QCoreApplication::processEvents(); }
 
 DCEWindow &window() { return DCEWindow::instance(); }
@@ -63,7 +81,7 @@ template <typename F> bool attempt(const QString &what, F &&f) {
     throw;
   } catch (const std::exception &e) {
     if (!what.isEmpty())
-      LastOutcome.leftOut << QStringLiteral("%1: %2").arg(what, why(e));
+      LastOutcome.leftOut << QStringLiteral("%1: %2").arg(what, causeBeside(what, why(e)));
     return false;
   } catch (...) {
     if (!what.isEmpty())
@@ -487,7 +505,8 @@ void build(const QStringList &files, const QString &outputName) {
   } catch (const WordProcessorGone &) {
     throw;
   } catch (const std::exception &e) {
-    fail(QStringLiteral("The manual could not be saved as %1: %2").arg(QDir::toNativeSeparators(outputName), why(e)));
+    const QString what = QStringLiteral("The manual could not be saved as %1").arg(QDir::toNativeSeparators(outputName));
+    fail(QStringLiteral("%1: %2").arg(what, causeBeside(what, why(e))));
     return;
   }
   LastOutcome.saved = true;

@@ -460,13 +460,13 @@ TEST_F(RealOfficeParts, AFailedSaveStillNamesWhatWasLeftOut) {
   EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
   ASSERT_EQ(script.shown().size(), 1);
   const QString text = script.shown().first().text;
-  EXPECT_TRUE(text.startsWith(QStringLiteral("The manual could not be saved as %1").arg(manual))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("The topic (%1) was left out: Could not insert %1: the file is protected "
-                                           "by a password")
-                                .arg(locked)))
+  EXPECT_TRUE(text.startsWith(QStringLiteral("The manual could not be saved as %1: the folder").arg(manual)))
       << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("The topic (%1) was left out: Could not insert %1: the file is empty")
-                                .arg(empty)))
+  // Each file is named once in its sentence.
+  EXPECT_EQ(text.count(manual), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("The topic (%1) was left out: the file is protected by a password").arg(locked)))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("The topic (%1) was left out: the file is empty").arg(empty)))
       << text.toStdString();
   EXPECT_EQ(text.count(QStringLiteral("\"End\"")), 1) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("the topics %1, %2").arg(noEndA, noEndB))) << text.toStdString();

@@ -27,8 +27,15 @@ bool OfficeDriver::attachOrStart() {
 }
 
 void OfficeDriver::setVisible(bool visible) {
-  if (manual_ && manual_->isOpen())
-    call([&] { manual_->setVisible(visible); });
+  if (!manual_ || !manual_->isOpen())
+    return;
+  if (visible && !savedAs_.isEmpty()) {
+    // A saved manual is shown as the file itself, opened afresh, so that
+    // the office's own Save writes to it.
+    call([&] { manual_->close(); });
+    manual_ = call([&] { return app_->documents().open(savedAs_); });
+  }
+  call([&] { manual_->setVisible(visible); });
 }
 
 QString OfficeDriver::version() {
@@ -48,6 +55,7 @@ void OfficeDriver::createFromTemplate(const QString &templatePath) {
     throw word::Error(QStringLiteral("The word processor is not running."));
   if (const QString why = templatePath.isEmpty() ? QString() : word::unreadableReason(templatePath); !why.isEmpty())
     throw word::Error(QStringLiteral("The template %1 %2.").arg(templatePath, why));
+  savedAs_.clear();
   manual_ = call([&] { return app_->documents().add(templatePath); });
 }
 
@@ -103,7 +111,9 @@ void OfficeDriver::closeOtherDocumentsNamed(const QString &fullName) {
 }
 
 void OfficeDriver::saveAs(const QString &path) {
+  savedAs_.clear();
   call([&] { manual().saveAs(path, word::Document::Format::Word97); });
+  savedAs_ = QFileInfo(path).absoluteFilePath();
 }
 
 void OfficeDriver::closeManual() {

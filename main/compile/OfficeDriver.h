@@ -5,6 +5,7 @@
 // except to close an earlier manual of the same name (never another running
 // program's work, nor one shown with unsaved changes).
 
+#include <QString>
 #include <memory>
 
 #include "main/compile/DCEModule.h"
@@ -43,4 +44,5 @@ private:
   word::OfficeOptions options_;
   std::unique_ptr<word::Application> app_;
   std::shared_ptr<word::Document> manual_;
+  QString savedAs_; // the file the manual was saved as, or empty
 };

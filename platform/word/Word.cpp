@@ -826,13 +826,20 @@ void Document::saveAs(const QString &path, Format format) {
     case Lock::LeftOver: QFile::remove(lockFileOf(abs)); break;
     case Lock::Ours: {
       const rtl::OUString url = fileUrl(abs);
-      const bool open = guardedValue<bool>(s, what, [&] {
+      enum class Open { No, Saved, Changed };
+      const Open open = guardedValue<Open>(s, what, [&] {
         for (const auto &model : s->openModels())
-          if (model != d_->model && model->getURL() == url)
-            return true;
-        return false;
+          if (model != d_->model && model->getURL() == url) {
+            Reference<util::XModifiable> m(model, UNO_QUERY);
+            return m.is() && m->isModified() ? Open::Changed : Open::Saved;
+          }
+        return Open::No;
       });
-      if (open)
+      if (open == Open::Changed)
+        throw Error(QStringLiteral("%1: the file is open in the office with changes that are not saved; save or "
+                                   "close it there first")
+                        .arg(what));
+      if (open == Open::Saved)
         throw Error(QStringLiteral("%1: the file is locked, open in another document").arg(what));
       QFile::remove(lockFileOf(abs));
       break;

@@ -53,14 +53,14 @@ protected:
 
   // A Build of two topics into `name`; returns the office's process when
   // this Build started it.
-  qint64 build(const QString &name) {
+  qint64 build(const QString &name, bool saves = true) {
     w->Check[0]->click();
     w->Check[1]->click();
     w->OutputDocument->setText(out.filePath(name));
     DCEWindow &compiling = DCEWindow::instance();
     compiling.show();
     compiling.initDCEModule();
-    EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_EQ(DCEModule::LastOutcome.saved, saves) << DCEModule::LastOutcome.error.toStdString();
     auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
     return driver && driver->application() ? driver->application()->processId() : 0;
   }
@@ -101,16 +101,27 @@ TEST_F(RealOfficeLifecycle, BuildViewBuildReturnLeavesNoOffice) {
   EXPECT_FALSE(officeRuns());
   EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("manual.doc"))));
 
-  // The user changes the viewed manual; the next Build to that name leaves
-  // it open, with the change, and the office with it.
+  // The viewed manual is the file itself. The user changes it; the next
+  // Build to that name is refused and says why, the file stays as it was,
+  // and the viewed manual stays open, with the change, and the office with
+  // it.
   build(QStringLiteral("manual.doc"));
   DCEWindow::instance().ViewProduct();
   {
     auto app = word::Application::attach(options);
     ASSERT_EQ(app->documents().count(), 1);
+    EXPECT_EQ(app->documents().item(1)->fullName(), out.filePath(QStringLiteral("manual.doc")));
     app->documents().item(1)->selection().insertAfter(QStringLiteral("The user's own words. "));
   }
-  build(QStringLiteral("manual.doc"));
+  QFile saved(out.filePath(QStringLiteral("manual.doc")));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray before = saved.readAll();
+  saved.close();
+  build(QStringLiteral("manual.doc"), false);
+  EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QStringLiteral("changes that are not saved")))
+      << DCEModule::LastOutcome.error.toStdString();
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), before);
   DCEWindow::instance().CloseAndReturn();
   ASSERT_TRUE(officeRuns());
   auto app = word::Application::attach(options);

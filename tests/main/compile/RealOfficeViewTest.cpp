@@ -127,6 +127,16 @@ TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
   EXPECT_TRUE(shown) << "no office window titled " << title.toStdString() << " among: "
                      << shownTitles(display, DefaultRootWindow(display)).join(QStringLiteral(" | ")).toStdString();
   EXPECT_TRUE(QFile::exists(shot));
+  // Shown is the saved file itself, opened by the office as its own (it
+  // holds the file's lock), so that the office's Save writes to it.
+  {
+    const auto app = word::Application::attach(options);
+    const auto docs = app->documents().all();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs.front()->fullName(), manual);
+    EXPECT_FALSE(docs.front()->isModified());
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral(".~lock.Viewed Manual.doc#"))));
+  }
 
   // The office now belongs to the user; the test ends it.
   try {

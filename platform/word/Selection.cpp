@@ -337,10 +337,13 @@ QString brokenXmlIn(const QString &path) {
       reader.readNext();
     if (!reader.hasError())
       return false;
+    QString why = reader.errorString();
+    if (why.endsWith(QLatin1Char('.')))
+      why.chop(1);
     fault = QStringLiteral("its part %1 is not well-formed XML (line %2: %3)")
                 .arg(QString::fromUtf8(member))
                 .arg(reader.lineNumber())
-                .arg(reader.errorString());
+                .arg(why);
     return true;
   });
   return fault;

@@ -69,6 +69,23 @@ QByteArray wordPackage(const QByteArray &body) {
             body + "</w:body></w:document>"}});
 }
 
+// The message with which inserting `path` into `doc` is refused; a failure
+// when the part goes in or the office goes, and when the text changed.
+QString refusal(word::Document &doc, const QString &path) {
+  const QString before = doc.text();
+  QString message;
+  try {
+    doc.selection().insertFile(path);
+    ADD_FAILURE() << "inserted";
+  } catch (const word::OfficeGone &e) {
+    ADD_FAILURE() << "the office went: " << e.what();
+  } catch (const word::Error &e) {
+    message = e.message();
+  }
+  EXPECT_EQ(doc.text(), before);
+  return message;
+}
+
 bool running(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
 
 TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
@@ -96,18 +113,10 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QString::fromUtf8(c.name));
     writeFile(path, c.bytes);
-    const QString before = doc->text();
     if (*c.says) {
-      try {
-        doc->selection().insertFile(path);
-        ADD_FAILURE() << "inserted";
-      } catch (const word::OfficeGone &e) {
-        FAIL() << "the office went: " << e.what();
-      } catch (const word::Error &e) {
-        EXPECT_TRUE(e.message().contains(path)) << e.what();
-        EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.what();
-      }
-      EXPECT_EQ(doc->text(), before);
+      const QString message = refusal(*doc, path);
+      EXPECT_TRUE(message.contains(path)) << message.toStdString();
+      EXPECT_TRUE(message.contains(QLatin1String(c.says))) << message.toStdString();
     } else {
       EXPECT_NO_THROW(doc->selection().insertFile(path));
       EXPECT_TRUE(doc->text().contains(QStringLiteral("Its second line."))) << doc->text().toStdString();
@@ -149,17 +158,8 @@ TEST(DamagedFiles, AProtectedOrEmptyPartIsNamedForWhatItIs) {
   doc->selection().collapse();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path.toStdString());
-    const QString before = doc->text();
     if (*c.says) {
-      try {
-        doc->selection().insertFile(c.path);
-        ADD_FAILURE() << "inserted";
-      } catch (const word::OfficeGone &e) {
-        FAIL() << "the office went: " << e.what();
-      } catch (const word::Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Could not insert %1: %2").arg(c.path, QLatin1String(c.says)));
-      }
-      EXPECT_EQ(doc->text(), before);
+      EXPECT_EQ(refusal(*doc, c.path), QStringLiteral("Could not insert %1: %2").arg(c.path, QLatin1String(c.says)));
     } else {
       EXPECT_NO_THROW(doc->selection().insertFile(c.path));
       EXPECT_TRUE(doc->text().contains(QStringLiteral("Secret topic text."))) << doc->text().toStdString();
@@ -234,19 +234,11 @@ TEST(DamagedFiles, AWordPartWithBrokenXmlAsksTheUserNothing) {
   doc->selection().collapse();
   for (const QString &path : broken) {
     SCOPED_TRACE(path.toStdString());
-    const QString before = doc->text();
-    try {
-      doc->selection().insertFile(path);
-      ADD_FAILURE() << "inserted";
-    } catch (const word::OfficeGone &e) {
-      FAIL() << "the office went: " << e.what();
-    } catch (const word::Error &e) {
-      EXPECT_TRUE(e.message().startsWith(
-          QStringLiteral("Could not insert %1: the file is damaged: its part word/document.xml is not well-formed XML")
-              .arg(path)))
-          << e.what();
-    }
-    EXPECT_EQ(doc->text(), before);
+    const QString message = refusal(*doc, path);
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Could not insert %1: the file is damaged: its part word/document.xml is not well-formed XML")
+            .arg(path)))
+        << message.toStdString();
     doc->selection().insertFile(good);
     doc->selection().collapse();
   }

@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <set>
 
@@ -252,19 +253,21 @@ bool recognisedDocument(const QString &path) {
          head.contains("office:mimetype=\"application/vnd.oasis.opendocument.text\"");
 }
 
-// The member `name` of a zip package (an Office Open XML or OpenDocument
-// file), unpacked; empty when there is none or it cannot be read.
-QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
+// Calls `visit(name, unpack)` for each member of a zip package (an Office
+// Open XML or OpenDocument file) in the order of its directory, until `visit`
+// returns true; unpack() gives the member's bytes, empty when they cannot be
+// read.
+template <typename Visit> void forEachZipMember(const QByteArray &zip, Visit visit) {
   const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint32(quint8(zip[at]) | quint8(zip[at + 1]) << 8) : 0u; };
   const auto u32 = [&](qsizetype at) { return at + 4 <= zip.size() ? u16(at) | u16(at + 2) << 16 : 0u; };
   const qsizetype eocd = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
   if (eocd < 0)
-    return {};
+    return;
   qsizetype at = u32(eocd + 16);
   for (quint32 n = u16(eocd + 10); n > 0 && at + 46 <= zip.size() && zip.mid(at, 4) == "PK\x01\x02"; --n) {
     const quint32 method = u16(at + 10), packed = u32(at + 20), size = u32(at + 24);
     const quint32 nameLength = u16(at + 28), local = u32(at + 42);
-    if (zip.mid(at + 46, nameLength) == name) {
+    const auto unpack = [&]() -> QByteArray {
       if (local + 30 > quint32(zip.size()) || size > 64u * 1024 * 1024)
         return {};
       const qsizetype data = qsizetype(local) + 30 + u16(local + 26) + u16(local + 28);
@@ -285,10 +288,65 @@ QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
       const int r = inflate(&z, Z_FINISH);
       inflateEnd(&z);
       return r == Z_STREAM_END ? out : QByteArray();
-    }
+    };
+    if (visit(zip.mid(at + 46, nameLength), unpack))
+      return;
     at += 46 + nameLength + u16(at + 30) + u16(at + 32);
   }
-  return {};
+}
+
+// The member `name` of a zip package, unpacked; empty when there is none or
+// it cannot be read.
+QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
+  QByteArray bytes;
+  forEachZipMember(zip, [&](const QByteArray &member, const auto &unpack) {
+    if (member != name)
+      return false;
+    bytes = unpack();
+    return true;
+  });
+  return bytes;
+}
+
+// What in a Word 2007 package is not well-formed XML, empty when nothing is
+// (or the file is no such package). The office's import of such a package
+// stops at the fault and, with the office on a display, asks its user on the
+// screen whether to go on loading, and waits; neither the insert nor a load
+// takes an answer from us for that question. So such a part is refused before
+// the office reads it. Every XML member is looked at, as the import reads
+// them all (styles, numbering, notes, headers and footers, relations).
+QString brokenXmlIn(const QString &path) {
+  constexpr qint64 kMostRead = 64 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || !f.peek(4).startsWith("PK\x03\x04"))
+    return QString();
+  const QByteArray zip = f.readAll();
+  if (zipMember(zip, "[Content_Types].xml").isEmpty())
+    return QString(); // not an Office Open XML package
+  QString fault;
+  forEachZipMember(zip, [&](const QByteArray &member, const auto &unpack) {
+    const QByteArray lower = member.toLower();
+    if (!lower.endsWith(".xml") && !lower.endsWith(".rels"))
+      return false;
+    const QByteArray xml = unpack();
+    if (xml.isEmpty())
+      return false;
+    // A name with an undeclared prefix stops the import too.
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+      reader.readNext();
+    if (!reader.hasError())
+      return false;
+    QString why = reader.errorString();
+    if (why.endsWith(QLatin1Char('.')))
+      why.chop(1);
+    fault = QStringLiteral("its part %1 is not well-formed XML (line %2: %3)")
+                .arg(QString::fromUtf8(member))
+                .arg(reader.lineNumber())
+                .arg(why);
+    return true;
+  });
+  return fault;
 }
 
 // How a part's sections go in, told by its own bytes. The office's insert of
@@ -937,6 +995,8 @@ QStringList Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file %2").arg(what, why));
   if (fi.size() == 0)
     throw Error(QStringLiteral("%1: the file is empty").arg(what));
+  if (const QString fault = brokenXmlIn(fi.absoluteFilePath()); !fault.isEmpty())
+    throw Error(QStringLiteral("%1: the file is damaged: %2").arg(what, fault));
   QStringList brought;
   guarded(s, what, [&] {
     rtl::OUString filter = checkInsertable(*s, fi, what);

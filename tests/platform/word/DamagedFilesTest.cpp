@@ -3,6 +3,7 @@
 // on is ended, so that a new one starts clean.
 #include <QRandomGenerator>
 #include <csignal>
+#include <zlib.h>
 
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/ProtectedDocument.h"
@@ -17,6 +18,72 @@ QByteArray randomBytes(int size, quint32 seed) {
   for (char &c : bytes)
     c = char(random.generate() & 0xff);
   return bytes;
+}
+
+// A zip package of the given members, stored uncompressed.
+QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &members) {
+  QByteArray zip, directory;
+  const auto u16 = [](QByteArray &to, quint32 v) { to.append(char(v & 0xff)).append(char(v >> 8 & 0xff)); };
+  const auto u32 = [&](QByteArray &to, quint32 v) { u16(to, v & 0xffff), u16(to, v >> 16); };
+  for (const auto &[name, bytes] : members) {
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    const quint32 offset = quint32(zip.size());
+    zip += "PK\x03\x04";
+    u16(zip, 20), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0x21);
+    u32(zip, crc), u32(zip, quint32(bytes.size())), u32(zip, quint32(bytes.size()));
+    u16(zip, quint32(name.size())), u16(zip, 0);
+    zip += name + bytes;
+    directory += "PK\x01\x02";
+    u16(directory, 20), u16(directory, 20), u16(directory, 0), u16(directory, 0), u16(directory, 0), u16(directory, 0x21);
+    u32(directory, crc), u32(directory, quint32(bytes.size())), u32(directory, quint32(bytes.size()));
+    u16(directory, quint32(name.size())), u16(directory, 0), u16(directory, 0), u16(directory, 0), u16(directory, 0);
+    u32(directory, 0), u32(directory, offset);
+    directory += name;
+  }
+  const quint32 at = quint32(zip.size());
+  zip += directory + "PK\x05\x06";
+  u16(zip, 0), u16(zip, 0), u16(zip, quint32(members.size())), u16(zip, quint32(members.size()));
+  u32(zip, quint32(directory.size())), u32(zip, at), u16(zip, 0);
+  return zip;
+}
+
+// A Word 2007 document of two paragraphs, its main part's XML as given.
+QByteArray wordPackage(const QByteArray &body) {
+  return storedZip(
+      {{"[Content_Types].xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+       {"_rels/.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>"},
+       {"word/document.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+            body + "</w:body></w:document>"}});
+}
+
+// The message with which inserting `path` into `doc` is refused; a failure
+// when the part goes in or the office goes, and when the text changed.
+QString refusal(word::Document &doc, const QString &path) {
+  const QString before = doc.text();
+  QString message;
+  try {
+    doc.selection().insertFile(path);
+    ADD_FAILURE() << "inserted";
+  } catch (const word::OfficeGone &e) {
+    ADD_FAILURE() << "the office went: " << e.what();
+  } catch (const word::Error &e) {
+    message = e.message();
+  }
+  EXPECT_EQ(doc.text(), before);
+  return message;
 }
 
 bool running(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
@@ -46,18 +113,10 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QString::fromUtf8(c.name));
     writeFile(path, c.bytes);
-    const QString before = doc->text();
     if (*c.says) {
-      try {
-        doc->selection().insertFile(path);
-        ADD_FAILURE() << "inserted";
-      } catch (const word::OfficeGone &e) {
-        FAIL() << "the office went: " << e.what();
-      } catch (const word::Error &e) {
-        EXPECT_TRUE(e.message().contains(path)) << e.what();
-        EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.what();
-      }
-      EXPECT_EQ(doc->text(), before);
+      const QString message = refusal(*doc, path);
+      EXPECT_TRUE(message.contains(path)) << message.toStdString();
+      EXPECT_TRUE(message.contains(QLatin1String(c.says))) << message.toStdString();
     } else {
       EXPECT_NO_THROW(doc->selection().insertFile(path));
       EXPECT_TRUE(doc->text().contains(QStringLiteral("Its second line."))) << doc->text().toStdString();
@@ -99,17 +158,8 @@ TEST(DamagedFiles, AProtectedOrEmptyPartIsNamedForWhatItIs) {
   doc->selection().collapse();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path.toStdString());
-    const QString before = doc->text();
     if (*c.says) {
-      try {
-        doc->selection().insertFile(c.path);
-        ADD_FAILURE() << "inserted";
-      } catch (const word::OfficeGone &e) {
-        FAIL() << "the office went: " << e.what();
-      } catch (const word::Error &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Could not insert %1: %2").arg(c.path, QLatin1String(c.says)));
-      }
-      EXPECT_EQ(doc->text(), before);
+      EXPECT_EQ(refusal(*doc, c.path), QStringLiteral("Could not insert %1: %2").arg(c.path, QLatin1String(c.says)));
     } else {
       EXPECT_NO_THROW(doc->selection().insertFile(c.path));
       EXPECT_TRUE(doc->text().contains(QStringLiteral("Secret topic text."))) << doc->text().toStdString();
@@ -152,6 +202,49 @@ TEST(DamagedFiles, AnOfficeWhoseConnectionIsLostIsEnded) {
   auto doc = next->documents().add();
   doc->selection().insertAfter(QStringLiteral("works"));
   EXPECT_EQ(doc->text(), QStringLiteral("works"));
+  doc->close();
+}
+
+// A Word 2007 part whose XML is not well-formed asks the office's user
+// nothing: on a display, where the office would show its own question and
+// wait on it, the insert is refused at once, named as damaged, with nothing
+// inserted, and the office goes on with the next part. (Where there is no
+// display the office runs headless; ctest runs this test once more on a
+// display of its own.)
+TEST(DamagedFiles, AWordPartWithBrokenXmlAsksTheUserNothing) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::OfficeOptions options = testOptions(QStringLiteral("asks"), dir.filePath(QStringLiteral("profile")));
+  if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+    options.display = word::OfficeOptions::Display::Invisible;
+  options.callTimeoutMs = 30000; // a question on the screen would hold the insert
+  auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quit{app.get()};
+  const qint64 pid = app->processId();
+  const QString good = dir.filePath(QStringLiteral("good.docx"));
+  writeFile(good, wordPackage("<w:p><w:r><w:t>A good part.</w:t></w:r></w:p>"));
+  // XML that breaks off, and a name whose prefix is declared nowhere: either
+  // stops the office's import.
+  const QString broken[] = {dir.filePath(QStringLiteral("cut.docx")), dir.filePath(QStringLiteral("prefix.docx"))};
+  writeFile(broken[0], wordPackage("<w:p><w:r><w:t>Read before the fault.</w:t></w:r></w:p><w:p><w:r><w:t>cut</w:r>"));
+  writeFile(broken[1], wordPackage("<w:p><w:r><w:t>Read before the fault.</w:t></w:r><x:unknown/></w:p>"));
+
+  auto doc = app->documents().add();
+  doc->selection().insertAfter(QStringLiteral("Before"));
+  doc->selection().collapse();
+  for (const QString &path : broken) {
+    SCOPED_TRACE(path.toStdString());
+    const QString message = refusal(*doc, path);
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Could not insert %1: the file is damaged: its part word/document.xml is not well-formed XML")
+            .arg(path)))
+        << message.toStdString();
+    doc->selection().insertFile(good);
+    doc->selection().collapse();
+  }
+  EXPECT_TRUE(running(pid));
+  EXPECT_EQ(lines(doc->text()),
+            (QStringList{QStringLiteral("Before"), QStringLiteral("A good part."), QStringLiteral("A good part.")}));
   doc->close();
 }
 

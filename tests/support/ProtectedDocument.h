@@ -16,6 +16,9 @@
 #include <rtl/ustring.hxx>
 
 #include <stdexcept>
+#include <vector>
+
+#include "platform/word/Word.h"
 
 namespace protectedDocument {
 
@@ -76,6 +79,40 @@ inline void save(const QString &pipe, const QString &source, const QString &targ
   } catch (const css::uno::Exception &e) {
     throw std::runtime_error("the office could not write " + target.toStdString() + ": " +
                              rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr());
+  }
+}
+
+// A document for the office to write: `source` stored as `target` with
+// `filter`, under `password` when one is given.
+struct Wanted {
+  QString source, target;
+  const char *filter;
+  QString password;
+};
+
+// Has an office of its own (started from `options`, ended afterwards) write
+// the documents. An office that closes under it, as one now and then does
+// while many start at once on a loaded machine, is started once more.
+inline void saveAll(const word::OfficeOptions &options, const std::vector<Wanted> &files) {
+  for (int attempt = 1;; ++attempt) {
+    auto app = word::Application::attachOrStart(options);
+    const auto end = [&] {
+      try {
+        if (app->isConnected())
+          app->quit();
+      } catch (const std::exception &) {
+      }
+    };
+    try {
+      for (const Wanted &f : files)
+        save(app->pipeName(), f.source, f.target, f.filter, f.password);
+      end();
+      return;
+    } catch (const std::runtime_error &) {
+      end();
+      if (attempt == 2)
+        throw;
+    }
   }
 }
 

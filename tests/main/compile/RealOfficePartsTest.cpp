@@ -436,20 +436,7 @@ TEST_F(RealOfficeParts, AFailedSaveStillNamesWhatWasLeftOut) {
                 noEndA = path("no-end-a.rtf"), noEndB = path("no-end-b.rtf");
   writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
   writeFile(path("locked.fodt"), wordtest::fodt(wordtest::para(QStringLiteral("Secret"))));
-  // (An office that closes while many start at once on a loaded machine is
-  // started once more.)
-  for (int attempt = 1; attempt <= 2; ++attempt) {
-    auto app = word::Application::attachOrStart(options);
-    const QuitAtTheEnd quit{app.get()};
-    try {
-      protectedDocument::save(app->pipeName(), path("locked.fodt"), locked, "MS Word 2007 XML",
-                              QStringLiteral("secret"));
-      break;
-    } catch (const std::runtime_error &e) {
-      if (attempt == 2)
-        FAIL() << e.what();
-    }
-  }
+  protectedDocument::saveAll(options, {{path("locked.fodt"), locked, "MS Word 2007 XML", QStringLiteral("secret")}});
   writeFile(empty, QByteArray());
   writeFile(noEndA, rtfTopicWithoutEnd("Topic A", "Body of topic A."));
   writeFile(noEndB, rtfTopicWithoutEnd("Topic B", "Body of topic B."));

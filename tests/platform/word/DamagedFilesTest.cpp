@@ -140,13 +140,20 @@ TEST(DamagedFiles, AProtectedOrEmptyPartIsNamedForWhatItIs) {
     const char *says; // empty: inserted
   };
   QList<Case> cases;
+  std::vector<protectedDocument::Wanted> files;
   for (const auto &[ext, filter] : {std::pair{"doc", "MS Word 97"}, std::pair{"docx", "MS Word 2007 XML"}}) {
     const QString locked = dir.filePath(QStringLiteral("locked.%1").arg(QLatin1String(ext)));
-    protectedDocument::save(app.pipeName(), source, locked, filter, QStringLiteral("secret"));
+    files.push_back({source, locked, filter, QStringLiteral("secret")});
     cases.append({locked, "the file is protected by a password"});
     const QString open = dir.filePath(QStringLiteral("open.%1").arg(QLatin1String(ext)));
-    protectedDocument::save(app.pipeName(), source, open, filter, QString());
+    files.push_back({source, open, filter, QString()});
     cases.append({open, ""});
+  }
+  QTemporaryDir writerProfile;
+  try {
+    protectedDocument::saveAll(testOptions(QStringLiteral("writer"), writerProfile.path()), files);
+  } catch (const std::exception &e) {
+    FAIL() << e.what();
   }
   for (const char *name : {"empty.doc", "empty.docx", "empty.txt"}) {
     cases.append({dir.filePath(QString::fromLatin1(name)), "the file is empty"});

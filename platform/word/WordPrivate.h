@@ -8,6 +8,7 @@
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/style/XStyle.hpp>
@@ -21,6 +22,7 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
 
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 #include <sys/types.h>
@@ -274,5 +276,56 @@ private:
 // part that went in with nothing: the office's insert reads a protected Word
 // document as an empty one, asking nobody.
 bool protectedByPassword(Session &s, const QString &path);
+
+
+// ---- shared between the layer's files
+
+// Whose the document in a frame is: this program's, another running
+// program's, one that has ended, or nobody's (the user's: a document shown,
+// or one opened by another program).
+enum class Holder { This, Another, Ended, Nobody };
+Holder holderOf(const Reference<css::frame::XFrame> &frame);
+Reference<css::frame::XFrame> frameOf(const Reference<css::frame::XModel> &model);
+bool frameShown(const Reference<css::frame::XFrame> &frame);
+std::vector<Reference<css::frame::XFrame>> allFrames(const Reference<css::frame::XDesktop2> &desktop);
+
+// What a thing in the file system that is not a file is, as the end of a
+// sentence about it; empty for a file (or nothing there).
+QString notAFile(const QString &path);
+
+// The session behind a handle, reconnected where it can be; throws Error when
+// there is none.
+Session *liveSession(const std::weak_ptr<Session> &ref);
+// Forces the whole layout and returns the page count.
+int layoutPages(const Reference<css::frame::XModel> &model);
+// A search descriptor for literal find and replace, set up once per document
+// and case rule.
+Reference<css::util::XReplaceDescriptor> literalSearch(const DocumentData &doc, const QString &findText,
+                                                       const QString &replacement, MatchCase matchCase);
+// The whole text of a header, footer or other text, tables included:
+// paragraphs and table cells separated by "\n".
+QString wholeText(const Reference<css::text::XText> &text);
+// Refuses an empty search text.
+void checkFindText(const QString &findText);
+
+// ---- part files, read before the office reads them
+
+// Why a Word 2007 part's XML would make the office ask its user whether to go
+// on loading it; empty when nothing was found.
+QString brokenXmlIn(const QString &path);
+// How many sections a part has, told from its own bytes.
+enum class PartSections {
+  Word97, // a Word 97 (or Word 6/95) document: its insert keeps its sections
+  Lost,   // more than one section, which its insert would drop
+  One,    // one section, or a kind of file with no sections of its own
+  OneOwnStyle, // one section whose first paragraph names a page style, which its insert brings
+};
+PartSections partSections(const QString &path);
+// A copy of the part at `path` as a Word 97 document in `folder`, made by the
+// office; empty when the office cannot make one.
+QString word97Copy(Session &s, const QString &path, const QString &folder);
+// Refuses a part the office would not insert as the document it is; returns
+// the import filter to insert it with, empty for the office's own choice.
+rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &what);
 
 } // namespace word::detail

@@ -1,0 +1,549 @@
+// One document: its data, name, visibility, save, places and pages.
+#include "platform/word/WordPrivate.h"
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XFramesSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/XStyle.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XDocumentIndex.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XEndnotesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/XRefreshable.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QSysInfo>
+#include <QUrl>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace word {
+namespace detail {
+// ---------------------------------------------------------------- document data
+
+Session *DocumentData::live() const {
+  auto s = sessionRef.lock();
+  if (s && !s->connected && !s->goneReason.isEmpty())
+    s->ensureConnected();
+  if (!s || !s->connected)
+    throw Error(QStringLiteral("There is no connection to the office for %1").arg(describe()));
+  if (closed)
+    throw Error(QStringLiteral("The document %1 is closed").arg(describe()));
+  return s.get();
+}
+
+void DocumentData::holdLayout() {
+  // A document on show keeps its layout (and its window) up to date.
+  auto s = sessionRef.lock();
+  if (s && s->visible)
+    return;
+  if (!layoutHeld && model.is()) {
+    model->lockControllers();
+    layoutHeld = true;
+  }
+}
+
+void DocumentData::releaseLayout() {
+  if (layoutHeld && model.is()) {
+    layoutHeld = false;
+    model->unlockControllers();
+  }
+}
+
+Reference<container::XNameContainer> DocumentData::pageStyles() const {
+  if (!styles.is()) {
+    Reference<style::XStyleFamiliesSupplier> sfs(model, UNO_QUERY_THROW);
+    styles.set(sfs->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+  }
+  return styles;
+}
+
+Reference<text::XText> DocumentData::body() const {
+  if (!bodyText.is()) {
+    bodyText = textDoc->getText();
+  }
+  return bodyText;
+}
+
+Reference<container::XNameAccess> DocumentData::bookmarks() const {
+  if (!marks.is())
+    marks = Reference<text::XBookmarksSupplier>(model, UNO_QUERY_THROW)->getBookmarks();
+  return marks;
+}
+
+void DocumentData::forget() {
+  model.clear();
+  textDoc.clear();
+  cursor.clear();
+  bodyText.clear();
+  marks.clear();
+  styles.clear();
+  sectionSearch.clear();
+  searchable.clear();
+  for (auto &l : literalSearches)
+    l.clear();
+  spareCursor.clear();
+  placeHandles.clear();
+  styleHandles.clear();
+  headersAndFooters.reset();
+  everyHeaderAndFooter.reset();
+  knownBookmarks.reset();
+}
+
+Reference<style::XStyle> DocumentData::pageStyle(const rtl::OUString &name) {
+  if (auto it = styleHandles.find(name); it != styleHandles.end())
+    return it->second;
+  Reference<style::XStyle> style;
+  pageStyles()->getByName(name) >>= style;
+  if (!style.is())
+    throw container::NoSuchElementException(name);
+  styleHandles[name] = style;
+  return style;
+}
+
+QString DocumentData::describe() const { return lastName.isEmpty() ? QStringLiteral("(untitled)") : lastName; }
+
+Session *liveSession(const std::weak_ptr<Session> &ref) {
+  auto s = ref.lock();
+  if (s && !s->connected && !s->goneReason.isEmpty())
+    s->ensureConnected();
+  if (!s || !s->connected)
+    throw Error(QStringLiteral("There is no connection to the office"));
+  return s.get();
+}
+
+// Forces the whole layout and returns the page count.
+int layoutPages(const Reference<frame::XModel> &model) {
+  Reference<beans::XPropertySet> view(model->getCurrentController(), UNO_QUERY_THROW);
+  sal_Int32 pages = 0;
+  view->getPropertyValue("PageCount") >>= pages;
+  return pages;
+}
+
+// A search descriptor for literal find and replace. Its options are set once
+// per document and case rule (each setting is a round trip to the office);
+// each use sets only the two texts.
+Reference<util::XReplaceDescriptor> literalSearch(const DocumentData &doc, const QString &findText,
+                                                         const QString &replacement, MatchCase matchCase) {
+  Reference<util::XReplaceDescriptor> &d = doc.literalSearches[matchCase == MatchCase::Exact ? 0 : 1];
+  if (!d.is()) {
+    Reference<util::XReplaceable> r(doc.model, UNO_QUERY_THROW);
+    Reference<util::XReplaceDescriptor> made = r->createReplaceDescriptor();
+    Reference<beans::XPropertySet> p(made, UNO_QUERY_THROW);
+    const std::pair<const char *, bool> options[] = {
+        {"SearchCaseSensitive", matchCase == MatchCase::Exact},
+        {"SearchRegularExpression", false},
+        {"SearchWildcard", false},
+        {"SearchSimilarity", false},
+        {"SearchWords", false},
+        {"SearchStyles", false},
+        {"SearchBackwards", false},
+    };
+    // Which settings there are, asked once.
+    Reference<beans::XPropertySetInfo> info = p->getPropertySetInfo();
+    std::set<rtl::OUString> known;
+    if (info.is())
+      for (const auto &property : info->getProperties())
+        known.insert(property.Name);
+    for (const auto &[name, value] : options) {
+      const rtl::OUString n = rtl::OUString::createFromAscii(name);
+      if (!info.is() || known.count(n))
+        p->setPropertyValue(n, Any(value));
+    }
+    d = made;
+  }
+  d->setSearchString(ou(findText));
+  d->setReplaceString(ou(replacement));
+  return d;
+}
+
+void checkFindText(const QString &findText) {
+  if (findText.isEmpty())
+    throw Error(QStringLiteral("Nothing to find: the search text is empty"));
+}
+
+} // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------- Document
+
+Document::Document(std::unique_ptr<DocumentData> d) : d_(std::move(d)), selection_(new Selection(d_.get())) {}
+
+Document::~Document() = default;
+
+bool Document::isOpen() const {
+  auto s = d_->sessionRef.lock();
+  return !d_->closed && s && s->connected;
+}
+
+Selection &Document::selection() { return *selection_; }
+
+QString Document::fullName() const {
+  Session *s = d_->live();
+  return guardedValue<QString>(s, QStringLiteral("Could not read a document's name"), [&] {
+    const QString path = localPath(d_->model->getURL());
+    if (!path.isEmpty())
+      return path;
+    Reference<frame::XTitle> title(d_->model, UNO_QUERY);
+    return title.is() ? qs(title->getTitle()) : QString();
+  });
+}
+
+QString Document::name() const {
+  const QString full = fullName();
+  const int slash = full.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? full : full.mid(slash + 1);
+}
+
+void Document::close() {
+  if (d_->closed)
+    return;
+  Session *s = d_->live();
+  guarded(s, QStringLiteral("Could not close %1").arg(d_->describe()), [&] {
+    Reference<util::XCloseable> c(d_->model, UNO_QUERY_THROW);
+    c->close(true);
+  });
+  d_->closed = true;
+  d_->forget();
+}
+
+void Document::setVisible(bool visible) {
+  Session *s = d_->live();
+  guarded(s, visible ? QStringLiteral("Could not show %1").arg(d_->describe())
+                     : QStringLiteral("Could not hide %1").arg(d_->describe()),
+          [&] {
+            if (visible) {
+              d_->releaseLayout();
+              // Shown, it is the user's: no longer marked as this program's.
+              if (Reference<frame::XFrame> frame = frameOf(d_->model); frame.is())
+                frame->setName(rtl::OUString());
+            }
+            s->applyVisibility(d_->model, visible);
+          });
+}
+
+bool Document::isVisible() const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look at %1").arg(d_->describe()),
+                            [&] { return frameShown(frameOf(d_->model)); });
+}
+
+bool Document::heldByAnotherProgram() const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look at %1").arg(d_->describe()),
+                            [&] { return holderOf(frameOf(d_->model)) == Holder::Another; });
+}
+
+bool Document::isModified() const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look at %1").arg(d_->describe()), [&] {
+    Reference<util::XModifiable> m(d_->model, UNO_QUERY);
+    return m.is() && m->isModified();
+  });
+}
+
+// The office's filter for a file name's extension.
+static rtl::OUString filterFor(const QString &path) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  static const std::pair<const char *, const char *> filters[] = {
+      {"doc", "MS Word 97"},
+      {"dot", "MS Word 97 Vorlage"},
+      {"docx", "MS Word 2007 XML"},
+      {"dotx", "MS Word 2007 XML Template"},
+      {"rtf", "Rich Text Format"},
+      {"odt", "writer8"},
+      {"ott", "writer8_template"},
+      {"fodt", "OpenDocument Text Flat XML"},
+  };
+  for (const auto &[e, f] : filters)
+    if (ext == QLatin1String(e))
+      return rtl::OUString::createFromAscii(f);
+  return "MS Word 97";
+}
+
+// The office's lock file beside `path`: none; one of an office on our own
+// profile (`profileUrl`) on this machine; one left over by an office of this
+// machine that no longer runs; or another program's.
+enum class Lock { None, Ours, LeftOver, Another };
+
+static QString lockFileOf(const QString &path) {
+  const QFileInfo fi(path);
+  return fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#');
+}
+
+// Whether an office process on this machine runs on the profile `url` (an
+// office started without a profile of its own counts for the usual one).
+static bool officeRunsOn(const QString &url) {
+  const QByteArray wanted = "-env:UserInstallation=" + url.toUtf8();
+  QString home;
+  try {
+    home = OfficeOptions::homeFolder();
+  } catch (const Error &) {
+  }
+  const QString usual = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
+  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!pid.at(0).isDigit())
+      continue;
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    const QList<QByteArray> args = f.readAll().split('\0');
+    if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
+      continue;
+    const bool ownProfile =
+        std::any_of(args.begin(), args.end(), [](const QByteArray &a) { return a.startsWith("-env:UserInstallation="); });
+    if (args.contains(wanted) || (!ownProfile && url == usual))
+      return true;
+  }
+  return false;
+}
+
+static Lock lockOf(const QString &path, const QString &profileUrl) {
+  QFile f(lockFileOf(path));
+  if (!f.exists())
+    return Lock::None;
+  if (!f.open(QIODevice::ReadOnly))
+    return Lock::Another;
+  // ",user,host,date,profile URL;"
+  const QStringList fields = QString::fromUtf8(f.read(4096)).trimmed().split(QLatin1Char(','));
+  if (fields.size() < 5 || fields[2] != QSysInfo::machineHostName())
+    return Lock::Another;
+  QString url = fields.last().trimmed();
+  if (url.endsWith(QLatin1Char(';')))
+    url.chop(1);
+  if (url == profileUrl)
+    return Lock::Ours;
+  return officeRunsOn(url) ? Lock::Another : Lock::LeftOver;
+}
+
+void Document::saveAs(const QString &path, Format format) {
+  Session *s = d_->live();
+  if (path.isEmpty())
+    throw Error(QStringLiteral("Could not save %1: no file name given").arg(d_->describe()));
+  const QFileInfo target(path);
+  const QString abs = target.absoluteFilePath();
+  const QString folder = target.absolutePath();
+  const QString what = QStringLiteral("Could not save %1").arg(abs);
+  // What the word processor would refuse is refused before anything is
+  // written.
+  if (!QFileInfo(folder).isDir())
+    throw Error(QStringLiteral("%1: the folder %2 does not exist").arg(what, folder));
+  if (target.isDir())
+    throw Error(QStringLiteral("%1: it is a folder").arg(what));
+  // Whatever is there is replaced by a new file: anything but a file (a
+  // named pipe, a device) is left alone.
+  if (const QString why = notAFile(abs); !why.isEmpty())
+    throw Error(QStringLiteral("%1: it %2").arg(what, why));
+  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    throw Error(QStringLiteral("%1: there is no right to write in the folder %2").arg(what, folder));
+  // Read-only: no right to write it, or no write permission at all (which
+  // the administrator, too, is refused).
+  if (target.exists() && (::access(QFile::encodeName(abs).constData(), W_OK) != 0 ||
+                          !(target.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
+    throw Error(QStringLiteral("%1: the file is read-only").arg(what));
+  if (abs != d_->savedAs) {
+    // Locked by another program; a lock of our own office whose document is
+    // no longer open there (the office was ended) is left over, and goes.
+    const QString profile =
+        s->options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : s->options.profileDir;
+    switch (lockOf(abs, qs(fileUrl(profile)))) {
+    case Lock::None: break;
+    case Lock::Another: throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
+    case Lock::LeftOver: QFile::remove(lockFileOf(abs)); break;
+    case Lock::Ours: {
+      const rtl::OUString url = fileUrl(abs);
+      enum class Open { No, Saved, Changed };
+      const Open open = guardedValue<Open>(s, what, [&] {
+        for (const auto &model : s->openModels())
+          if (model != d_->model && model->getURL() == url) {
+            Reference<util::XModifiable> m(model, UNO_QUERY);
+            return m.is() && m->isModified() ? Open::Changed : Open::Saved;
+          }
+        return Open::No;
+      });
+      if (open == Open::Changed)
+        throw Error(QStringLiteral("%1: the file is open in the office with changes that are not saved; save or "
+                                   "close it there first")
+                        .arg(what));
+      if (open == Open::Saved)
+        throw Error(QStringLiteral("%1: the file is locked, open in another document").arg(what));
+      QFile::remove(lockFileOf(abs));
+      break;
+    }
+    }
+  }
+
+  // The office hands the document over and it is written here, under a new
+  // name, then put in place: an earlier file is never lost, and a name in
+  // any script is written as it is, whatever the office's locale.
+  const rtl::OUString filter = format == Format::Word97 ? rtl::OUString("MS Word 97") : filterFor(abs);
+  try {
+    writeDocumentFile(d_->model, abs, filter, [&](const std::function<void()> &store) {
+      guarded(s, what, [&] {
+        d_->releaseLayout();
+        store();
+      });
+    });
+  } catch (const OfficeGone &) {
+    throw;
+  } catch (const Error &e) {
+    throw Error(e.message().startsWith(what) ? e.message() : what + QStringLiteral(": ") + e.message());
+  }
+  // The document bears the saved file's name from now on, and has nothing
+  // left unsaved.
+  guarded(s, what, [&] {
+    d_->model->attachResource(fileUrl(abs), uno::Sequence<beans::PropertyValue>());
+    if (Reference<frame::XTitle> title(d_->model, UNO_QUERY); title.is())
+      title->setTitle(ou(target.fileName()));
+    if (Reference<util::XModifiable> modifiable(d_->model, UNO_QUERY); modifiable.is())
+      modifiable->setModified(false);
+  });
+  d_->savedAs = abs;
+  d_->lastName = abs;
+}
+
+QStringList Document::bookmarkNames() const {
+  Session *s = d_->live();
+  return guardedValue<QStringList>(s, QStringLiteral("Could not list the places of %1").arg(d_->describe()), [&] {
+    QStringList names;
+    for (const auto &n : d_->bookmarks()->getElementNames())
+      names << qs(n);
+    return names;
+  });
+}
+
+bool Document::hasBookmark(const QString &name) const {
+  Session *s = d_->live();
+  return guardedValue<bool>(s, QStringLiteral("Could not look up a place in %1").arg(d_->describe()),
+                            [&] { return bool(d_->bookmarks()->hasByName(ou(name))); });
+}
+
+QString Document::bookmarkText(const QString &name) const {
+  Session *s = d_->live();
+  return guardedValue<QString>(s, QStringLiteral("Could not read the place %1").arg(name), [&] {
+    auto marks = d_->bookmarks();
+    if (!marks->hasByName(ou(name)))
+      throw Error(QStringLiteral("There is no place named \"%1\" in %2").arg(name, d_->describe()));
+    Reference<text::XTextContent> mark(marks->getByName(ou(name)), UNO_QUERY_THROW);
+    return qs(mark->getAnchor()->getString());
+  });
+}
+
+QString Document::text() const {
+  Session *s = d_->live();
+  return guardedValue<QString>(s, QStringLiteral("Could not read %1").arg(d_->describe()),
+                               [&] { return qs(d_->body()->getString()); });
+}
+
+int Document::pageCount() const {
+  Session *s = d_->live();
+  return guardedValue<int>(s, QStringLiteral("Could not lay out %1").arg(d_->describe()), [&] {
+    d_->releaseLayout();
+    return layoutPages(d_->model);
+  });
+}
+
+// -- stories
+
+std::vector<Document::Page> Document::pages() const {
+  Session *s = d_->live();
+  return guardedValue<std::vector<Page>>(s, QStringLiteral("Could not lay out %1").arg(d_->describe()), [&] {
+    d_->releaseLayout();
+    const int count = layoutPages(d_->model);
+    Reference<text::XTextViewCursor> view =
+        Reference<text::XTextViewCursorSupplier>(d_->model->getCurrentController(), UNO_QUERY_THROW)->getViewCursor();
+    Reference<text::XPageCursor> pages(view, UNO_QUERY_THROW);
+    static const uno::Sequence<rtl::OUString> asked = [] {
+      const rtl::OUString names[] = {"HeaderIsOn",     "HeaderIsShared", "FooterIsOn",     "FooterIsShared",
+                                     "FirstIsShared",  "HeaderText",     "HeaderTextLeft", "HeaderTextFirst",
+                                     "FooterText",     "FooterTextLeft", "FooterTextFirst", "Width",
+                                     "Height"};
+      return uno::Sequence<rtl::OUString>(names, 13);
+    }();
+    std::vector<Page> result;
+    for (int p = 1; p <= count; ++p) {
+      pages->jumpToPage(sal_Int16(p));
+      rtl::OUString name;
+      Reference<beans::XPropertySet>(view, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= name;
+      const uno::Sequence<Any> v =
+          propertyValues(Reference<beans::XMultiPropertySet>(d_->pageStyle(name), UNO_QUERY_THROW), asked);
+      auto flag = [&](int i) {
+        bool b = true;
+        v[i] >>= b;
+        return b;
+      };
+      const bool firstOfRun = result.empty() || result.back().style != qs(name);
+      auto text = [&](int on, int shared, int main) {
+        if (!flag(on))
+          return QString();
+        int which = main;
+        if (firstOfRun && !flag(4))
+          which = main + 2;
+        else if (p % 2 == 0 && !flag(shared))
+          which = main + 1;
+        Reference<text::XText> t(v[which], UNO_QUERY);
+        return t.is() ? wholeText(t) : QString();
+      };
+      sal_Int32 width = 0, height = 0;
+      v[11] >>= width;
+      v[12] >>= height;
+      result.push_back({qs(name), int(width), int(height), text(0, 1, 5), text(2, 3, 8)});
+    }
+    return result;
+  });
+}
+
+} // namespace word

@@ -1,0 +1,353 @@
+// What a part file is, read from its own bytes: its kind, its sections, a
+// Word 2007 package's members; and the checks made before the office reads it.
+//
+// Every call to the office is a round trip through its pipe, and the
+// compiler makes four selection calls per topic, so these are written to ask
+// the office as little as they can: handles are kept in DocumentData, and
+// what can be worked out here is not asked for.
+#include "platform/word/WordPrivate.h"
+
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/drawing/TextVerticalAdjust.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/PageStyleLayout.hpp>
+#include <com/sun/star/style/XStyle.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XParagraphAppend.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCopy.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XPropertyReplace.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <set>
+
+#include <zlib.h>
+
+using namespace css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace word {
+namespace detail {
+
+namespace {
+
+// ---- what a part is
+
+// Name endings of word-processor documents: a file named so is one, or is
+// damaged.
+bool namedAsDocument(const QFileInfo &fi) {
+  static const QStringList endings = {"doc", "dot",  "docx", "dotx", "docm", "dotm", "rtf", "odt", "ott",
+                                      "fodt", "sxw", "stw", "wpd",  "wps",  "lwp",  "abw", "pdb"};
+  return endings.contains(fi.suffix().toLower());
+}
+
+// Whether a file holds a NUL byte near its start, which no text does.
+bool holdsBinary(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
+}
+
+// Whether a file is a compound file (a Word 97 or Word 6/95 document).
+bool compoundFile(const QByteArray &bytes) {
+  return bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
+}
+
+// Whether a file is, by its own bytes, a word-processor document of a kind the
+// office reads as such: a Word 97 document (its compound file holds a
+// "WordDocument" stream, and a stream begins with the Word mark), an
+// OpenDocument text package (with the end of its directory), an RTF or a flat
+// OpenDocument text. Asking the office's type detection takes a round trip and
+// a read of the file in the office; these are told locally. A file this does
+// not recognise is left to the office, and so is a Word 2007 package: which
+// of the office's imports reads it follows from its detection.
+bool recognisedDocument(const QString &path) {
+  constexpr qint64 kMostRead = 8 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || f.size() < 64)
+    return false;
+  const QByteArray bytes = f.readAll();
+  if (compoundFile(bytes)) {
+    static const QByteArray stream = [] {
+      QByteArray name;
+      for (char c : QByteArrayLiteral("WordDocument"))
+        if (c)
+          name.append(c).append('\0');
+      return name;
+    }();
+    if (!bytes.contains(stream))
+      return false;
+    const int shift = quint8(bytes[0x1E]) | quint8(bytes[0x1F]) << 8;
+    if (shift != 9 && shift != 12)
+      return false;
+    // A stream begins a sector of the file, or one of 64 bytes in it when
+    // the stream is small; Word 97 and later mark theirs 0xA5EC, Word 6 and
+    // 95 0xA5DC.
+    for (qsizetype at = qsizetype(1) << shift; at + 2 <= bytes.size(); at += 64)
+      if ((quint8(bytes[at]) == 0xEC || quint8(bytes[at]) == 0xDC) && quint8(bytes[at + 1]) == 0xA5)
+        return true;
+    return false;
+  }
+  if (bytes.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
+    // The end of the package's directory is in its last 64 KiB: a package
+    // cut short has none.
+    if (bytes.indexOf(QByteArrayLiteral("PK\x05\x06"), std::max<qsizetype>(0, bytes.size() - 65536 - 22)) < 0)
+      return false;
+    const auto word16 = [&](int at) { return int(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
+    return bytes.mid(30, 8) == "mimetype" && word16(26) == 8 &&
+           bytes.mid(38 + word16(28), 39) == "application/vnd.oasis.opendocument.text";
+  }
+  if (bytes.startsWith("{\\rtf"))
+    return true;
+  const QByteArray head = bytes.left(4096);
+  return (head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF<?xml")) && head.contains("<office:document") &&
+         head.contains("office:mimetype=\"application/vnd.oasis.opendocument.text\"");
+}
+
+// Calls `visit(name, unpack)` for each member of a zip package (an Office
+// Open XML or OpenDocument file) in the order of its directory, until `visit`
+// returns true; unpack() gives the member's bytes, empty when they cannot be
+// read.
+template <typename Visit> void forEachZipMember(const QByteArray &zip, Visit visit) {
+  const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint32(quint8(zip[at]) | quint8(zip[at + 1]) << 8) : 0u; };
+  const auto u32 = [&](qsizetype at) { return at + 4 <= zip.size() ? u16(at) | u16(at + 2) << 16 : 0u; };
+  const qsizetype eocd = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+  if (eocd < 0)
+    return;
+  qsizetype at = u32(eocd + 16);
+  for (quint32 n = u16(eocd + 10); n > 0 && at + 46 <= zip.size() && zip.mid(at, 4) == "PK\x01\x02"; --n) {
+    const quint32 method = u16(at + 10), packed = u32(at + 20), size = u32(at + 24);
+    const quint32 nameLength = u16(at + 28), local = u32(at + 42);
+    const auto unpack = [&]() -> QByteArray {
+      if (local + 30 > quint32(zip.size()) || size > 64u * 1024 * 1024)
+        return {};
+      const qsizetype data = qsizetype(local) + 30 + u16(local + 26) + u16(local + 28);
+      if (data + qsizetype(packed) > zip.size())
+        return {};
+      if (method == 0)
+        return zip.mid(data, packed);
+      if (method != 8)
+        return {};
+      QByteArray out(qsizetype(size), '\0');
+      z_stream z{};
+      if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return {};
+      z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
+      z.avail_in = packed;
+      z.next_out = reinterpret_cast<Bytef *>(out.data());
+      z.avail_out = size;
+      const int r = inflate(&z, Z_FINISH);
+      inflateEnd(&z);
+      return r == Z_STREAM_END ? out : QByteArray();
+    };
+    if (visit(zip.mid(at + 46, nameLength), unpack))
+      return;
+    at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+  }
+}
+
+// The member `name` of a zip package, unpacked; empty when there is none or
+// it cannot be read.
+QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
+  QByteArray bytes;
+  forEachZipMember(zip, [&](const QByteArray &member, const auto &unpack) {
+    if (member != name)
+      return false;
+    bytes = unpack();
+    return true;
+  });
+  return bytes;
+}
+
+} // namespace
+
+// What in a Word 2007 package is not well-formed XML, empty when nothing is
+// (or the file is no such package). The office's import of such a package
+// stops at the fault and, with the office on a display, asks its user on the
+// screen whether to go on loading, and waits; neither the insert nor a load
+// takes an answer from us for that question. So such a part is refused before
+// the office reads it. Every XML member is looked at, as the import reads
+// them all (styles, numbering, notes, headers and footers, relations).
+QString brokenXmlIn(const QString &path) {
+  constexpr qint64 kMostRead = 64 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || !f.peek(4).startsWith("PK\x03\x04"))
+    return QString();
+  const QByteArray zip = f.readAll();
+  if (zipMember(zip, "[Content_Types].xml").isEmpty())
+    return QString(); // not an Office Open XML package
+  QString fault;
+  forEachZipMember(zip, [&](const QByteArray &member, const auto &unpack) {
+    const QByteArray lower = member.toLower();
+    if (!lower.endsWith(".xml") && !lower.endsWith(".rels"))
+      return false;
+    const QByteArray xml = unpack();
+    if (xml.isEmpty())
+      return false;
+    // A name with an undeclared prefix stops the import too.
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+      reader.readNext();
+    if (!reader.hasError())
+      return false;
+    QString why = reader.errorString();
+    if (why.endsWith(QLatin1Char('.')))
+      why.chop(1);
+    fault = QStringLiteral("its part %1 is not well-formed XML (line %2: %3)")
+                .arg(QString::fromUtf8(member))
+                .arg(reader.lineNumber())
+                .arg(why);
+    return true;
+  });
+  return fault;
+}
+
+// How a part's sections go in, told by its own bytes. The office's insert of
+// a part of more than one section drops the page styles of its sections, and
+// with them their headers and footers and the breaks between them, unless
+// the part is a Word 97 document. A Word 2007 document
+// has a section's settings at the end of each section; an RTF document ends
+// each section but the last with \sect; an OpenDocument text starts each
+// section with a paragraph style that names a page style.
+PartSections partSections(const QString &path) {
+  constexpr qint64 kMostRead = 64 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead)
+    return PartSections::One;
+  if (compoundFile(f.peek(8)))
+    return PartSections::Word97;
+  const QByteArray bytes = f.readAll();
+  const auto lost = [](bool more) { return more ? PartSections::Lost : PartSections::One; };
+  if (bytes.startsWith("{\\rtf")) {
+    static const QRegularExpression sectionEnd(QStringLiteral("\\\\sect(?![a-z])"));
+    return lost(QString::fromLatin1(bytes).contains(sectionEnd));
+  }
+  QByteArray xml = bytes;
+  if (bytes.startsWith("PK\x03\x04")) {
+    xml = zipMember(bytes, "word/document.xml");
+    if (!xml.isEmpty())
+      return lost(xml.count("<w:sectPr") > 1);
+    xml = zipMember(bytes, "content.xml");
+  }
+  // OpenDocument: the page styles that paragraphs' styles start sections with.
+  static const QRegularExpression startsSection(QStringLiteral("master-page-name=\"([^\"]+)\""));
+  int starts = 0;
+  for (auto it = startsSection.globalMatch(QString::fromUtf8(xml)); it.hasNext() && starts < 2; it.next())
+    ++starts;
+  return starts == 1 ? PartSections::OneOwnStyle : lost(starts > 1);
+}
+
+// A copy of the part at `path` as a Word 97 document in `folder`, made by the
+// office (with no macro run): its insert keeps every section's page style.
+// Empty when the office cannot make one; the part then goes in as it is.
+QString word97Copy(Session &s, const QString &path, const QString &folder) {
+  const QString copy = folder + QStringLiteral("/part.doc");
+  try {
+    const beans::PropertyValue load[] = {prop("Hidden", Any(true)), prop("ReadOnly", Any(true)),
+                                         prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE))};
+    Reference<lang::XComponent> part = s.desktop->loadComponentFromURL(fileUrl(path), "_blank", 0,
+                                                                       uno::Sequence<beans::PropertyValue>(load, 3));
+    if (!part.is())
+      return QString();
+    struct CloseAtEnd {
+      Reference<lang::XComponent> part;
+      ~CloseAtEnd() {
+        try {
+          Reference<util::XCloseable> c(part, UNO_QUERY);
+          if (c.is())
+            c->close(true);
+          else
+            part->dispose();
+        } catch (const uno::Exception &) {
+        }
+      }
+    } closeAtEnd{part};
+    const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
+                                          prop("Overwrite", Any(true))};
+    Reference<frame::XStorable>(part, UNO_QUERY_THROW)
+        ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
+  } catch (const lang::DisposedException &) {
+    throw;
+  } catch (const uno::Exception &) {
+    return QString();
+  }
+  return QFileInfo::exists(copy) ? copy : QString();
+}
+
+// Refuses a part the office would not insert as the document it is: one of a
+// kind it does not know, and one that it would take only as plain text while
+// its name says a document or it holds bytes no text does (a damaged file).
+// Taken as text, such bytes become characters that the office cannot pass
+// back through its connection: the next call that reads the text loses the
+// connection.
+// Returns the import filter to insert the part with, empty for the one the
+// office picks itself: a Word 2007 document that the office takes for its
+// "Office Open XML" kind (as it does the ones it wrote itself) is read by the
+// same import under its Word name, as the other one inserts nothing.
+rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &what) {
+  if (recognisedDocument(fi.absoluteFilePath()))
+    return rtl::OUString();
+  if (!s.typeDetection.is())
+    s.typeDetection = s.context->getServiceManager()->createInstanceWithContext(
+        "com.sun.star.document.TypeDetection", s.context);
+  Reference<document::XTypeDetection> detection(s.typeDetection, UNO_QUERY_THROW);
+  const Questions questions; // a protected Word 2007 document asks for its password here
+  uno::Sequence<beans::PropertyValue> descriptor =
+      props({prop("URL", Any(fileUrl(fi.absoluteFilePath()))), prop("InteractionHandler", questions.handler())});
+  const rtl::OUString type = detection->queryTypeByDescriptor(descriptor, true);
+  if (questions.askedForPassword())
+    throw Error(QStringLiteral("%1: the file is protected by a password").arg(what));
+  if (type.isEmpty())
+    throw Error(QStringLiteral("%1: it is not a document the office can read (damaged, or of a kind it does not "
+                               "know)")
+                    .arg(what));
+  rtl::OUString filter;
+  for (const auto &p : descriptor)
+    if (p.Name == "FilterName")
+      p.Value >>= filter;
+  const bool plainText = type == "generic_Text" || filter.startsWith("Text");
+  if (plainText && namedAsDocument(fi))
+    throw Error(QStringLiteral("%1: the file is damaged: it is not a .%2 document (the office can read it only as "
+                               "plain text)")
+                    .arg(what, fi.suffix()));
+  if (plainText && holdsBinary(fi.absoluteFilePath()))
+    throw Error(QStringLiteral("%1: the file is damaged: it holds no readable text").arg(what));
+  if (filter == "Office Open XML Text")
+    return "MS Word 2007 XML";
+  if (filter == "Office Open XML Text Template")
+    return "MS Word 2007 XML Template";
+  return rtl::OUString();
+}
+
+} // namespace detail
+} // namespace word

@@ -1,0 +1,461 @@
+// Stories: the kinds of text of a document, and literal find and replace in them.
+#include "platform/word/WordPrivate.h"
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XFramesSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/XStyle.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XDocumentIndex.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XEndnotesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/XRefreshable.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QSysInfo>
+#include <QUrl>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace word {
+using namespace detail;
+
+namespace {
+
+struct HeaderFooterKind {
+  StoryType type;
+  const char *on;     // switched on
+  const char *text;   // its text
+  const char *shared; // when this is true the kind does not exist apart
+};
+
+const HeaderFooterKind headerFooterKinds[] = {
+    {StoryType::PrimaryHeader, "HeaderIsOn", "HeaderText", nullptr},
+    {StoryType::EvenPagesHeader, "HeaderIsOn", "HeaderTextLeft", "HeaderIsShared"},
+    {StoryType::FirstPageHeader, "HeaderIsOn", "HeaderTextFirst", "FirstIsShared"},
+    {StoryType::PrimaryFooter, "FooterIsOn", "FooterText", nullptr},
+    {StoryType::EvenPagesFooter, "FooterIsOn", "FooterTextLeft", "FooterIsShared"},
+    {StoryType::FirstPageFooter, "FooterIsOn", "FooterTextFirst", "FirstIsShared"},
+};
+
+bool isHeaderFooter(StoryType t) { return static_cast<int>(t) >= 6 && static_cast<int>(t) <= 11; }
+
+// The header and footer texts of the document, by kind: those of the page
+// styles in use and of the styles they follow into (the even pages of an
+// odd-page section that so far has one page, for example).
+// `everyStyle` takes the headers and footers of every page style, in use or
+// not: what is in use follows a layout that the office may still be
+// finishing, and a replacement must miss none.
+DocumentData::HeaderFooterTexts collectHeadersAndFooters(DocumentData &d, bool everyStyle) {
+  Reference<container::XNameContainer> styles = d.pageStyles();
+  // Asked of each style in one call (each call is a round trip): its follow
+  // style, its switches and its header and footer texts.
+  constexpr sal_Int32 kSwitches = 6;
+  static const uno::Sequence<rtl::OUString> askedSeq = [] {
+    std::vector<rtl::OUString> names{"FollowStyle",    "HeaderIsOn",     "HeaderIsShared",
+                                     "FooterIsOn",     "FooterIsShared", "FirstIsShared"};
+    for (const auto &kind : headerFooterKinds)
+      names.push_back(rtl::OUString::createFromAscii(kind.text));
+    return uno::Sequence<rtl::OUString>(names.data(), static_cast<sal_Int32>(names.size()));
+  }();
+  struct Found {
+    rtl::OUString name;
+    uno::Sequence<Any> values; // as askedSeq
+  };
+  std::vector<Found> found;
+  auto add = [&](const rtl::OUString &name, const Reference<style::XStyle> &style) {
+    Reference<beans::XMultiPropertySet> p(style, UNO_QUERY);
+    if (p.is())
+      found.push_back({name, propertyValues(p, askedSeq)});
+  };
+  for (const auto &name : styles->getElementNames()) {
+    const Reference<style::XStyle> style = d.pageStyle(name);
+    if (!everyStyle && !style->isInUse())
+      continue;
+    add(name, style);
+  }
+  for (size_t i = 0; i < found.size(); ++i) {
+    rtl::OUString follow;
+    found[i].values[0] >>= follow;
+    if (!follow.isEmpty() && styles->hasByName(follow) &&
+        std::none_of(found.begin(), found.end(), [&](const Found &f) { return f.name == follow; }))
+      add(follow, d.pageStyle(follow));
+  }
+  DocumentData::HeaderFooterTexts kinds;
+  for (const auto &kind : headerFooterKinds)
+    kinds.push_back({kind.type, {}});
+  auto flag = [](const Found &f, const char *name, bool fallback) {
+    for (sal_Int32 i = 0; i < kSwitches; ++i)
+      if (askedSeq[i].equalsAscii(name)) {
+        bool v = fallback;
+        f.values[i] >>= v;
+        return v;
+      }
+    return fallback;
+  };
+  for (const auto &f : found)
+    for (size_t k = 0; k < std::size(headerFooterKinds); ++k) {
+      const auto &kind = headerFooterKinds[k];
+      if (!flag(f, kind.on, false) || (kind.shared && flag(f, kind.shared, true)))
+        continue;
+      Reference<text::XText> t(f.values[kSwitches + sal_Int32(k)], UNO_QUERY);
+      if (t.is())
+        kinds[k].second.push_back(t);
+    }
+  return kinds;
+}
+
+const DocumentData::HeaderFooterTexts &headersAndFooters(DocumentData &d) {
+  if (!d.headersAndFooters)
+    d.headersAndFooters = collectHeadersAndFooters(d, false);
+  return *d.headersAndFooters;
+}
+
+const DocumentData::HeaderFooterTexts &everyHeaderAndFooter(DocumentData &d) {
+  if (!d.everyHeaderAndFooter)
+    d.everyHeaderAndFooter = collectHeadersAndFooters(d, true);
+  return *d.everyHeaderAndFooter;
+}
+
+Reference<uno::XInterface> identity(const Reference<text::XText> &t) { return Reference<uno::XInterface>(t, UNO_QUERY); }
+
+// Literal replace in the laid-out texts of the document (main text, tables,
+// frames, notes) whose text `accept` admits, through the office's search.
+int replaceFound(const DocumentData &d, const QString &findText, const QString &replacement, MatchCase matchCase,
+                 const std::function<bool(const Reference<uno::XInterface> &)> &accept) {
+  Reference<util::XSearchable> searchable(d.model, UNO_QUERY_THROW);
+  Reference<util::XReplaceDescriptor> rd = literalSearch(d, findText, replacement, matchCase);
+  Reference<container::XIndexAccess> found = searchable->findAll(Reference<util::XSearchDescriptor>(rd.get()));
+  const rtl::OUString with = ou(replacement);
+  int count = 0;
+  for (sal_Int32 i = 0, n = found.is() ? found->getCount() : 0; i < n; ++i) {
+    Reference<text::XTextRange> r(found->getByIndex(i), UNO_QUERY);
+    if (!r.is() || !accept(identity(r->getText())))
+      continue;
+    r->setString(with);
+    ++count;
+  }
+  return count;
+}
+
+// Text portions that take up no character of the text.
+bool zeroWidthPortion(const rtl::OUString &type) {
+  return type == "Bookmark" || type == "ReferenceMark" || type == "DocumentIndexMark" || type == "Redline" ||
+         type == "SoftPageBreak" || type == "Annotation" || type == "AnnotationEnd" || type == "InContentMetadata";
+}
+
+// Literal replace in one paragraph, portion by portion: a match may run over
+// several text portions (changes of formatting) but not over a field, note
+// anchor or anything else that is not text.
+int replaceInParagraph(const Reference<text::XText> &text, const Reference<container::XEnumerationAccess> &paragraph,
+                       const QString &findText, const rtl::OUString &replacement, Qt::CaseSensitivity cs) {
+  struct Portion {
+    Reference<text::XTextRange> range;
+    int from = 0; // where it starts in `joined`
+  };
+  std::vector<Portion> portions;
+  QString joined;
+  std::vector<int> owner; // the portion of each character of `joined`, -1 for a barrier
+  Reference<container::XEnumeration> e = paragraph->createEnumeration();
+  while (e->hasMoreElements()) {
+    Reference<text::XTextRange> r(e->nextElement(), UNO_QUERY);
+    Reference<beans::XPropertySet> p(r, UNO_QUERY);
+    if (!r.is() || !p.is())
+      continue;
+    rtl::OUString type;
+    p->getPropertyValue("TextPortionType") >>= type;
+    if (type == "Text") {
+      const QString t = qs(r->getString());
+      portions.push_back({r, static_cast<int>(joined.size())});
+      joined += t;
+      owner.insert(owner.end(), t.size(), static_cast<int>(portions.size()) - 1);
+    } else if (!zeroWidthPortion(type)) {
+      joined += QChar(0xFFFC);
+      owner.push_back(-1);
+    }
+  }
+  std::vector<std::pair<int, int>> matches;
+  for (int at = joined.indexOf(findText, 0, cs); at >= 0; at = joined.indexOf(findText, at + findText.size(), cs)) {
+    bool clean = true;
+    for (int k = at; k < at + findText.size(); ++k)
+      clean = clean && owner[k] >= 0;
+    if (clean)
+      matches.push_back({at, at + static_cast<int>(findText.size())});
+  }
+  // From the last to the first, so that the earlier ones stay in place.
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    const Portion &first = portions[owner[it->first]];
+    const Portion &last = portions[owner[it->second - 1]];
+    Reference<text::XTextCursor> end = text->createTextCursorByRange(last.range->getStart());
+    end->goRight(static_cast<sal_Int16>(it->second - last.from), false);
+    Reference<text::XTextCursor> c = text->createTextCursorByRange(first.range->getStart());
+    c->goRight(static_cast<sal_Int16>(it->first - first.from), false);
+    c->gotoRange(end->getStart(), true);
+    c->setString(replacement);
+  }
+  return static_cast<int>(matches.size());
+}
+
+// The whole text of a header, footer or other text, tables included (the
+// office's own string of a text leaves out what its tables hold): paragraphs
+// and table cells separated by "\n".
+} // namespace
+
+QString detail::wholeText(const Reference<text::XText> &text) {
+  QStringList parts;
+  Reference<container::XEnumeration> e = Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+  while (e->hasMoreElements()) {
+    const Reference<uno::XInterface> element(e->nextElement(), UNO_QUERY);
+    if (Reference<text::XTextTable> table(element, UNO_QUERY); table.is()) {
+      for (const auto &cellName : table->getCellNames())
+        if (Reference<text::XText> cell(table->getCellByName(cellName), UNO_QUERY); cell.is())
+          parts << wholeText(cell);
+    } else if (Reference<text::XTextRange> paragraph(element, UNO_QUERY); paragraph.is()) {
+      parts << qs(paragraph->getString());
+    }
+  }
+  return parts.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// Literal replace in a text the office's search may not reach (a header or
+// footer not on any page yet), its tables included.
+int replaceInText(const Reference<text::XText> &text, const QString &findText, const QString &replacement,
+                  MatchCase matchCase) {
+  const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const rtl::OUString with = ou(replacement);
+  std::vector<Reference<uno::XInterface>> elements;
+  Reference<container::XEnumeration> e = Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+  while (e->hasMoreElements())
+    elements.emplace_back(e->nextElement(), UNO_QUERY);
+  int count = 0;
+  for (const auto &element : elements) {
+    if (Reference<text::XTextTable> table(element, UNO_QUERY); table.is()) {
+      for (const auto &cellName : table->getCellNames())
+        if (Reference<text::XText> cell(table->getCellByName(cellName), UNO_QUERY); cell.is())
+          count += replaceInText(cell, findText, replacement, matchCase);
+    } else if (Reference<container::XEnumerationAccess> paragraph(element, UNO_QUERY); paragraph.is()) {
+      count += replaceInParagraph(text, paragraph, findText, with, cs);
+    }
+  }
+  return count;
+}
+
+} // namespace
+
+std::vector<Story> Document::stories() const {
+  Session *s = d_->live();
+  return guardedValue<std::vector<Story>>(s, QStringLiteral("Could not list the stories of %1").arg(d_->describe()), [&] {
+    d_->releaseLayout(); // which page styles are in use follows the layout
+    std::vector<Story> result;
+    auto add = [&](StoryType type, std::vector<Reference<text::XText>> texts) {
+      if (texts.empty())
+        return;
+      Story story;
+      story.d_->sessionRef = d_->sessionRef;
+      story.d_->model = d_->model;
+      story.d_->type = type;
+      story.d_->texts = std::move(texts);
+      std::erase_if(s->stories, [](const std::weak_ptr<StoryData> &w) { return w.expired(); });
+      s->stories.push_back(story.d_);
+      result.push_back(story);
+    };
+    add(StoryType::MainText, {d_->body()});
+
+    auto notes = [](const Reference<container::XIndexAccess> &list) {
+      std::vector<Reference<text::XText>> texts;
+      for (sal_Int32 i = 0, n = list.is() ? list->getCount() : 0; i < n; ++i) {
+        Reference<text::XText> t(list->getByIndex(i), UNO_QUERY);
+        if (t.is())
+          texts.push_back(t);
+      }
+      return texts;
+    };
+    if (Reference<text::XFootnotesSupplier> fs(d_->model, UNO_QUERY); fs.is())
+      add(StoryType::Footnotes, notes(fs->getFootnotes()));
+    if (Reference<text::XEndnotesSupplier> es(d_->model, UNO_QUERY); es.is())
+      add(StoryType::Endnotes, notes(es->getEndnotes()));
+
+    if (Reference<text::XTextFramesSupplier> tfs(d_->model, UNO_QUERY); tfs.is()) {
+      std::vector<Reference<text::XText>> texts;
+      Reference<container::XNameAccess> frames = tfs->getTextFrames();
+      for (const auto &name : frames->getElementNames()) {
+        Reference<text::XTextFrame> f(frames->getByName(name), UNO_QUERY);
+        if (f.is())
+          texts.push_back(f->getText());
+      }
+      add(StoryType::TextFrame, texts);
+    }
+    for (const auto &[type, texts] : headersAndFooters(*d_))
+      add(type, texts);
+    return result;
+  });
+}
+
+int Document::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
+  checkFindText(findText);
+  Session *s = d_->live();
+  return guardedValue<int>(s, QStringLiteral("Could not replace %1 in %2").arg(quoted(findText), d_->describe()), [&] {
+    // Which headers and footers are on a page, and what the office's search
+    // reaches, follow the page layout: it is brought up to date first.
+    d_->releaseLayout();
+    const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // The office's search reaches only the headers and footers that are on
+    // some page; the others are written with the document all the same. The
+    // ones that hold the text are looked at before and after: one the search
+    // did not change is done here.
+    // The texts as a replacement directly before this one left them are not
+    // read again: a series of replacements reads each text once, and then
+    // only those it changed.
+    // (`previous` holds the identities, so that none is let go and its
+    // address taken by another meanwhile.)
+    const auto previous = std::exchange(d_->replacedTexts, {});
+    std::map<const uno::XInterface *, QString> known;
+    if (d_->replacedTextsAtCall != 0 && d_->replacedTextsAtCall + 1 == s->calls)
+      for (const auto &[id, text] : previous)
+        known.emplace(id.get(), text);
+    d_->replacedTextsAtCall = 0;
+    struct Pending {
+      Reference<text::XText> text;
+      QString before;
+      size_t at; // in `texts`
+    };
+    std::vector<Pending> pending;
+    std::vector<std::pair<Reference<uno::XInterface>, QString>> texts; // as this replacement leaves them
+    std::vector<Reference<uno::XInterface>> seen;
+    for (const auto &[type, list] : everyHeaderAndFooter(*d_))
+      for (const auto &t : list) {
+        const Reference<uno::XInterface> id = identity(t);
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+          continue; // a text shared by two kinds or styles is done once
+        seen.push_back(id);
+        const auto k = known.find(id.get());
+        const QString before = k != known.end() ? k->second : wholeText(t);
+        if (before.contains(findText, cs))
+          pending.push_back({t, before, texts.size()});
+        texts.push_back({id, before});
+      }
+    Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
+    Reference<util::XReplaceDescriptor> desc = literalSearch(*d_, findText, replacement, matchCase);
+    int count = int(r->replaceAll(Reference<util::XSearchDescriptor>(desc.get())));
+    // A text that did not hold the search text is as it was.
+    if (findText != replacement) {
+      // A text that still holds the search text was not reached (or not
+      // wholly) by the office's search. Where the replacement itself holds
+      // the search text, only a text the search left untouched can be told
+      // apart.
+      const bool selfContaining = replacement.contains(findText, cs);
+      for (const auto &p : pending) {
+        const QString now = wholeText(p.text);
+        if (selfContaining ? now == p.before : now.contains(findText, cs)) {
+          count += replaceInText(p.text, findText, replacement, matchCase);
+          texts[p.at].first.clear(); // read again next time
+        } else {
+          texts[p.at].second = now;
+        }
+      }
+    }
+    std::erase_if(texts, [](const auto &e) { return !e.first.is(); });
+    d_->replacedTexts = std::move(texts);
+    d_->replacedTextsAtCall = s->calls;
+    return count;
+  });
+}
+
+// -- tables of contents
+
+// ---------------------------------------------------------------- Story
+
+Story::Story() : d_(std::make_shared<StoryData>()) {}
+Story::~Story() = default;
+Story::Story(const Story &) = default;
+Story &Story::operator=(const Story &) = default;
+
+StoryType Story::type() const { return d_->type; }
+
+QString Story::text() const {
+  Session *s = liveSession(d_->sessionRef);
+  return guardedValue<QString>(s, QStringLiteral("Could not read a story"), [&] {
+    QStringList parts;
+    for (const auto &t : d_->texts)
+      parts << (d_->type == StoryType::MainText ? qs(t->getString()) : wholeText(t));
+    return parts.join(QLatin1Char('\n'));
+  });
+}
+
+int Story::replaceAll(const QString &findText, const QString &replacement, MatchCase matchCase) {
+  checkFindText(findText);
+  Session *s = liveSession(d_->sessionRef);
+  return guardedValue<int>(s, QStringLiteral("Could not replace %1").arg(quoted(findText)), [&] {
+    s->releaseLayoutOf(d_->model);
+    int count = 0;
+    if (isHeaderFooter(d_->type)) {
+      for (const auto &t : d_->texts)
+        count += replaceInText(t, findText, replacement, matchCase);
+      return count;
+    }
+    std::vector<Reference<uno::XInterface>> mine;
+    for (const auto &t : d_->texts)
+      mine.push_back(identity(t));
+    DocumentData d;
+    d.model = d_->model;
+    return replaceFound(d, findText, replacement, matchCase, [&](const Reference<uno::XInterface> &owner) {
+      return std::find(mine.begin(), mine.end(), owner) != mine.end();
+    });
+  });
+}
+
+} // namespace word

@@ -808,8 +808,8 @@ void Document::saveAs(const QString &path, Format format) {
   // named pipe, a device) is left alone.
   if (const QString why = notAFile(abs); !why.isEmpty())
     throw Error(QStringLiteral("%1: it %2").arg(what, why));
-  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-    throw Error(QStringLiteral("%1: there is no right to write in the folder %2").arg(what, folder));
+  if (const QString why = files::whyNotReplaceable(abs); !why.isEmpty())
+    throw Error(QStringLiteral("%1: %2").arg(what, why));
   // Read-only: no right to write it, or no write permission at all (which
   // the administrator, too, is refused).
   if (target.exists() && (::access(QFile::encodeName(abs).constData(), W_OK) != 0 ||

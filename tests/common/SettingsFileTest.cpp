@@ -17,6 +17,7 @@
 #include "settings/SettingsTree.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Files.h"
+#include "tests/support/Replacing.h"
 #include "tests/support/TempRegistry.h"
 
 namespace {
@@ -470,12 +471,7 @@ TEST(SettingsFileWriter, FlushesBeforeTheRenameAndLeavesNothingWhenTheRenameFail
 // can write; the file stays and nothing is left beside it.
 TEST(SettingsFileWriter, AFileOfAnotherUserInASharedFolderIsNamed) {
   if (rerunAsOrdinaryUser([](const QString &folder, QProcessEnvironment &env) {
-        const QString shared = folder + QStringLiteral("/shared");
-        ASSERT_TRUE(QDir().mkpath(shared));
-        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-        writeFile(shared + QStringLiteral("/theirs.gvs"), "theirs\r\n");
-        ASSERT_EQ(::chmod(QFile::encodeName(shared + QStringLiteral("/theirs.gvs")).constData(), 0666), 0);
-        env.insert(QStringLiteral("TOVU_TEST_OTHERS_FILE"), shared + QStringLiteral("/theirs.gvs"));
+        makeOthersFileInSharedFolder(folder, env, QStringLiteral("theirs.gvs"), "theirs\r\n");
       }))
     return;
   const QString theirs = qEnvironmentVariable("TOVU_TEST_OTHERS_FILE");

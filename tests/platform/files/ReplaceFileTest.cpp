@@ -14,6 +14,7 @@
 
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Files.h"
+#include "tests/support/Replacing.h"
 
 namespace {
 
@@ -42,14 +43,9 @@ QString withField(const QString &name, int field, const QString &value) {
 // program's file, one of another machine, a file of any other name, a link.
 TEST(ReplaceFile, TheFilesOfProgramsThatNoLongerRunGoAndNothingElse) {
   QTemporaryDir dir;
-  QProcess ended;
-  ended.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-  ASSERT_TRUE(ended.waitForStarted());
-  const QString endedName = files::newFileNameOf(ended.processId());
-  ended.kill();
-  ASSERT_TRUE(ended.waitForFinished());
-  ASSERT_FALSE(endedName.isEmpty());
-  EXPECT_TRUE(files::newFileNameOf(ended.processId()).isEmpty()) << "an ended process has no new file name";
+  const QString endedName = newFileNameOfAnEndedProgram();
+  EXPECT_TRUE(files::newFileNameOf(endedName.section(QLatin1Char('-'), 3, 3).toLongLong()).isEmpty())
+      << "an ended program has no new file name";
 
   const QString running = files::newFileNameOf(::getpid());
   const QString bootHere = running.mid(12, 16);
@@ -167,12 +163,7 @@ TEST(ReplaceFile, AFolderOnAReadOnlyFileSystemIsSaidToBeSo) {
 // and nothing is left beside it.
 TEST(ReplaceFile, AnotherUsersFileInASharedFolderIsSaidToBeTheirs) {
   if (rerunAsOrdinaryUser([](const QString &folder, QProcessEnvironment &env) {
-        const QString shared = folder + QStringLiteral("/shared");
-        ASSERT_TRUE(QDir().mkpath(shared));
-        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-        writeFile(shared + QStringLiteral("/Manual.doc"), "theirs");
-        ASSERT_EQ(::chmod(QFile::encodeName(shared + QStringLiteral("/Manual.doc")).constData(), 0666), 0);
-        env.insert(QStringLiteral("TOVU_TEST_OTHERS_FILE"), shared + QStringLiteral("/Manual.doc"));
+        makeOthersFileInSharedFolder(folder, env, QStringLiteral("Manual.doc"), "theirs");
       }))
     return;
   const QString theirs = qEnvironmentVariable("TOVU_TEST_OTHERS_FILE");

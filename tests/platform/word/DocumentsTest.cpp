@@ -2,10 +2,10 @@
 #include "tests/platform/word/WordTestSupport.h"
 
 #include "platform/files/ReplaceFile.h"
+#include "tests/support/Replacing.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
 #include <cerrno>
@@ -462,12 +462,7 @@ TEST(WordDocuments, ANewManualTakesTheUmasksModeAndAKilledSavesFileGoes) {
   auto manual = app.documents().add();
   manual->selection().insertAfter(QStringLiteral("The new manual"));
 
-  QProcess killed;
-  killed.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-  ASSERT_TRUE(killed.waitForStarted());
-  const QString killedName = files::newFileNameOf(killed.processId());
-  killed.kill();
-  ASSERT_TRUE(killed.waitForFinished());
+  const QString killedName = newFileNameOfAnEndedProgram();
   const QString runningName = files::newFileNameOf(QCoreApplication::applicationPid());
   writeFile(dir.filePath(killedName), QByteArray(100000, 'x'));
   writeFile(dir.filePath(runningName), "being written");

@@ -820,16 +820,18 @@ void Document::saveAs(const QString &path, Format format) {
     // no longer open there (the office was ended) is left over, and goes.
     const QString profile =
         s->options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : s->options.profileDir;
-    switch (lockOf(abs, qs(fileUrl(profile)))) {
+    // The office locks the file at the end of the name's links.
+    const QString locked = files::endOfLinks(abs);
+    switch (lockOf(locked, qs(fileUrl(profile)))) {
     case Lock::None: break;
     case Lock::Another: throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
-    case Lock::LeftOver: QFile::remove(lockFileOf(abs)); break;
+    case Lock::LeftOver: QFile::remove(lockFileOf(locked)); break;
     case Lock::Ours: {
-      const rtl::OUString url = fileUrl(abs);
+      const rtl::OUString url = fileUrl(abs), lockedUrl = fileUrl(locked);
       enum class Open { No, Saved, Changed };
       const Open open = guardedValue<Open>(s, what, [&] {
         for (const auto &model : s->openModels())
-          if (model != d_->model && model->getURL() == url) {
+          if (model != d_->model && (model->getURL() == url || model->getURL() == lockedUrl)) {
             Reference<util::XModifiable> m(model, UNO_QUERY);
             return m.is() && m->isModified() ? Open::Changed : Open::Saved;
           }
@@ -841,7 +843,7 @@ void Document::saveAs(const QString &path, Format format) {
                         .arg(what));
       if (open == Open::Saved)
         throw Error(QStringLiteral("%1: the file is locked, open in another document").arg(what));
-      QFile::remove(lockFileOf(abs));
+      QFile::remove(lockFileOf(locked));
       break;
     }
     }

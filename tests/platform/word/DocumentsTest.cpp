@@ -448,6 +448,24 @@ TEST(WordDocuments, AManualSavedOntoALinkReplacesTheFileAtTheLinksEnd) {
   }
   files::setCallsForTests({});
   EXPECT_EQ(modesWhenMade, QList<int>({0600, 0600, 0600}));
+
+  // The file at the end is open in the office with changes the user has not
+  // saved, by the link's name or its own: a save onto the link is refused
+  // and the file stays as it was.
+  for (const char *opened : {"link.doc", "shared/Manual.doc"}) {
+    SCOPED_TRACE(opened);
+    auto viewed = app.documents().open(at(opened));
+    viewed->selection().insertAfter(QStringLiteral("The user's own words. "));
+    const QByteArray before = readFile(at("shared/Manual.doc"));
+    try {
+      manual->saveAs(at("link.doc"), word::Document::Format::Word97);
+      ADD_FAILURE() << "saved over a file open with changes";
+    } catch (const word::Error &e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("changes that are not saved"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(readFile(at("shared/Manual.doc")), before);
+    viewed->close();
+  }
   manual->close();
 }
 

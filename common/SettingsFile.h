@@ -141,14 +141,15 @@ public:
   const QStringList &lines() const { return lines_; }
   QByteArray bytes() const;
 
-  // Writes the file atomically: the whole file beside the target under a
-  // short temporary name, flushed to the disk, then renamed over it, so an
-  // existing file (read-only too) is replaced whole wherever the folder can
-  // be written, keeps its permission bits, and stays as it was on any
-  // failure, with no temporary file left. A link is followed, link to link,
-  // to the file at the chain's end. Nothing is written when a line could not
-  // be represented. The error names the cause, for a write that stops
-  // part-way with how many bytes were written.
+  // Writes the file atomically through files::Replacement: a link is
+  // followed, link to link, to the file at the chain's end; the whole file is
+  // written beside it, readable by its owner alone until it is complete,
+  // flushed to the disk, given the replaced file's owner and permission bits
+  // and renamed over it. So an existing file (read-only too) is replaced
+  // whole wherever the folder can be written, and stays as it was on any
+  // failure, with no temporary file left. Nothing is written when a line
+  // could not be represented. The error names the cause, for a write that
+  // stops part-way with how many bytes were written.
   WriteResult save(const QString &path) const;
 
 private:
@@ -161,7 +162,8 @@ private:
 
 // For tests: the calls through which save() writes the file's bytes, puts
 // them on the disk and renames the file over the target, in the form of
-// POSIX write(), fsync() and rename(); a null member is the call itself.
+// POSIX write(), fsync() and rename(); a null member is the call itself
+// (files::setCallsForTests, which these replace).
 struct SettingsFileCalls {
   ssize_t (*write)(int fd, const void *data, size_t size) = nullptr;
   int (*fsync)(int fd) = nullptr;

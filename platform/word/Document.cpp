@@ -387,8 +387,8 @@ void Document::saveAs(const QString &path, Format format) {
   // named pipe, a device) is left alone.
   if (const QString why = notAFile(abs); !why.isEmpty())
     throw Error(QStringLiteral("%1: it %2").arg(what, why));
-  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-    throw Error(QStringLiteral("%1: there is no right to write in the folder %2").arg(what, folder));
+  if (const QString why = files::whyNotReplaceable(abs); !why.isEmpty())
+    throw Error(QStringLiteral("%1: %2").arg(what, why));
   // Read-only: no right to write it, or no write permission at all (which
   // the administrator, too, is refused).
   if (target.exists() && (::access(QFile::encodeName(abs).constData(), W_OK) != 0 ||
@@ -399,16 +399,18 @@ void Document::saveAs(const QString &path, Format format) {
     // no longer open there (the office was ended) is left over, and goes.
     const QString profile =
         s->options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : s->options.profileDir;
-    switch (lockOf(abs, qs(fileUrl(profile)))) {
+    // The office locks the file at the end of the name's links.
+    const QString locked = files::endOfLinks(abs);
+    switch (lockOf(locked, qs(fileUrl(profile)))) {
     case Lock::None: break;
     case Lock::Another: throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
-    case Lock::LeftOver: QFile::remove(lockFileOf(abs)); break;
+    case Lock::LeftOver: QFile::remove(lockFileOf(locked)); break;
     case Lock::Ours: {
-      const rtl::OUString url = fileUrl(abs);
+      const rtl::OUString url = fileUrl(abs), lockedUrl = fileUrl(locked);
       enum class Open { No, Saved, Changed };
       const Open open = guardedValue<Open>(s, what, [&] {
         for (const auto &model : s->openModels())
-          if (model != d_->model && model->getURL() == url) {
+          if (model != d_->model && (model->getURL() == url || model->getURL() == lockedUrl)) {
             Reference<util::XModifiable> m(model, UNO_QUERY);
             return m.is() && m->isModified() ? Open::Changed : Open::Saved;
           }
@@ -420,7 +422,7 @@ void Document::saveAs(const QString &path, Format format) {
                         .arg(what));
       if (open == Open::Saved)
         throw Error(QStringLiteral("%1: the file is locked, open in another document").arg(what));
-      QFile::remove(lockFileOf(abs));
+      QFile::remove(lockFileOf(locked));
       break;
     }
     }

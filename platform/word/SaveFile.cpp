@@ -1,6 +1,7 @@
 // Writing a saved document to disk: the office hands the document's bytes
-// to this program, which writes them under a new name beside the file they
-// replace, makes sure the new file is whole, and only then puts it in place.
+// to this program, which writes them into a new file beside the file they
+// replace (platform/files), makes sure the new file is whole, and only then
+// puts it in place.
 #include "platform/word/WordPrivate.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
@@ -11,14 +12,9 @@
 #include <cppuhelper/implbase3.hxx>
 #include <rtl/ref.hxx>
 
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -140,21 +136,6 @@ private:
   std::atomic<int> error_{0};
 };
 
-QString describeError(int error, const QString &folder) {
-  if (error == ENOSPC || error == EDQUOT)
-    return error == ENOSPC ? QStringLiteral("no space is left on the device that holds the folder %1").arg(folder)
-                           : QStringLiteral("the disk quota of this user is used up on the device that holds the "
-                                            "folder %1")
-                                 .arg(folder);
-  if (error == EFBIG)
-    return QStringLiteral("the file is larger than this system lets it be");
-  if (error == EROFS)
-    return QStringLiteral("the folder %1 is on a read-only file system").arg(folder);
-  if (error == EACCES || error == EPERM)
-    return QStringLiteral("there is no right to write in the folder %1").arg(folder);
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Whether the bytes of a file form the kind of document its format says.
 // Checked from the file's own structure, so that a file cut short or with
 // parts of zeros where its structure lies is found.
@@ -209,7 +190,33 @@ QString formatProblem(const QByteArray &bytes, const rtl::OUString &filter) {
     return QString();
   }
   if (f == QLatin1String("Rich Text Format")) {
-    if (!bytes.startsWith("{\\rtf") || !bytes.trimmed().endsWith('}'))
+    // Its outermost group closes at its end: a file cut anywhere leaves a
+    // group open. Escaped braces and binary data (\binN) are no groups.
+    if (!bytes.startsWith("{\\rtf"))
+      return QStringLiteral("it is not a whole RTF document");
+    qint64 depth = 0, closedAt = -1;
+    for (qsizetype i = 0; i < bytes.size() && closedAt < 0; ++i) {
+      const char c = bytes[i];
+      if (c == '{') {
+        ++depth;
+      } else if (c == '}') {
+        if (--depth == 0)
+          closedAt = i;
+      } else if (c == '\\' && i + 1 < bytes.size()) {
+        if (bytes.mid(i + 1, 3) == "bin") {
+          qsizetype j = i + 4;
+          qint64 n = 0;
+          while (j < bytes.size() && std::isdigit(uchar(bytes[j])))
+            n = n * 10 + (bytes[j++] - '0');
+          if (j < bytes.size() && bytes[j] == ' ')
+            ++j;
+          i = j + n - 1;
+        } else {
+          ++i;
+        }
+      }
+    }
+    if (closedAt < 0 || !bytes.mid(closedAt + 1).trimmed().replace('\0', "").isEmpty())
       return QStringLiteral("it is not a whole RTF document");
     return QString();
   }
@@ -249,95 +256,47 @@ QString wholeness(int fd, const rtl::OUString &filter) {
 
 void writeDocumentFile(const Reference<frame::XModel> &model, const QString &path, const rtl::OUString &filter,
                        const std::function<void(const std::function<void()> &)> &storeCall) {
-  const QFileInfo target(path);
-  const QString folder = target.absolutePath();
   SaveFaults f;
   {
     std::lock_guard<std::mutex> lock(faultsMutex);
     f = faults();
   }
-  // A new name of our own beside the file, made here with nothing there
-  // before: removing it on failure can only ever remove what this save
-  // wrote.
-  QString temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-    temp = folder + QStringLiteral("/.~tovu-save-%1.tmp")
-                        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    fd = ::open(QFile::encodeName(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST)
-      throw Error(describeError(errno, folder));
-  }
-  if (fd < 0)
-    throw Error(QStringLiteral("no new file could be made in the folder %1").arg(folder));
-  const QByteArray tempName = QFile::encodeName(temp);
-  bool placed = false;
-  const auto cleanUp = qScopeGuard([&] {
-    if (fd >= 0)
-      ::close(fd);
-    if (!placed)
-      ::unlink(tempName.constData());
-  });
-
-  rtl::Reference<FileSink> sink(new FileSink(fd, f.failPastBytes, f.error));
   try {
-    storeCall([&] {
-      Reference<frame::XStorable> storable(model, uno::UNO_QUERY_THROW);
-      storable->storeToURL("private:stream",
-                           props({prop("FilterName", uno::Any(filter)),
-                                  prop("OutputStream", uno::Any(Reference<io::XOutputStream>(sink.get())))}));
+    files::Replacement file(path);
+    rtl::Reference<FileSink> sink(new FileSink(file.fd(), f.failPastBytes, f.error));
+    const auto sinkFailed = [&] {
+      if (const int error = sink->error())
+        throw Error(files::causeOf(error, file.file()));
+    };
+    try {
+      storeCall([&] {
+        Reference<frame::XStorable> storable(model, uno::UNO_QUERY_THROW);
+        storable->storeToURL("private:stream",
+                             props({prop("FilterName", uno::Any(filter)),
+                                    prop("OutputStream", uno::Any(Reference<io::XOutputStream>(sink.get())))}));
+      });
+    } catch (const Error &) {
+      sinkFailed();
+      throw;
+    }
+    sinkFailed();
+    if (f.beforeReplacing)
+      f.beforeReplacing(file.newFile());
+    // Checked as it is on the disk: a full disk found only now (a file
+    // system that allocates late) is named as such.
+    file.commit([&](int fd) {
+      if (const QString why = wholeness(fd, filter); !why.isEmpty()) {
+        struct statvfs fs {};
+        struct stat st {};
+        const bool full = ::fstatvfs(fd, &fs) == 0 && ::fstat(fd, &st) == 0 &&
+                          qint64(fs.f_bavail) * qint64(fs.f_frsize) < qint64(st.st_size);
+        throw Error(full ? files::causeOf(ENOSPC, file.file())
+                         : QStringLiteral("the file written is not whole: %1").arg(why));
+      }
     });
-  } catch (const Error &e) {
-    if (sink->error())
-      throw Error(describeError(sink->error(), folder));
-    throw;
+  } catch (const files::Failure &failure) {
+    throw Error(failure.cause());
   }
-  if (sink->error())
-    throw Error(describeError(sink->error(), folder));
-  if (f.beforeReplacing)
-    f.beforeReplacing(temp);
-
-  // Every byte on the disk, then the file checked as it is there.
-  if (::fsync(fd) != 0)
-    throw Error(describeError(errno, folder));
-  if (const QString why = wholeness(fd, filter); !why.isEmpty()) {
-    struct statvfs fs {};
-    struct stat st {};
-    const bool full = ::fstatvfs(fd, &fs) == 0 && ::fstat(fd, &st) == 0 &&
-                      qint64(fs.f_bavail) * qint64(fs.f_frsize) < qint64(st.st_size);
-    throw Error(full ? describeError(ENOSPC, folder) : QStringLiteral("the file written is not whole: %1").arg(why));
-  }
-  // The file it replaces keeps its permissions.
-  struct stat old {};
-  const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-  const mode_t mode = ::stat(targetName.constData(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0666 & ~currentUmask());
-  if (::fchmod(fd, mode) != 0)
-    throw Error(describeError(errno, folder));
-  if (::close(fd) != 0) {
-    fd = -1;
-    throw Error(describeError(errno, folder));
-  }
-  fd = -1;
-  if (::rename(tempName.constData(), targetName.constData()) != 0)
-    throw Error(describeError(errno, folder));
-  placed = true;
-  // The new name on the disk too.
-  const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
-
-mode_t currentUmask() {
-  // Read, not set and set back: umask() would change it for every thread
-  // for a moment.
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (status.open(QIODevice::ReadOnly))
-    for (const QByteArray &line : status.readAll().split('\n'))
-      if (line.startsWith("Umask:"))
-        return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
-  return 022;
 }
 
 } // namespace detail

@@ -1,6 +1,8 @@
 #pragma once
 // Inside the word-processor layer: the UNO side of Word.h. Not for callers.
 #include "platform/word/Word.h"
+// Replacing a file whole: the save of a document, and the checks before it.
+#include "platform/files/ReplaceFile.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -231,17 +233,15 @@ struct TocData {
   Reference<css::uno::XInterface> index;
 };
 
-// Has the office write `model` in the format `filter` to `path`: its bytes
-// are handed to this program, written under a new name in the same folder,
-// checked to be whole on the disk (no part unwritten, the structure of the
-// format) and only then renamed over `path`, which keeps its permissions.
-// On any failure nothing is left behind and a file already at `path` is as
-// it was. `storeCall` runs the office's call (within the call's limits).
+// Has the office write `model` in the format `filter` to `path` (the file at
+// the end of its links): its bytes are handed to this program and written
+// through files::Replacement, checked to be whole on the disk (no part
+// unwritten, the structure of the format) before they take the earlier
+// file's place, owner and mode. On any failure nothing is left behind and a
+// file already at `path` is as it was. `storeCall` runs the office's call (within the call's limits).
 // Throws Error with the cause, as the end of a sentence.
 void writeDocumentFile(const Reference<css::frame::XModel> &model, const QString &path, const rtl::OUString &filter,
                        const std::function<void(const std::function<void()> &)> &storeCall);
-// The file creation mask of this program.
-mode_t currentUmask();
 
 // Connects to an office on `options.pipeName`, starting one when `mayStart`.
 std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart);

@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/ReplaceFile.h"
 #include "platform/registry/Import.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTree.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Files.h"
+#include "tests/support/Replacing.h"
 #include "tests/support/TempRegistry.h"
 
 namespace {
@@ -317,7 +319,7 @@ TEST(SettingsFileWriter, AFullDiskIsNamedAndKeepsTheOldFile) {
   } cases[] = {
       {ENOSPC, "no space is left on the device (1000 of "},
       {0, "no space is left on the device (1000 of "},
-      {EDQUOT, "no space is left on the device (1000 of "},
+      {EDQUOT, "the disk quota of this user is used up (1000 of "},
       {EFBIG, "the file would be larger than this system allows (1000 of "},
       {EIO, "(1000 of "},
   };
@@ -448,7 +450,7 @@ TEST(SettingsFileWriter, FlushesBeforeTheRenameAndLeavesNothingWhenTheRenameFail
   WriteResult r = w.save(file);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   ASSERT_EQ(gCalls.size(), 2) << gCalls.join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(gCalls[0].startsWith(QStringLiteral("fsync .tovu-"))) << gCalls[0].toStdString();
+  EXPECT_TRUE(gCalls[0].startsWith(QStringLiteral("fsync .~tovu-save-"))) << gCalls[0].toStdString();
   EXPECT_EQ(gCalls[1], QStringLiteral("rename ") + gCalls[0].mid(6) + QStringLiteral(" to backup.gvs"));
   EXPECT_EQ(readFile(file), w.bytes());
 
@@ -469,12 +471,7 @@ TEST(SettingsFileWriter, FlushesBeforeTheRenameAndLeavesNothingWhenTheRenameFail
 // can write; the file stays and nothing is left beside it.
 TEST(SettingsFileWriter, AFileOfAnotherUserInASharedFolderIsNamed) {
   if (rerunAsOrdinaryUser([](const QString &folder, QProcessEnvironment &env) {
-        const QString shared = folder + QStringLiteral("/shared");
-        ASSERT_TRUE(QDir().mkpath(shared));
-        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-        writeFile(shared + QStringLiteral("/theirs.gvs"), "theirs\r\n");
-        ASSERT_EQ(::chmod(QFile::encodeName(shared + QStringLiteral("/theirs.gvs")).constData(), 0666), 0);
-        env.insert(QStringLiteral("TOVU_TEST_OTHERS_FILE"), shared + QStringLiteral("/theirs.gvs"));
+        makeOthersFileInSharedFolder(folder, env, QStringLiteral("theirs.gvs"), "theirs\r\n");
       }))
     return;
   const QString theirs = qEnvironmentVariable("TOVU_TEST_OTHERS_FILE");
@@ -485,9 +482,64 @@ TEST(SettingsFileWriter, AFileOfAnotherUserInASharedFolderIsNamed) {
   const WriteResult r = w.save(theirs);
   EXPECT_FALSE(r.ok);
   const QString folder = QFileInfo(theirs).absolutePath();
-  EXPECT_TRUE(r.error.contains(QStringLiteral("belongs to another user, and the folder ") + folder +
-                               QStringLiteral(" lets only a file's owner replace it")))
+  EXPECT_TRUE(r.error.contains(QStringLiteral("could not be replaced: it belongs to another user, and only its owner "
+                                              "may replace it in that folder.")))
       << r.error.toStdString();
   EXPECT_EQ(readFile(theirs), QByteArray("theirs\r\n"));
   EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("theirs.gvs")});
+}
+
+namespace {
+
+// The permission bits of the new file at each step of a save: when it is
+// made (before its first byte), at each write and when it is flushed.
+QList<int> gModesSeen;
+int modeOfOpen(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+ssize_t modeRecordingWrite(int fd, const void *data, size_t size) {
+  gModesSeen << modeOfOpen(fd);
+  return ::write(fd, data, std::min<size_t>(size, 64));
+}
+int modeRecordingFsync(int fd) {
+  gModesSeen << modeOfOpen(fd);
+  return ::fsync(fd);
+}
+
+} // namespace
+
+// A private file being replaced is never readable by others, at no moment:
+// the new file is its owner's alone from before its first byte to the
+// rename. A file the administrator replaces for a user stays the user's.
+TEST(SettingsFileWriter, APrivateFileIsNeverReadableByOthersAndStaysItsOwnersFile) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("private.gvs"));
+  writeFile(file, "old\r\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+  // Root replaces the file of another user (65534): the owner stays.
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot)
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOrdinaryUser, kOrdinaryUser), 0);
+  SettingsFileWriter w;
+  for (int k = 0; k < 20; ++k)
+    w.valueLine(QStringLiteral("Value%1").arg(k), QStringLiteral("secret data"));
+
+  gModesSeen.clear();
+  files::setCallsForTests({.write = modeRecordingWrite,
+                           .fsync = modeRecordingFsync,
+                           .rename = nullptr,
+                           .created = [](int fd, const QString &) { gModesSeen << modeOfOpen(fd); }});
+  const WriteResult r = w.save(file);
+  files::setCallsForTests({});
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  ASSERT_GT(gModesSeen.size(), 3);
+  for (const int mode : gModesSeen)
+    EXPECT_EQ(mode, 0600) << "the new file was open to others at some moment";
+  EXPECT_EQ(readFile(file), w.bytes());
+  EXPECT_EQ(modeOf(file), 0600);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_uid, asRoot ? kOrdinaryUser : ::geteuid());
+  EXPECT_EQ(st.st_gid, asRoot ? kOrdinaryUser : ::getegid());
 }

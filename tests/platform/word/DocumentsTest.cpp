@@ -1,6 +1,10 @@
 // Documents: made from templates, listed, closed, saved in each format.
 #include "tests/platform/word/WordTestSupport.h"
 
+#include "platform/files/ReplaceFile.h"
+#include "tests/support/Replacing.h"
+
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QUrl>
@@ -345,8 +349,8 @@ TEST(WordDocuments, ASaveThatCannotBeCompletedKeepsTheEarlierManual) {
     word::SaveFaults faults;
     const char *says;
   } cases[] = {
-      {"the disk fills up", {4096, ENOSPC, {}}, "no space is left on the device that holds the folder"},
-      {"the quota is used up", {0, EDQUOT, {}}, "disk quota"},
+      {"the disk fills up", {4096, ENOSPC, {}}, "no space is left on the device"},
+      {"the quota is used up", {0, EDQUOT, {}}, "the disk quota of this user is used up"},
       {"parts never written", {-1, 0, punchHoles}, "parts of it were never written"},
       {"its structure damaged", {-1, 0, damage}, "parts of it were never written"},
   };
@@ -387,5 +391,184 @@ TEST(WordDocuments, ASaveThatCannotBeCompletedKeepsTheEarlierManual) {
   EXPECT_EQ(modeOf(path), 0640);
   EXPECT_EQ(everythingIn(out.path()), QStringList{hexName("Manual.doc")}) << "no lock file, no other file";
   EXPECT_EQ(manual->fullName(), path);
+  manual->close();
+}
+
+// A manual saved onto a link, a chain of links or a dangling link is written
+// at the chain's end, as a new file with the earlier one's mode, and every
+// link stays; the new file is its owner's alone from before its first byte.
+TEST(WordDocuments, AManualSavedOntoALinkReplacesTheFileAtTheLinksEnd) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  auto manual = app.documents().add();
+  manual->selection().insertAfter(QStringLiteral("The new manual"));
+  const auto at = [&dir](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+  const auto link = [&](const char *to, const char *name) {
+    ASSERT_EQ(::symlink(to, QFile::encodeName(at(name)).constData()), 0);
+  };
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+  const QByteArray earlier = "the earlier manual";
+  writeFile(at("shared/Manual.doc"), earlier);
+  ASSERT_EQ(::chmod(QFile::encodeName(at("shared/Manual.doc")).constData(), 0640), 0);
+  writeFile(at("shared/Chained.doc"), earlier);
+  ASSERT_EQ(::chmod(QFile::encodeName(at("shared/Chained.doc")).constData(), 0640), 0);
+  link("shared/Manual.doc", "link.doc");
+  link("shared/Chained.doc", "chain2.doc");
+  link(QFile::encodeName(at("chain2.doc")).constData(), "chain1.doc");
+  link("shared/Made.doc", "dangling.doc");
+  const struct {
+    const char *saved, *lands;
+    QStringList links;
+    int mode;
+  } cases[] = {
+      {"link.doc", "shared/Manual.doc", {QStringLiteral("link.doc")}, 0640},
+      {"chain1.doc", "shared/Chained.doc", {QStringLiteral("chain1.doc"), QStringLiteral("chain2.doc")}, 0640},
+      {"dangling.doc", "shared/Made.doc", {QStringLiteral("dangling.doc")}, int(0666 & ~files::currentUmask())},
+  };
+  QList<int> modesWhenMade;
+  files::setCallsForTests({.created = [&](int fd, const QString &) {
+    struct stat st {};
+    modesWhenMade << (::fstat(fd, &st) == 0 ? int(st.st_mode & 07777) : -1);
+  }});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.saved);
+    struct stat before {};
+    ::stat(QFile::encodeName(at(c.lands)).constData(), &before);
+    ASSERT_NO_THROW(manual->saveAs(at(c.saved), word::Document::Format::Word97));
+    EXPECT_TRUE(readFile(at(c.lands)).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+    const QFileInfo end(at(c.lands));
+    EXPECT_TRUE(end.isFile() && !end.isSymLink());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(at(c.lands)).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the earlier file must be replaced by a new one";
+    EXPECT_EQ(int(after.st_mode & 07777), c.mode);
+    for (const QString &name : c.links)
+      EXPECT_TRUE(QFileInfo(dir.filePath(name)).isSymLink()) << name.toStdString();
+  }
+  files::setCallsForTests({});
+  EXPECT_EQ(modesWhenMade, QList<int>({0600, 0600, 0600}));
+
+  // The file at the end is open in the office with changes the user has not
+  // saved, by the link's name or its own: a save onto the link is refused
+  // and the file stays as it was.
+  for (const char *opened : {"link.doc", "shared/Manual.doc"}) {
+    SCOPED_TRACE(opened);
+    auto viewed = app.documents().open(at(opened));
+    viewed->selection().insertAfter(QStringLiteral("The user's own words. "));
+    const QByteArray before = readFile(at("shared/Manual.doc"));
+    try {
+      manual->saveAs(at("link.doc"), word::Document::Format::Word97);
+      ADD_FAILURE() << "saved over a file open with changes";
+    } catch (const word::Error &e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("changes that are not saved"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(readFile(at("shared/Manual.doc")), before);
+    viewed->close();
+  }
+  manual->close();
+}
+
+// A new manual gets the mode the umask gives (read as the octal number it
+// is), not the new file's private one; the next save into a folder removes
+// the file a save that was killed left there, and leaves a running
+// program's alone.
+TEST(WordDocuments, ANewManualTakesTheUmasksModeAndAKilledSavesFileGoes) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  auto manual = app.documents().add();
+  manual->selection().insertAfter(QStringLiteral("The new manual"));
+
+  const QString killedName = newFileNameOfAnEndedProgram();
+  const QString runningName = files::newFileNameOf(QCoreApplication::applicationPid());
+  writeFile(dir.filePath(killedName), QByteArray(100000, 'x'));
+  writeFile(dir.filePath(runningName), "being written");
+
+  const mode_t umaskBefore = ::umask(027);
+  const QString path = dir.filePath(QStringLiteral("Manual.doc"));
+  EXPECT_NO_THROW(manual->saveAs(path, word::Document::Format::Word97));
+  ::umask(umaskBefore);
+  EXPECT_EQ(modeOf(path), 0640);
+  QStringList expected = {QStringLiteral("Manual.doc"), runningName};
+  expected.sort();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+  manual->close();
+}
+
+// The whole-file check finds the damage of each format that the disk or a
+// file system that fails may leave: a Word document whose first allocation
+// sector was never written, a zip archive (.docx, .odt) whose directory runs
+// past the file's end, an RTF document cut before its closing brace or in
+// the middle. Each is an error that says so, and the earlier manual stays.
+TEST(WordDocuments, TheWholeFileCheckFindsTheDamageOfEachFormat) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir out;
+  auto manual = app.documents().add();
+  for (int i = 0; i < 20; ++i)
+    manual->selection().insertAfter(QStringLiteral("{A paragraph} of the manual, number %1.\n").arg(i));
+  const auto u32 = [](const QByteArray &b, qsizetype at) {
+    return quint32(uchar(b[at]) | uchar(b[at + 1]) << 8 | uchar(b[at + 2]) << 16 | quint32(uchar(b[at + 3])) << 24);
+  };
+  const auto edit = [](const QString &path, const std::function<void(QByteArray &)> &change) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    change(bytes);
+    f.resize(0);
+    f.seek(0);
+    f.write(bytes);
+  };
+  const auto firstFatSectorZeroed = [&](const QString &path) {
+    edit(path, [&](QByteArray &b) {
+      const int shift = uchar(b[30]) | uchar(b[31]) << 8;
+      const qsizetype at = (qsizetype(u32(b, 76)) + 1) << shift;
+      b.replace(at, qsizetype(1) << shift, QByteArray(qsizetype(1) << shift, '\0'));
+    });
+  };
+  const auto directoryPastTheEnd = [&](const QString &path) {
+    edit(path, [&](QByteArray &b) {
+      const qsizetype end = b.lastIndexOf("PK\x05\x06");
+      const quint32 size = quint32(b.size());
+      for (int i = 0; i < 4; ++i)
+        b[end + 12 + i] = char(size >> (8 * i));
+    });
+  };
+  const auto cutBeforeTheClosingBrace = [&](const QString &path) {
+    edit(path, [](QByteArray &b) { b.truncate(b.lastIndexOf('}')); });
+  };
+  const auto cutInTheMiddle = [&](const QString &path) {
+    edit(path, [](QByteArray &b) { b.truncate(b.indexOf('}', b.size() / 2) + 1); });
+  };
+  const struct {
+    const char *name;
+    std::function<void(const QString &)> damage;
+    const char *says;
+  } cases[] = {
+      {"Manual.doc", firstFatSectorZeroed, "parts of it were never written"},
+      {"Manual.docx", directoryPastTheEnd, "its table of contents is damaged"},
+      {"Manual.odt", directoryPastTheEnd, "its table of contents is damaged"},
+      {"Manual.rtf", cutBeforeTheClosingBrace, "it is not a whole RTF document"},
+      {"Manual.rtf", cutInTheMiddle, "it is not a whole RTF document"},
+  };
+  const QByteArray earlier = "the earlier manual";
+  for (const auto &c : cases) {
+    const QString path = out.filePath(QString::fromUtf8(c.name));
+    SCOPED_TRACE(std::string(c.name) + ": " + c.says);
+    // Undamaged, the same save goes through.
+    ASSERT_NO_THROW(manual->saveAs(path));
+    writeFile(path, earlier);
+    {
+      const FaultsAs faults({-1, 0, c.damage});
+      try {
+        manual->saveAs(path);
+        ADD_FAILURE() << "the damaged file was taken for whole";
+      } catch (const word::Error &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.message().toStdString();
+      }
+    }
+    EXPECT_EQ(readFile(path), earlier);
+  }
   manual->close();
 }

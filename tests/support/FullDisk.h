@@ -107,7 +107,7 @@ private:
     return &m;
   }
 
-  static int open(sqlite3_vfs *, sqlite3_vfs_filename name, sqlite3_file *f, int flags, int *outFlags) {
+  static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
     auto *file = reinterpret_cast<File *>(f);
     file->real = reinterpret_cast<sqlite3_file *>(file + 1);
     std::memset(file->real, 0, size_t(real()->szOsFile));

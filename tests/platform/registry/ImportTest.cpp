@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/DamagedStore.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/RefusingStore.h"
 #include "tests/support/TempRegistry.h"
 
@@ -466,6 +467,17 @@ TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
          sqlite3_close(db);
        },
        {}, "holds a database of another program", Status::Failed, "holds a database of another program"},
+      {"a database of another program with only a table named like one of ours",
+       [](const QString &, const QString &file) {
+         ASSERT_TRUE(QFile::remove(file));
+         sqlite3 *db = nullptr;
+         ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE keys(id INTEGER, secret TEXT); INSERT INTO keys VALUES(1, 'mine');",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       },
+       {}, "holds a database of another program", Status::Failed, "holds a database of another program"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -505,6 +517,113 @@ TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
     resetConnections();
     QDir(folder).removeRecursively();
   }
+}
+
+
+// A good store on a disk with no room left is said to be on a full disk,
+// never damaged, whether the disk was full when the store was opened or
+// fills during an import; nothing is written, and once there is room the
+// import goes through.
+TEST(StoreMessages, AFullDiskIsSaidAsFullAndTheStoreKeepsItsBytes) {
+  TempRegistry store;
+  const QString good = store.path() + QStringLiteral("/good.gvs");
+  {
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
+  }
+  ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Old\"=\"OLD\"\n").ok);
+  resetConnections();
+  const QString file = store.path() + QStringLiteral("/machine.db");
+  const QByteArray before = bytesOf(file);
+  const QString full = QStringLiteral("the disk that holds it is full");
+  {
+    const FullDisk disk;
+    Status status = Status::Ok;
+    const QString problem = storeProblem(Root::LocalMachine, &status);
+    EXPECT_TRUE(problem.contains(full)) << problem.toStdString();
+    EXPECT_FALSE(problem.contains(QStringLiteral("damaged"))) << problem.toStdString();
+    EXPECT_EQ(status, Status::DiskFull);
+    EXPECT_EQ(checkStore(Root::LocalMachine), Status::DiskFull);
+    const ImportResult r = importSettingsFile(good);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(full)) << r.error.toStdString();
+  }
+  EXPECT_EQ(bytesOf(file), before);
+  {
+    FullDisk disk(false);
+    ASSERT_EQ(storeProblem(Root::LocalMachine), QString());
+    disk.setFull(true);
+    ImportResult r = importSettingsFile(good);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 0);
+    EXPECT_TRUE(r.error.contains(full)) << r.error.toStdString();
+    disk.setFull(false);
+    r = importSettingsFile(good);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+  }
+}
+
+// What was found in one root's store never describes the other's: a
+// damaged machine-wide store stays damaged after the per-user store was
+// found to be another program's database.
+TEST(StoreMessages, EachStoreIsDescribedByWhatWasFoundInIt) {
+  TempRegistry folder;
+  const DamagedStore machine(StoreDamage::GarbagePages);
+  {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder.path() + QStringLiteral("/user.db")).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const QString damaged = QStringLiteral("is damaged");
+  EXPECT_TRUE(storeProblem(Root::LocalMachine).contains(damaged)) << storeProblem(Root::LocalMachine).toStdString();
+  const QString user = storeProblem(Root::CurrentUser);
+  EXPECT_TRUE(user.contains(QStringLiteral("user.db holds a database of another program"))) << user.toStdString();
+  const QString again = storeProblem(Root::LocalMachine);
+  EXPECT_TRUE(again.contains(damaged)) << again.toStdString();
+  EXPECT_FALSE(again.contains(QStringLiteral("another program"))) << again.toStdString();
+}
+
+// A store behind a folder this user may not enter is out of reach, which is
+// said as such (not as damage, nor as a store not made yet); nothing is
+// written.
+TEST(StoreMessages, AStoreOutOfThisUsersReachIsSaidSo) {
+  if (rerunAsOrdinaryUser())
+    return;
+  QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.gvs"));
+  {
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
+  }
+  const QString gate = dir.filePath(QStringLiteral("gate"));
+  const QString folder = gate + QStringLiteral("/registry");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  qputenv("TOVU_REGISTRY", QFile::encodeName(folder));
+  resetConnections();
+  ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Old\"=\"OLD\"\n").ok);
+  resetConnections();
+  setMode(gate, 0);
+  Status status = Status::Ok;
+  const QString problem = storeProblem(Root::LocalMachine, &status);
+  EXPECT_TRUE(problem.contains(QStringLiteral("cannot be reached by this user"))) << problem.toStdString();
+  EXPECT_EQ(status, Status::AccessDenied);
+  EXPECT_EQ(checkStore(Root::CurrentUser), Status::AccessDenied);
+  const ImportResult r = importSettingsFile(good);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains(QStringLiteral("cannot be reached by this user"))) << r.error.toStdString();
+  setMode(gate, 0755);
+  resetConnections();
+  Key k;
+  QString name;
+  ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Products"), k), Status::Ok);
+  EXPECT_EQ(enumValue(k, 0, name), Status::Ok);
+  EXPECT_EQ(name, QStringLiteral("Old"));
+  EXPECT_EQ(enumValue(k, 1, name), Status::NoMoreItems);
+  qunsetenv("TOVU_REGISTRY");
+  resetConnections();
 }
 
 // A key or value name the store cannot take, holding %1 and %2, is named as

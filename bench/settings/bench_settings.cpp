@@ -89,6 +89,32 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The median time of three imports of `bytes`, each into an empty store, in
+// `ms`, and the size of the last store once its log is folded into its file;
+// false, said on standard error, when an import fails or (with `keys` not
+// negative) applies another number of key headers.
+bool timeImports(const QByteArray &bytes, int keys, double &ms, qint64 *storeSize = nullptr) {
+  std::vector<double> times;
+  for (int run = 0; run < 3; ++run) {
+    QTemporaryDir runDir;
+    qputenv("TOVU_REGISTRY", runDir.path().toLocal8Bit());
+    reg::resetConnections();
+    QElapsedTimer t;
+    t.start();
+    const reg::ImportResult r = reg::importSettingsBytes(bytes);
+    times.push_back(t.nsecsElapsed() / 1e6);
+    if (!r.ok || (keys >= 0 && r.keys != keys)) {
+      std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
+      return false;
+    }
+    reg::resetConnections(); // the last connection folds the log into the file
+    if (storeSize)
+      *storeSize = QFileInfo(runDir.filePath(QStringLiteral("machine.db"))).size();
+  }
+  ms = median(times);
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -99,29 +125,10 @@ int main(int argc, char **argv) {
   const QByteArray file = buildTree();
   std::printf("settings file: %.1f MB, %d Products x (88 options + %d topics)\n", file.size() / 1e6, kProducts, kTopics);
 
-  // The median of three imports of `bytes`, each into an empty store.
-  const auto timeImport = [](const QByteArray &bytes, double &ms) {
-    std::vector<double> imports;
-    for (int run = 0; run < 3; ++run) {
-      QTemporaryDir runDir;
-      qputenv("TOVU_REGISTRY", runDir.path().toLocal8Bit());
-      reg::resetConnections();
-      QElapsedTimer t;
-      t.start();
-      const reg::ImportResult r = reg::importSettingsBytes(bytes);
-      imports.push_back(t.nsecsElapsed() / 1e6);
-      if (!r.ok) {
-        std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
-        return false;
-      }
-    }
-    ms = median(imports);
-    return true;
-  };
   const QByteArray utf16File = asVersion5Utf16(file);
   std::printf("the same as a version 5.00 file in UTF-16: %.1f MB\n", utf16File.size() / 1e6);
   double import = 0, importUtf16 = 0;
-  if (!timeImport(file, import) || !timeImport(utf16File, importUtf16))
+  if (!timeImports(file, -1, import) || !timeImports(utf16File, -1, importUtf16))
     return 1;
   reg::resetConnections();
   qputenv("TOVU_REGISTRY", dir.path().toLocal8Bit());
@@ -164,24 +171,10 @@ int main(int argc, char **argv) {
   std::printf("   keys   file MB   store MB   store KB / 1000 keys   import ms   ms / 1000 keys\n");
   for (int keys = 1000; keys <= 10000; keys += 1000) {
     const QByteArray tree = deepAndWide(keys);
-    std::vector<double> times;
+    double ms = 0;
     qint64 size = 0;
-    for (int run = 0; run < 3; ++run) {
-      QTemporaryDir runDir;
-      qputenv("TOVU_REGISTRY", runDir.path().toLocal8Bit());
-      reg::resetConnections();
-      QElapsedTimer t;
-      t.start();
-      const reg::ImportResult r = reg::importSettingsBytes(tree);
-      times.push_back(t.nsecsElapsed() / 1e6);
-      if (!r.ok || r.keys != keys) {
-        std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
-        return 1;
-      }
-      reg::resetConnections(); // the last connection folds the log into the file
-      size = QFileInfo(runDir.filePath(QStringLiteral("machine.db"))).size();
-    }
-    const double ms = median(times);
+    if (!timeImports(tree, keys, ms, &size))
+      return 1;
     std::printf("  %5d   %7.2f   %8.2f   %20.1f   %9.1f   %14.1f\n", keys, tree.size() / 1e6, size / 1e6,
                 size / 1024.0 / (keys / 1000.0), ms, ms / (keys / 1000.0));
   }

@@ -905,40 +905,12 @@ Status deleteValue(const Key &key, const QString &name) {
   return sqlite3_changes(db->db) > 0 ? Status::Ok : Status::NotFound;
 }
 
-Status deleteKey(Root root, const QString &path) {
-  QStringList parts;
-  if (Status st = splitPath(mapPath(root, path), parts); st != Status::Ok)
-    return pathForLookup(st);
-  if (parts.isEmpty())
-    return Status::BadArgument;
-  Status why = Status::Failed;
-  Db *db = database(root, &why);
-  if (!db)
-    return why;
-  Tx tx(*db);
-  if (!tx.ok())
-    return tx.status();
-  int64_t id = lookupKey(*db, parts);
-  if (!id) {
-    tx.finish(true);
-    return Status::NotFound;
-  }
-  bool hasChildren;
-  {
-    Use c(db->childCount);
-    c.int64(1, id);
-    hasChildren = c.step() != SQLITE_ROW || sqlite3_column_int(c.get(), 0) != 0;
-  }
-  if (hasChildren) {
-    tx.finish(true);
-    return Status::HasSubkeys;
-  }
-  bool ok = Use(db->deleteKeyValues).int64(1, id).step() == SQLITE_DONE &&
-            Use(db->deleteKeyRow).int64(1, id).step() == SQLITE_DONE;
-  return tx.finish(ok) ? Status::Ok : Status::Failed;
-}
+namespace {
 
-Status deleteKeyTree(Root root, const QString &path) {
+// Deletes the key at `path` (not the root itself) in one transaction:
+// `remove` is given the store and the key's id and says whether it went;
+// NotFound when there is no such key.
+template <typename F> Status deleteExistingKey(Root root, const QString &path, F &&remove) {
   QStringList parts;
   if (Status st = splitPath(mapPath(root, path), parts); st != Status::Ok)
     return pathForLookup(st);
@@ -956,14 +928,43 @@ Status deleteKeyTree(Root root, const QString &path) {
     tx.finish(true);
     return Status::NotFound;
   }
-  // The key and every key below it, found through the parent index.
+  const Status st = remove(*db, id);
+  if (st != Status::Ok && st != Status::Failed) {
+    tx.finish(true); // refused, with nothing changed
+    return st;
+  }
+  return tx.finish(st == Status::Ok) ? Status::Ok : Status::Failed;
+}
+
+} // namespace
+
+Status deleteKey(Root root, const QString &path) {
+  return deleteExistingKey(root, path, [](Db &db, int64_t id) {
+    bool hasChildren;
+    {
+      Use c(db.childCount);
+      c.int64(1, id);
+      hasChildren = c.step() != SQLITE_ROW || sqlite3_column_int(c.get(), 0) != 0;
+    }
+    if (hasChildren)
+      return Status::HasSubkeys;
+    const bool ok = Use(db.deleteKeyValues).int64(1, id).step() == SQLITE_DONE &&
+                    Use(db.deleteKeyRow).int64(1, id).step() == SQLITE_DONE;
+    return ok ? Status::Ok : Status::Failed;
+  });
+}
+
+Status deleteKeyTree(Root root, const QString &path) {
+  return deleteExistingKey(root, path, [](Db &db, int64_t id) {
+    // The key and every key below it, found through the parent index.
 #define TREE_BELOW "WITH RECURSIVE below(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN below b ON k.parent = b.id) "
-  Stmt values, keys;
-  const bool ok = values.prepare(db->db, TREE_BELOW "DELETE FROM vals WHERE key IN below") &&
-                  keys.prepare(db->db, TREE_BELOW "DELETE FROM keys WHERE id IN below") &&
-                  Use(values).int64(1, id).step() == SQLITE_DONE && Use(keys).int64(1, id).step() == SQLITE_DONE;
+    Stmt values, keys;
+    const bool ok = values.prepare(db.db, TREE_BELOW "DELETE FROM vals WHERE key IN below") &&
+                    keys.prepare(db.db, TREE_BELOW "DELETE FROM keys WHERE id IN below") &&
+                    Use(values).int64(1, id).step() == SQLITE_DONE && Use(keys).int64(1, id).step() == SQLITE_DONE;
 #undef TREE_BELOW
-  return tx.finish(ok) ? Status::Ok : Status::Failed;
+    return ok ? Status::Ok : Status::Failed;
+  });
 }
 
 namespace {

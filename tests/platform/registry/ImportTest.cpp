@@ -422,6 +422,15 @@ QByteArray bytesOf(const QString &path) {
 
 void setMode(const QString &path, int mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
+// A good settings file in `folder`, which lists one Product.
+QString goodFileIn(const QString &folder) {
+  const QString good = folder + QStringLiteral("/good.gvs");
+  QFile g(good);
+  EXPECT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
+  return good;
+}
+
 } // namespace
 
 // What keeps this user from a store is said as what it is, never as damage:
@@ -434,12 +443,7 @@ TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
   if (rerunAsOrdinaryUser())
     return;
   QTemporaryDir dir;
-  const QString good = dir.filePath(QStringLiteral("good.gvs"));
-  {
-    QFile g(good);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
-  }
+  const QString good = goodFileIn(dir.path());
   const struct {
     const char *what;
     std::function<void(const QString &folder, const QString &file)> make, undo;
@@ -526,12 +530,7 @@ TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
 // import goes through.
 TEST(StoreMessages, AFullDiskIsSaidAsFullAndTheStoreKeepsItsBytes) {
   TempRegistry store;
-  const QString good = store.path() + QStringLiteral("/good.gvs");
-  {
-    QFile g(good);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
-  }
+  const QString good = goodFileIn(store.path());
   ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Old\"=\"OLD\"\n").ok);
   resetConnections();
   const QString file = store.path() + QStringLiteral("/machine.db");
@@ -592,12 +591,7 @@ TEST(StoreMessages, AStoreOutOfThisUsersReachIsSaidSo) {
   if (rerunAsOrdinaryUser())
     return;
   QTemporaryDir dir;
-  const QString good = dir.filePath(QStringLiteral("good.gvs"));
-  {
-    QFile g(good);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
-  }
+  const QString good = goodFileIn(dir.path());
   const QString gate = dir.filePath(QStringLiteral("gate"));
   const QString folder = gate + QStringLiteral("/registry");
   ASSERT_TRUE(QDir().mkpath(folder));

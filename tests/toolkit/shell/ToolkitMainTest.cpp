@@ -26,6 +26,20 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
   }
   ToolkitMain &menu = ToolkitMain::instance();
+
+  // Create, Edit and Delete each refuse at once with one message of this
+  // title that says `says`, and the menu stays.
+  void expectEveryTaskRefused(const QString &title, const QString &says) {
+    for (PictureButton *ToolkitMain::*task : {&ToolkitMain::CreateImg, &ToolkitMain::EditImg, &ToolkitMain::DeleteImg}) {
+      dialogs::clearShown();
+      Mouse::press(menu.*task, QPoint(5, 5));
+      Mouse::release(menu.*task, QPoint(5, 5));
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].title, title);
+      EXPECT_TRUE(script.shown()[0].text.contains(says)) << script.shown()[0].text.toStdString();
+      EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
+    }
+  }
 };
 
 TEST_F(ToolkitMainTest, ATaskRunsOnlyOnAReleaseStrictlyInsideItsPicture) {
@@ -92,15 +106,7 @@ TEST_F(ToolkitMainTest, ADamagedStoreIsSaidAndTheMenuStays) {
     SCOPED_TRACE(describe(damage));
     TempRegistry damaged;
     const DamagedStore store(damage);
-    for (PictureButton *ToolkitMain::*task : {&ToolkitMain::CreateImg, &ToolkitMain::EditImg, &ToolkitMain::DeleteImg}) {
-      dialogs::clearShown();
-      Mouse::press(menu.*task, QPoint(5, 5));
-      Mouse::release(menu.*task, QPoint(5, 5));
-      ASSERT_EQ(script.shown().size(), 1);
-      EXPECT_EQ(script.shown()[0].title, QStringLiteral("Settings Store Damaged"));
-      EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("is damaged"))) << script.shown()[0].text.toStdString();
-      EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
-    }
+    expectEveryTaskRefused(QStringLiteral("Settings Store Damaged"), QStringLiteral("is damaged"));
     reg::resetConnections();
     EXPECT_EQ(store.now(), store.bytes());
   }
@@ -137,15 +143,7 @@ TEST_F(ToolkitMainTest, AStoreThisUserCannotWriteOrReachIsSaidBeforeAnyPageOpens
     save(QStringLiteral("DEMO"), QStringLiteral("CreationDate"), QStringLiteral("today"));
     reg::resetConnections();
     setMode(c.path, c.mode);
-    for (PictureButton *ToolkitMain::*task : {&ToolkitMain::CreateImg, &ToolkitMain::EditImg, &ToolkitMain::DeleteImg}) {
-      dialogs::clearShown();
-      Mouse::press(menu.*task, QPoint(5, 5));
-      Mouse::release(menu.*task, QPoint(5, 5));
-      ASSERT_EQ(script.shown().size(), 1);
-      EXPECT_EQ(script.shown()[0].title, QStringLiteral("Settings Store Not Accessible"));
-      EXPECT_TRUE(script.shown()[0].text.contains(QLatin1String(c.says))) << script.shown()[0].text.toStdString();
-      EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
-    }
+    expectEveryTaskRefused(QStringLiteral("Settings Store Not Accessible"), QLatin1String(c.says));
     setMode(c.path, gate ? 0755 : 0644);
     reg::resetConnections();
     EXPECT_EQ(GetMachineSetting(QStringLiteral("Tovu"), QStringLiteral("DEMO"), QStringLiteral("CreationDate"), QString()),

@@ -13,6 +13,7 @@
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/DamagedStore.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/RegistryEditorFile.h"
 #include "tests/support/RefusingStore.h"
 #include "tests/support/TempRegistry.h"
 
@@ -250,33 +251,6 @@ TEST_F(ImportTest, HexadecimalValuesKeepTheirTypeAndBytes) {
   }
 }
 
-namespace {
-
-QByteArray hexPair(unsigned char b) {
-  static const char digits[] = "0123456789abcdef";
-  return QByteArray(1, digits[b >> 4]) + digits[b & 15];
-}
-
-// A value line in the registry editor's long-line form: the bytes joined by
-// commas after `head` ("name"=hex(2):), each line ending with a backslash
-// after a comma before it would pass column 76, the next one going on after
-// two blanks.
-QByteArray wrappedHexLine(const QByteArray &head, const QByteArray &bytes, const char *lineEnd = "\r\n") {
-  QByteArray out = head;
-  int column = int(head.size());
-  for (int i = 0; i < bytes.size(); ++i) {
-    const QByteArray item = hexPair(static_cast<unsigned char>(bytes[i])) + (i + 1 < bytes.size() ? "," : "");
-    if (column + item.size() > 76) {
-      out += QByteArray("\\") + lineEnd + "  ";
-      column = 2;
-    }
-    out += item;
-    column += int(item.size());
-  }
-  return out + lineEnd;
-}
-
-} // namespace
 
 // Long hex values as the registry editor writes them, wrapped over several
 // lines, load as one value; a wrapped value that goes wrong is refused whole,
@@ -677,31 +651,6 @@ TEST_F(ImportTest, CommandLineTool) {
 }
 
 
-namespace {
-
-// Text in the encodings a settings file comes in.
-enum class Encoding { Utf16WithMark, Utf16, Utf8, Utf8WithMark };
-
-QByteArray encoded(const QString &text, Encoding encoding) {
-  switch (encoding) {
-  case Encoding::Utf8:
-    return text.toUtf8();
-  case Encoding::Utf8WithMark:
-    return "\xEF\xBB\xBF" + text.toUtf8();
-  case Encoding::Utf16WithMark:
-  case Encoding::Utf16: {
-    QByteArray out = encoding == Encoding::Utf16WithMark ? QByteArray("\xFF\xFE") : QByteArray();
-    for (QChar c : text)
-      out += QByteArray(1, char(c.unicode() & 0xFF)) + char(c.unicode() >> 8);
-    return out;
-  }
-  }
-  return {};
-}
-
-QByteArray utf16Bytes(const QString &text) { return encoded(text, Encoding::Utf16); }
-
-} // namespace
 
 // The registry editor's files of today (version 5.00) and of old (REGEDIT4),
 // each in UTF-16LE with and without a byte-order mark and in UTF-8 with and

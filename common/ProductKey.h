@@ -6,11 +6,11 @@
 // Toolkit.
 //
 // A usable key is one component of a key path: not empty, at most 255
-// characters, without a backslash, a slash, a "]" or a control character,
-// without a blank at either end, not "." or "..", and not Products, Toolkit or
-// Registration in any letter case (the keys beside the Products). A "]" or a
-// line break would break the key headers of every settings file that names
-// the key.
+// characters, without a backslash, a slash or a control character, without a
+// blank at either end, not "." or "..", and not Products, Toolkit or
+// Registration in any letter case (the keys beside the Products). A line
+// break would break the key headers of every settings file that names the
+// key; a "]" does not, since a key header runs to its line's last "]".
 //
 // Header only, so that the settings layer below common/ shares it.
 
@@ -23,7 +23,6 @@ enum class ProductKeyProblem {
   Empty,
   TooLong,     // more than kMaxProductKeyLength characters
   Separator,   // holds a backslash or slash
-  Bracket,     // holds a "]"
   ControlChar, // a tab, line break or other control character
   EdgeBlank,   // begins or ends with a blank
   DotName,     // "." or ".."
@@ -40,8 +39,6 @@ inline ProductKeyProblem checkProductKey(const QString &productKey) {
   for (QChar c : productKey) {
     if (c == QLatin1Char('\\') || c == QLatin1Char('/'))
       return ProductKeyProblem::Separator;
-    if (c == QLatin1Char(']'))
-      return ProductKeyProblem::Bracket;
     // Stricter than a settings-file line: no tab and no line or paragraph separator either.
     if (c == QLatin1Char('\t') || reg::isUnwritableInLine(c) || c == QChar::LineSeparator ||
         c == QChar::ParagraphSeparator)
@@ -72,8 +69,6 @@ inline QString describeProductKeyProblem(ProductKeyProblem problem) {
     return QStringLiteral("The product key must not be longer than 255 characters.");
   case ProductKeyProblem::Separator:
     return QStringLiteral("The product key must not contain a backslash or a slash.");
-  case ProductKeyProblem::Bracket:
-    return QStringLiteral("The product key must not contain a \"]\".");
   case ProductKeyProblem::ControlChar:
     return QStringLiteral("The product key must not contain tabs, line breaks or other control characters.");
   case ProductKeyProblem::EdgeBlank:

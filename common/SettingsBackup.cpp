@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "common/ProductKey.h"
+#include "platform/registry/SettingsLine.h"
 #include "settings/SettingsTree.h"
 #include "settings/cRegistry.h"
 
@@ -183,7 +184,24 @@ SettingsFileWriter writeSettingsBackup(const BackupLists &lists, const QList<Pro
   return w;
 }
 
-SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const BackupWords &words) {
+QString describeListedProduct(const ListedProduct &p, const QString &problem) {
+  QStringList names;
+  for (const SettingsValue &row : p.rows)
+    names << QLatin1Char('"') + reg::onOneLine(row.name) + QLatin1Char('"');
+  return QStringLiteral("%1 (%2product key \"%3\"): %4")
+      .arg(names.join(QStringLiteral(", ")), p.installed ? QString() : QStringLiteral("Toolkit "), reg::onOneLine(p.key),
+           problem);
+}
+
+QString leftOutOfBackup(const QStringList &leftOut) {
+  if (leftOut.isEmpty())
+    return QString();
+  return QStringLiteral("These listed Products were left out of the backup, since their product keys cannot be "
+                        "restored as Products; their list entries were written:\n\n") +
+         leftOut.join(QLatin1Char('\n'));
+}
+
+SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const BackupWords &words, QStringList *leftOut) {
   if (!src.readable()) {
     SettingsFileWriter w;
     w.fail(src.error());
@@ -192,8 +210,12 @@ SettingsFileWriter composeSettingsBackup(const SettingsSource &src, const Backup
   const BackupLists lists = readBackupLists(src, words);
   QList<ProductSettings> settings;
   settings.reserve(lists.products.size());
-  for (const ListedProduct &p : lists.products)
-    settings.append(isUsableProductKey(p.key) ? readListedProduct(src, words, p) : ProductSettings());
+  for (const ListedProduct &p : lists.products) {
+    const ProductKeyProblem problem = checkProductKey(p.key);
+    settings.append(problem == ProductKeyProblem::None ? readListedProduct(src, words, p) : ProductSettings());
+    if (problem != ProductKeyProblem::None && leftOut)
+      leftOut->append(describeListedProduct(p, describeProductKeyProblem(problem)));
+  }
   SettingsFileWriter w = writeSettingsBackup(lists, settings);
   if (src.failed())
     w.fail(src.error());

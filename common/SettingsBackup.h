@@ -10,7 +10,8 @@
 // a key that isUsableProductKey() refuses is left out, its list row kept):
 // writeProductBlocks() with the Toolkit-topics slot for installed Products
 // only, and the options with the 18 path options last
-// (optionsWithPathsLast()); three empty lines end the file.
+// (optionsWithPathsLast()); three empty lines end the file. A Product left
+// out for its key is never left out unsaid: the backup names it.
 //
 // Every value is written with its stored type (SettingsData): a plain text
 // as a quoted text, an expandable one unexpanded as hex(2):, binary data as
@@ -21,6 +22,7 @@
 // store is read with its own words and written under today's.
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -68,8 +70,14 @@ struct BackupWords {
 
 // The lines of a backup of every Product that `source` holds. When the store
 // cannot be read the writer is failed with the source's error, so that its
-// save() writes nothing.
-SettingsFileWriter composeSettingsBackup(const SettingsSource &source, const BackupWords &words);
+// save() writes nothing. Each listed Product whose blocks are left out for
+// its key is named in `leftOut` (describeListedProduct()).
+SettingsFileWriter composeSettingsBackup(const SettingsSource &source, const BackupWords &words,
+                                         QStringList *leftOut = nullptr);
+
+// What the user is told of the Products a backup left out: empty when there
+// are none.
+QString leftOutOfBackup(const QStringList &leftOut);
 
 // The same in steps, for a writer that leaves some Products out (the
 // carry-over of earlier settings writes only the Products it can carry whole).
@@ -104,6 +112,10 @@ ProductSettings readListedProduct(const SettingsSource &source, const BackupWord
 // sentence, or the writer's sentence about a list row or value that no line
 // can hold. Empty when it can.
 QString unwritableProduct(const ListedProduct &product, const ProductSettings &settings);
+
+// A listed Product and why it was not written, as one line:
+// "Coffee and Tea" (product key "Coffee/Tea"): <problem>
+QString describeListedProduct(const ListedProduct &product, const QString &problem);
 
 // The lines of the lists' Products: the list rows and blocks of every Product
 // `include` accepts (all of them when it is empty); settings[i] holds the keys

@@ -296,6 +296,8 @@ QString StoreProblemTitle(reg::Status status) {
     return QStringLiteral("Settings Store Busy");
   case reg::Status::AccessDenied:
     return QStringLiteral("Settings Store Not Accessible");
+  case reg::Status::DiskFull:
+    return QStringLiteral("Settings Store Disk Full");
   default:
     return QStringLiteral("Settings Store Damaged");
   }

@@ -78,7 +78,8 @@ bool ReadAllSettings(SettingsArea area, const QString &app, const QString &secti
                      QString &error);
 
 // The title of the message that tells a store's problem (reg::storeProblem)
-// with `status`: busy, not accessible to this user, or damaged.
+// with `status`: busy, not accessible to this user (or out of its reach), on
+// a full disk, or damaged.
 QString StoreProblemTitle(reg::Status status);
 
 // Groups the machine-wide writes made while it lives into one transaction:

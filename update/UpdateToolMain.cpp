@@ -63,11 +63,14 @@ void UpdateToolMain::BackupAllProducts() {
   const QString file = chosen ? settingsFileFromName(*chosen) : QString();
   if (file.isEmpty())
     return;
-  const WriteResult r =
-      composeSettingsBackup(SettingsSource::machine(tree::kApp), BackupWords{tree::kProducts, tree::kTopics, tree::kToolkit})
-          .save(file);
-  if (!r.ok)
-    dialogs::message(QStringLiteral("Backup Settings"), r.error, dialogs::Buttons::Ok, this);
+  QStringList leftOut;
+  const WriteResult r = composeSettingsBackup(SettingsSource::machine(tree::kApp),
+                                              BackupWords{tree::kProducts, tree::kTopics, tree::kToolkit}, &leftOut)
+                            .save(file);
+  // A Product left out is never left out unsaid.
+  const QString told = r.ok ? leftOutOfBackup(leftOut) : r.error;
+  if (!told.isEmpty())
+    dialogs::message(QStringLiteral("Backup Settings"), told, dialogs::Buttons::Ok, this);
 }
 
 void UpdateToolMain::RestoreFromBackup() {

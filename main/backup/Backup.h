@@ -6,6 +6,7 @@
 // the per-user area (see Upgrade.h).
 
 #include <QString>
+#include <QStringList>
 
 #include "common/SettingsBackup.h"
 #include "common/SettingsFile.h"
@@ -15,8 +16,17 @@
 SettingsFileWriter composeBackup(const QString &app, const QString &listWord, const QString &topicsWord,
                                  const QString &toolkitWord);
 
+// What a backup did: whether the file was written (with the error when it
+// was not) and the listed Products whose keys it left out, each named.
+struct BackupResult : WriteResult {
+  QStringList leftOut;
+  // What the user is told after a backup that wrote its file: `done`, then
+  // the Products left out, if any.
+  QString message(const QString &done) const;
+};
+
 // Writes the backup to `file`. The file is replaced only by a completely
 // written one; on any failure an existing file stays as it was and the
 // result's error names the file.
-WriteResult BackupSettings(const QString &file, const QString &app, const QString &listWord,
-                           const QString &topicsWord, const QString &toolkitWord);
+BackupResult BackupSettings(const QString &file, const QString &app, const QString &listWord,
+                            const QString &topicsWord, const QString &toolkitWord);

@@ -77,16 +77,6 @@ SettingsFileWriter convert(const Plan &plan) {
       });
 }
 
-// "Coffee and Tea" (product key "Coffee/Tea"): <reason>
-QString leftBehindSentence(const ListedProduct &p, const QString &problem) {
-  QStringList names;
-  for (const SettingsValue &row : p.rows)
-    names << QLatin1Char('"') + reg::onOneLine(row.name) + QLatin1Char('"');
-  return QStringLiteral("%1 (%2product key \"%3\"): %4")
-      .arg(names.join(QStringLiteral(", ")), p.installed ? QString() : QStringLiteral("Toolkit "), reg::onOneLine(p.key),
-           problem);
-}
-
 // Removes from the old store what the carried Products' part of the file
 // held, in one transaction: their values and list rows, then every key of
 // theirs, and the store's list and own keys, that nothing is left in, each
@@ -189,7 +179,7 @@ CarryOverResult carryOverUserSettings(const OldSettingsStore &store) {
     if (plan.carried(i))
       anyCarried = true;
     else
-      r.leftBehind << leftBehindSentence(plan.lists.products[i], plan.problems[i]);
+      r.leftBehind << describeListedProduct(plan.lists.products[i], plan.problems[i]);
   }
   if (src.failed()) {
     r.error = stay + src.error();

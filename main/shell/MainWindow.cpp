@@ -759,10 +759,11 @@ void MainWindow::BackupAllProducts() {
   const auto file = CommonDialog3.showSave(this);
   if (!file)
     return;
-  const WriteResult r =
+  const BackupResult r =
       BackupSettings(*file, tree::kApp, tree::kProducts, tree::kTopics, tree::kToolkit);
   if (r.ok)
-    dialogs::message(QStringLiteral("Tovu Backup"), QStringLiteral("Tovu Backup Successful"), dialogs::Buttons::Ok, this);
+    dialogs::message(QStringLiteral("Tovu Backup"), r.message(QStringLiteral("Tovu Backup Successful")),
+                     dialogs::Buttons::Ok, this);
   else
     dialogs::message(QStringLiteral("Tovu Backup"), r.error, dialogs::Buttons::Ok, this);
 }

@@ -16,8 +16,16 @@ namespace reg {
 namespace {
 
 const QString kTreeRoot = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Tovu");
-const QString kNotASettingsFile =
-    QStringLiteral("the file is not a settings file: a settings file begins with the line REGEDIT4");
+// The two forms of the registry editor's files, told by their first line.
+// In the form of version 5.00 the data of expandable texts and
+// multi-strings (hex(2):, hex(7):) are UTF-16LE bytes; in REGEDIT4 they are
+// the bytes of the file's own text.
+enum class Form { Regedit4, Version5 };
+const QString kRegedit4 = QStringLiteral("REGEDIT4");
+const QString kVersion5 = QStringLiteral("Windows Registry Editor Version 5.00");
+const QString kNotASettingsFile = QStringLiteral(
+    "the file is not a settings file: a settings file begins with the line REGEDIT4 or Windows Registry Editor "
+    "Version 5.00");
 constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
 
 // Windows-1252 for the bytes 0x80 to 0x9F; the other bytes are Latin-1.
@@ -36,33 +44,80 @@ QString decodeWindows1252(const QByteArray &bytes) {
   return out;
 }
 
-// A settings file saved as UTF-16 text: its first line, with or without a
-// byte-order mark, in either byte order, is REGEDIT4 (or the header of the
-// registry editor's UTF-16 files). Other bytes with zeros among them (an
-// image, random data) are no settings file at all, and say so.
-bool looksUtf16SettingsFile(const QByteArray &bytes) {
-  QByteArray body = bytes;
-  if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
-    body.remove(0, 2);
-  for (const char *header : {"REGEDIT4", "Windows Registry Editor"}) {
-    QByteArray little, big;
-    for (const char *c = header; *c; ++c) {
-      little += *c;
-      little += '\0';
-      big += '\0';
-      big += *c;
-    }
-    if (body.startsWith(little) || body.startsWith(big))
-      return true;
-  }
-  return false;
-}
-
 QString decode(const QByteArray &bytes, bool &asWindows1252) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   asWindows1252 = utf8.hasError();
   return asWindows1252 ? decodeWindows1252(bytes) : text;
+}
+
+// UTF-16LE bytes (an even number of them) as text, unit for unit, so that
+// nothing is lost or replaced on the way.
+QString decodeUtf16Le(const char *bytes, qsizetype size) {
+  QString out(size / 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size / 2; ++i)
+    out[i] = QChar(char16_t(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return out;
+}
+
+// Whether the bytes spell the start of a settings file's header in UTF-16
+// of one byte order, with no byte-order mark.
+bool spellsHeaderInUtf16(const QByteArray &bytes, bool littleEndian) {
+  for (const char *header : {"REGEDIT4", "Windows Registry Editor"}) {
+    QByteArray spelled;
+    for (const char *c = header; *c; ++c)
+      spelled += littleEndian ? QByteArray(1, *c) + '\0' : '\0' + QByteArray(1, *c);
+    if (bytes.startsWith(spelled))
+      return true;
+  }
+  return false;
+}
+
+// The file's text: UTF-16LE (with the registry editor's byte-order mark, or
+// without it where the header is spelled so), else UTF-8, else
+// Windows-1252. Other bytes with zeros among them (an image, random data)
+// are decoded too and then found to be no settings file.
+struct Decoded {
+  QString text;
+  bool asWindows1252 = false;
+  QString problem; // why the bytes cannot be read as text at all
+};
+
+Decoded decodeFile(const QByteArray &bytes) {
+  Decoded d;
+  const QByteArray afterMark = bytes.startsWith("\xFE\xFF") ? bytes.mid(2) : bytes;
+  if (spellsHeaderInUtf16(afterMark, false)) {
+    d.problem = QStringLiteral("the file is UTF-16 text in big-endian byte order; a settings file is UTF-16 in "
+                               "little-endian order (as the registry editor writes it), UTF-8 or ANSI text");
+    return d;
+  }
+  const bool littleEndianMark = bytes.startsWith("\xFF\xFE");
+  if (littleEndianMark || spellsHeaderInUtf16(bytes, true)) {
+    const qsizetype start = littleEndianMark ? 2 : 0;
+    if ((bytes.size() - start) % 2 != 0) {
+      d.problem = QStringLiteral("the file is UTF-16 text but ends in half a character (it has an odd number of "
+                                 "bytes); it was cut short");
+      return d;
+    }
+    d.text = decodeUtf16Le(bytes.constData() + start, bytes.size() - start);
+    return d;
+  }
+  d.text = decode(bytes, d.asWindows1252);
+  return d;
+}
+
+// The position of the first half of a UTF-16 character pair that stands
+// alone, or -1.
+qsizetype firstLoneSurrogate(const QString &text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    if (text[i].isSurrogate())
+      return i;
+  }
+  return -1;
 }
 
 QString controlProblem(const QString &what, QChar c, int column = 0) {
@@ -102,11 +157,16 @@ QString quotedForMessage(const QString &text) {
 }
 
 // "41,42,00" over one or more pieces: two hexadecimal digits per byte,
-// joined by commas; no text is no bytes.
-std::optional<QByteArray> hexBytes(const std::vector<BytesPiece> &pieces, BytesProblem &problem) {
+// joined by commas; no text is no bytes. `starts` gets, per piece, the
+// index of its first byte, so that a fault found in the bytes later is
+// named in the line that holds it.
+std::optional<QByteArray> hexBytes(const std::vector<BytesPiece> &pieces, BytesProblem &problem,
+                                   std::vector<qsizetype> &starts) {
   QByteArray out;
   bool any = false, afterComma = false;
+  starts.clear();
   for (const BytesPiece &piece : pieces) {
+    starts.push_back(out.size());
     int start = 0;
     const QString &t = piece.text;
     while (start <= t.size()) {
@@ -145,10 +205,26 @@ std::optional<QByteArray> hexBytes(const std::vector<BytesPiece> &pieces, BytesP
   return out;
 }
 
+// Where byte `index` of a value's bytes stands: its line, and its column
+// (each byte takes two digits and a comma).
+struct BytePlace {
+  int line;
+  int column;
+};
+BytePlace placeOfByte(const std::vector<BytesPiece> &pieces, const std::vector<qsizetype> &starts, qsizetype index) {
+  size_t at = 0;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (starts[i] <= index)
+      at = i;
+  return {pieces[at].line, pieces[at].column + int(3 * (index - starts[at]))};
+}
+
+enum class OpKind { Key, DeleteKey, Value, DeleteValue };
+
 struct Op {
   int line;
-  bool isKey;
-  QString path; // key: path relative to HKLM
+  OpKind kind;
+  QString path; // path of the key relative to HKLM
   QString name;
   uint32_t type = TypeSz;
   QByteArray data;
@@ -156,7 +232,9 @@ struct Op {
 
 struct Parser {
   QString source;
+  Form form = Form::Regedit4;
   std::vector<Op> ops;
+  bool afterKeyDeletion = false; // the last header deletes its key
   QStringList lines;
   int next = 0;   // index of the next line to read
   int lineNo = 0; // 1-based number of the line read last, or of the fault
@@ -224,24 +302,29 @@ struct Parser {
     return std::nullopt;
   }
 
+  // "[key]" names a key to create, "[-key]" one to delete with everything
+  // below it. The key's path runs to the line's last "]", so that a key
+  // name may hold one.
   bool keyHeader(const QString &line) {
     if (!line.endsWith(QLatin1Char(']')))
       return fail(QStringLiteral("a key header must end with \"]\""));
     QString full = line.mid(1, line.size() - 2);
-    if (full.startsWith(QLatin1Char('-')))
-      return fail(QStringLiteral("deleting keys is not supported in settings files"));
+    const bool deleting = full.startsWith(QLatin1Char('-'));
+    if (deleting)
+      full.remove(0, 1);
     if (!full.startsWith(kTreeRoot, Qt::CaseInsensitive) ||
         (full.size() > kTreeRoot.size() && full[kTreeRoot.size()] != QLatin1Char('\\')))
       return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(onOneLine(full), kTreeRoot));
     if (const qsizetype at = firstUnwritableInLine(full); at >= 0)
-      return fail(controlProblem(QStringLiteral("the key header"), full[at], int(at) + 2));
+      return fail(controlProblem(QStringLiteral("the key header"), full[at], int(at) + (deleting ? 3 : 2)));
     const QString relative = full.mid(QStringLiteral("HKEY_LOCAL_MACHINE\\").size());
     for (const QString &part : relative.split(QLatin1Char('\\')))
       if (part.isEmpty())
         return fail(QStringLiteral("the key \"%1\" has an empty name in its path").arg(full));
     if (const QString problem = keyPathProblem(relative); !problem.isEmpty())
       return fail(problem);
-    ops.push_back(Op{lineNo, true, relative, {}, TypeNone, {}});
+    ops.push_back(Op{lineNo, deleting ? OpKind::DeleteKey : OpKind::Key, relative, {}, TypeNone, {}});
+    afterKeyDeletion = deleting;
     return true;
   }
 
@@ -277,12 +360,49 @@ struct Parser {
     return true;
   }
 
+  // The text of an expandable text or multi-string as this file's form
+  // writes it: UTF-16LE bytes in the form of version 5.00, the file's own
+  // text (UTF-8, else ANSI: `ansi` says which) in REGEDIT4.
+  std::optional<QString> textOfBytes(const QByteArray &bytes, const QString &what,
+                                     const std::vector<BytesPiece> &pieces, const std::vector<qsizetype> &starts,
+                                     bool &ansi) {
+    ansi = false;
+    if (form == Form::Regedit4)
+      return decode(bytes, ansi);
+    if (bytes.size() % 2 != 0) {
+      const BytePlace end = placeOfByte(pieces, starts, bytes.size() - 1);
+      failAt(end.line, what + QStringLiteral(" is UTF-16 text in this file's form, two bytes a character, but it "
+                                             "has an odd number of bytes (%1)")
+                           .arg(bytes.size()));
+      return std::nullopt;
+    }
+    const QString text = decodeUtf16Le(bytes.constData(), bytes.size());
+    if (const qsizetype at = firstLoneSurrogate(text); at >= 0) {
+      const BytePlace place = placeOfByte(pieces, starts, 2 * at);
+      failAt(place.line, what + QStringLiteral(" holds half of a UTF-16 character pair at column %1").arg(place.column));
+      return std::nullopt;
+    }
+    return text;
+  }
+
+  // The place of character `at` of a text that textOfBytes() made of `bytes`.
+  BytePlace placeOfCharacter(const QString &text, qsizetype at, const std::vector<BytesPiece> &pieces,
+                             const std::vector<qsizetype> &starts, bool ansi) const {
+    qsizetype index = at;
+    if (form == Form::Version5)
+      index = 2 * at;
+    else if (!ansi)
+      index = text.left(at).toUtf8().size();
+    return placeOfByte(pieces, starts, index);
+  }
+
   // Bytes in the registry editor's form: "hex:" (binary data) or "hex(N):"
   // (a value of type N, its number in hexadecimal), then two-digit
   // hexadecimal bytes joined by commas, wrapped over several lines as the
   // registry editor wraps them. An expandable text, hex(2):, holds its
-  // bytes and a NUL at the end; it is kept with its %NAME% references as
-  // written, which reads expand.
+  // text and a NUL at the end; it is kept with its %NAME% references as
+  // written, which reads expand. The texts of expandable texts and
+  // multi-strings are stored as UTF-8, whichever form the file has.
   bool hexValue(const QString &line, int pos, Op &op) {
     const QString rest = line.mid(pos);
     const int colon = rest.indexOf(QLatin1Char(':'));
@@ -303,38 +423,55 @@ struct Parser {
     std::vector<BytesPiece> pieces;
     if (!bytePieces(line, pos + colon + 2, pieces))
       return false;
-    const QString needs = type == TypeExpandSz
-                              ? QStringLiteral("an expandable text (hex(2):) needs two-digit hexadecimal bytes joined by commas")
-                              : QStringLiteral("a ") + kind.toLower() +
-                                    QStringLiteral(" value needs two-digit hexadecimal bytes joined by commas");
+    const QString what = type == TypeExpandSz ? QStringLiteral("an expandable text (hex(2):)")
+                                              : QStringLiteral("a ") + kind.toLower() + QStringLiteral(" value");
     BytesProblem problem;
-    const std::optional<QByteArray> bytes = hexBytes(pieces, problem);
+    std::vector<qsizetype> starts;
+    const std::optional<QByteArray> bytes = hexBytes(pieces, problem, starts);
     if (!bytes)
-      return failAt(problem.line, needs + QStringLiteral(": ") + problem.what);
-    if (type != TypeExpandSz) {
-      op.type = type;
+      return failAt(problem.line, what + QStringLiteral(" needs two-digit hexadecimal bytes joined by commas: ") +
+                                      problem.what);
+    op.type = type;
+    if (type != TypeExpandSz && type != TypeMultiSz) {
       op.data = *bytes;
       return true;
     }
-    QByteArray text = *bytes;
-    if (text.endsWith('\0'))
-      text.chop(1);
-    if (text.contains('\0'))
-      return fail(QStringLiteral("an expandable text (hex(2):) holds a NUL byte before its end (byte %1)")
-                      .arg(text.indexOf('\0') + 1));
+    if (type == TypeMultiSz && form == Form::Regedit4) {
+      op.data = *bytes; // the file's own bytes, as they stand
+      return true;
+    }
     bool ansi = false;
-    const QString decoded = decode(text, ansi);
-    if (const qsizetype at = firstUnwritableInLine(decoded); at >= 0)
-      return fail(controlProblem(QStringLiteral("an expandable text"), decoded[at]));
-    op.type = TypeExpandSz;
-    op.data = decoded.toUtf8();
+    std::optional<QString> text = textOfBytes(*bytes, what, pieces, starts, ansi);
+    if (!text)
+      return false;
+    if (type == TypeMultiSz) {
+      op.data = text->toUtf8();
+      return true;
+    }
+    if (text->endsWith(QChar(0)))
+      text->chop(1);
+    if (const qsizetype at = text->indexOf(QChar(0)); at >= 0) {
+      const BytePlace place = placeOfCharacter(*text, at, pieces, starts, ansi);
+      return failAt(place.line, what + QStringLiteral(" holds a NUL at column %1, before its end (character %2)")
+                                           .arg(place.column)
+                                           .arg(at + 1));
+    }
+    if (const qsizetype at = firstUnwritableInLine(*text); at >= 0) {
+      const BytePlace place = placeOfCharacter(*text, at, pieces, starts, ansi);
+      return failAt(place.line, controlProblem(QStringLiteral("an expandable text"), (*text)[at], place.column));
+    }
+    op.data = text->toUtf8();
     op.data.append('\0');
     return true;
   }
 
+  // "name"=data sets a value of the key above it, "name"=- deletes it; @
+  // stands for the key's default value.
   bool valueLine(const QString &line) {
     if (ops.empty())
       return fail(QStringLiteral("a value line stands before the first key header"));
+    if (afterKeyDeletion)
+      return fail(QStringLiteral("a value line stands below a key deletion ([-...]), which leaves it no key"));
     int pos = 0;
     QString name;
     if (line.startsWith(QLatin1Char('@'))) {
@@ -350,9 +487,11 @@ struct Parser {
     if (pos >= line.size() || line[pos] != QLatin1Char('='))
       return fail(QStringLiteral("\"=\" expected after the value name, at column %1").arg(pos + 1));
     ++pos;
-    Op op{lineNo, false, ops.back().path, name, TypeSz, {}};
+    Op op{lineNo, OpKind::Value, ops.back().path, name, TypeSz, {}};
     const QString rest = line.mid(pos);
-    if (rest.startsWith(QLatin1Char('"'))) {
+    if (rest == QLatin1String("-")) {
+      op.kind = OpKind::DeleteValue;
+    } else if (rest.startsWith(QLatin1Char('"'))) {
       int p = pos;
       auto d = quoted(line, p);
       if (!d)
@@ -376,11 +515,26 @@ struct Parser {
       if (!hexValue(line, pos, op))
         return false;
     } else {
-      return fail(QStringLiteral("a value is a quoted text, dword: with its hexadecimal digits, or hex: or hex(N): "
-                                 "with its bytes; this one is none of them"));
+      return fail(QStringLiteral("a value is a quoted text, dword: with its hexadecimal digits, hex: or hex(N): "
+                                 "with its bytes, or - to delete it; this one is none of them"));
     }
     ops.push_back(std::move(op));
     return true;
+  }
+
+  // The first line, which says the form. A file whose lines end with CR
+  // alone is one long line here, and is said to be so.
+  bool header(const QString &line) {
+    for (const auto &[text, f] : {std::pair{kRegedit4, Form::Regedit4}, std::pair{kVersion5, Form::Version5}}) {
+      if (line == text) {
+        form = f;
+        return true;
+      }
+      if (line.startsWith(text + QLatin1Char('\r')))
+        return failAt(1, QStringLiteral("the lines of the file end with CR alone; the lines of a settings file end "
+                                        "with CR LF or LF"));
+    }
+    return failAt(0, kNotASettingsFile);
   }
 
   bool parse(const QString &text) {
@@ -393,17 +547,22 @@ struct Parser {
       if (!sawHeader) {
         // Whatever else the file is (an image, a document, random bytes), it
         // is not one of ours.
-        if (line != QLatin1String("REGEDIT4")) {
-          lineNo = 0;
-          return fail(kNotASettingsFile);
-        }
+        if (!header(line))
+          return false;
         sawHeader = true;
         continue;
       }
       if (line.contains(QChar(0)))
         return fail(QStringLiteral("the line holds a NUL character at column %1").arg(line.indexOf(QChar(0)) + 1));
+      if (const qsizetype at = firstLoneSurrogate(line); at >= 0)
+        return fail(QStringLiteral("the line holds half of a UTF-16 character pair at column %1").arg(at + 1));
       if (line.isEmpty())
         continue;
+      qsizetype first = 0;
+      while (first < line.size() && (line[first] == QLatin1Char(' ') || line[first] == QLatin1Char('\t')))
+        ++first;
+      if (line[first] == QLatin1Char(';'))
+        continue; // a comment
       bool ok;
       if (line.startsWith(QLatin1Char('[')))
         ok = keyHeader(line);
@@ -416,7 +575,8 @@ struct Parser {
     }
     if (!sawHeader) {
       lineNo = 0;
-      return fail(QStringLiteral("the file is empty; a settings file begins with the line REGEDIT4"));
+      return fail(QStringLiteral("the file is empty; a settings file begins with the line REGEDIT4 or Windows "
+                                 "Registry Editor Version 5.00"));
     }
     return true;
   }
@@ -457,22 +617,39 @@ ImportResult apply(const QString &text, const QString &source) {
   // A write the store refuses names the line, unless the store as a whole
   // cannot be written, which is said instead.
   const auto refusedAt = [&](int line, const QString &what) {
-    if (const QString problem = storeWriteProblem(Root::LocalMachine); !problem.isEmpty())
+    if (const QString problem = storeWriteFailure(Root::LocalMachine); !problem.isEmpty())
       return storeRefused(problem);
     return failure(source, line, what);
   };
   if (!batch.ok())
     return refusedAt(0, QStringLiteral("the settings store could not be opened"));
+  // In file order: a key deleted and named again afterwards is created anew,
+  // a value deleted and set again is set. Deleting what is not there
+  // changes nothing and is no fault.
   Key key;
   for (const Op &op : p.ops) {
-    if (op.isKey) {
+    switch (op.kind) {
+    case OpKind::Key:
       if (createKey(Root::LocalMachine, op.path, key) != Status::Ok)
         return refusedAt(op.line, QStringLiteral("the key could not be created"));
       ++result.keys;
-    } else {
+      break;
+    case OpKind::DeleteKey:
+      closeKey(key);
+      if (const Status st = deleteKeyTree(Root::LocalMachine, op.path); st != Status::Ok && st != Status::NotFound)
+        return refusedAt(op.line, QStringLiteral("the key could not be deleted"));
+      ++result.deletions;
+      break;
+    case OpKind::Value:
       if (setValue(key, op.name, op.type, op.data) != Status::Ok)
         return refusedAt(op.line, QStringLiteral("the value could not be stored"));
       ++result.values;
+      break;
+    case OpKind::DeleteValue:
+      if (const Status st = deleteValue(key, op.name); st != Status::Ok && st != Status::NotFound)
+        return refusedAt(op.line, QStringLiteral("the value could not be deleted"));
+      ++result.deletions;
+      break;
     }
   }
   closeKey(key);
@@ -485,13 +662,12 @@ ImportResult apply(const QString &text, const QString &source) {
 } // namespace
 
 ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source) {
-  if (looksUtf16SettingsFile(bytes))
-    return failure(source, 0, QStringLiteral("the file is UTF-16 text; save it as UTF-8 or ANSI and import it again"));
-  bool asWindows1252 = false;
-  const QString text = decode(bytes, asWindows1252);
-  ImportResult result = apply(text, source);
+  const Decoded decoded = decodeFile(bytes);
+  if (!decoded.problem.isEmpty())
+    return failure(source, 0, decoded.problem);
+  ImportResult result = apply(decoded.text, source);
   // Said only of a file that was read as a settings file, not of one refused whole.
-  result.readAsWindows1252 = asWindows1252 && (result.ok || result.line > 0);
+  result.readAsWindows1252 = decoded.asWindows1252 && (result.ok || result.line > 0);
   return result;
 }
 

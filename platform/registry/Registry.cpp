@@ -10,9 +10,12 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -57,10 +60,24 @@ constexpr int64_t kRootId = 1;
 
 std::atomic<int> gWriteWait{kDefaultWriteWait};
 
-// Why the last store file of this thread could not be opened, where the file
-// itself says so.
-enum class OpenFault { None, Foreign, LaterVersion };
-thread_local OpenFault tOpenFault = OpenFault::None;
+// What this thread last learned of each store file (by its name) that a
+// failure alone does not tell: that opening it found a database of another
+// program or of a later version, or that opening or writing it found its
+// disk full. Kept per store, so that a failure of one root is never
+// described with what was found in the other.
+enum class StoreFault { None, Foreign, LaterVersion, DiskFull };
+thread_local std::map<QString, StoreFault> tStoreFaults;
+
+StoreFault &faultOf(const QString &file) { return tStoreFaults[file]; }
+
+// Whether the last failure on a connection came from a full disk (or a
+// quota used up).
+bool diskWasFull(sqlite3 *db) {
+  const int primary = sqlite3_extended_errcode(db) & 0xFF;
+  const int errnum = sqlite3_system_errno(db); // kept from the last failed I/O, so read only for one
+  return primary == SQLITE_FULL ||
+         ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && (errnum == ENOSPC || errnum == EDQUOT));
+}
 
 Status fromSqlite(int rc) {
   const int primary = rc & 0xFF;
@@ -141,6 +158,7 @@ QString columnText(sqlite3_stmt *s, int i) {
 
 struct Db {
   sqlite3 *db = nullptr;
+  QString file;
   int depth = 0;        // open batches on this connection
   int readDepth = 0;    // open read scopes
   bool batchFailed = false;
@@ -154,8 +172,9 @@ struct Db {
   // so that opening never waits for another program's write; a new store is
   // laid out, and one of the layout before is moved to the present one, in
   // one write transaction, once.
-  Status open(const QString &file) {
-    tOpenFault = OpenFault::None;
+  Status open(const QString &name) {
+    file = name;
+    faultOf(file) = StoreFault::None;
     QByteArray f = QFile::encodeName(file);
     if (sqlite3_open_v2(f.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return Status::Failed;
@@ -165,7 +184,7 @@ struct Db {
     if (int rc = queryOne(db, "PRAGMA user_version", &layout); rc != SQLITE_OK)
       return fromSqlite(rc);
     if (layout > kLayout) {
-      tOpenFault = OpenFault::LaterVersion; // made by a later version of the programs
+      faultOf(file) = StoreFault::LaterVersion; // made by a later version of the programs
       return Status::Failed;
     }
     // A database of another program in the store's place is not taken for an
@@ -178,7 +197,7 @@ struct Db {
         rc != SQLITE_OK)
       return fromSqlite(rc);
     if (objects > 0 && ours != 2) {
-      tOpenFault = OpenFault::Foreign;
+      faultOf(file) = StoreFault::Foreign;
       return Status::Failed;
     }
     if (layout < kLayout)
@@ -209,6 +228,7 @@ struct Db {
     static_assert(kLayout == 2, "the statement above sets the layout");
     if (ok && exec(db, "COMMIT") == SQLITE_OK)
       return Status::Ok;
+    noteFailure();
     exec(db, "ROLLBACK");
     return Status::Failed;
   }
@@ -244,6 +264,18 @@ struct Db {
                     "CREATE INDEX keys_by_parent ON keys(parent, id);") == SQLITE_OK &&
            bump.prepare(db, "UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'keys'") &&
            Use(bump).int64(1, sequence).step() == SQLITE_DONE;
+  }
+
+  // After a call that failed: remembers a full disk as this store's fault.
+  void noteFailure() {
+    if (db && diskWasFull(db))
+      faultOf(file) = StoreFault::DiskFull;
+  }
+  // At the start of a write: a full disk found by an earlier one may have
+  // room again.
+  void forgetDiskFull() {
+    if (StoreFault &f = faultOf(file); f == StoreFault::DiskFull)
+      f = StoreFault::None;
   }
 
   bool prepareStatements() {
@@ -334,6 +366,7 @@ Db *database(Root root, Status *why = nullptr) {
   auto db = std::make_unique<Db>();
   const QString file = storeFileIn(dir, root);
   if (Status st = db->open(file); st != Status::Ok) {
+    db->noteFailure();
     sqlite3 *raw = db->db;
     db.reset();
     sqlite3_close_v2(raw);
@@ -375,6 +408,8 @@ public:
       own_ = rc == SQLITE_DONE;
       if (!own_)
         status_ = fromSqlite(rc);
+      else
+        db_.forgetDiskFull();
     }
     ok_ = db_.depth > 0 || own_;
   }
@@ -385,6 +420,8 @@ public:
   bool ok() const { return ok_; }
   Status status() const { return status_; } // why it could not start
   bool finish(bool success) {
+    if (!success)
+      db_.noteFailure();
     if (!success && db_.depth > 0)
       db_.batchFailed = true;
     if (!own_)
@@ -392,6 +429,7 @@ public:
     done_ = true;
     if (success && Use(db_.commit).step() == SQLITE_DONE)
       return true;
+    db_.noteFailure();
     Use(db_.rollback).step();
     return false;
   }
@@ -517,7 +555,38 @@ bool allowed(const QString &path, int mode) {
   return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
 }
 
-enum class Fault { None, Busy, FolderMissing, Unreadable, FolderUnwritable, FileUnwritable, Foreign, LaterVersion, Damaged };
+enum class Fault {
+  None,
+  Busy,
+  FolderMissing,
+  Unreachable,
+  Unreadable,
+  FolderUnwritable,
+  FileUnwritable,
+  Foreign,
+  LaterVersion,
+  DiskFull,
+  Damaged
+};
+
+// Whether the store's folder is there: 0 when it is, else the error of
+// looking for it (ENOENT when it does not exist, EACCES when a folder on the
+// way does not let this user in).
+int folderState(const QString &folder) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+    return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Whether the file system that holds the folder has no room left for this
+// user (root may use the blocks kept back for it).
+bool noRoomLeft(const QString &folder) {
+  struct statvfs fs {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+    return false;
+  return (::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0;
+}
 
 // Why a store that could not be used (`status` from opening or checking it)
 // cannot: read from the file system and from what opening found, so that
@@ -527,17 +596,23 @@ Fault diagnose(Root root, Status status) {
   const QString file = storeFileIn(folder, root);
   if (status == Status::Busy)
     return Fault::Busy;
-  if (!QFileInfo(folder).isDir())
-    return Fault::FolderMissing;
+  if (const int state = folderState(folder); state != 0)
+    return state == EACCES ? Fault::Unreachable : Fault::FolderMissing;
   if (QFileInfo::exists(file) && !allowed(file, R_OK))
     return Fault::Unreadable;
   if (!allowed(folder, W_OK | X_OK))
     return Fault::FolderUnwritable;
-  if (tOpenFault == OpenFault::Foreign)
+  switch (faultOf(file)) {
+  case StoreFault::Foreign:
     return Fault::Foreign;
-  if (tOpenFault == OpenFault::LaterVersion)
+  case StoreFault::LaterVersion:
     return Fault::LaterVersion;
-  return Fault::Damaged;
+  case StoreFault::DiskFull:
+    return Fault::DiskFull;
+  case StoreFault::None:
+    break;
+  }
+  return noRoomLeft(folder) ? Fault::DiskFull : Fault::Damaged;
 }
 
 Status statusOf(Fault fault) {
@@ -546,10 +621,13 @@ Status statusOf(Fault fault) {
     return Status::Ok;
   case Fault::Busy:
     return Status::Busy;
+  case Fault::Unreachable:
   case Fault::Unreadable:
   case Fault::FolderUnwritable:
   case Fault::FileUnwritable:
     return Status::AccessDenied;
+  case Fault::DiskFull:
+    return Status::DiskFull;
   default:
     return Status::Failed;
   }
@@ -569,6 +647,9 @@ QString faultSentence(Root root, Fault fault) {
     return store + QStringLiteral(" is busy: another program kept it locked.");
   case Fault::FolderMissing:
     return store + QStringLiteral(" cannot be read: its folder does not exist.");
+  case Fault::Unreachable:
+    return store + QStringLiteral(" cannot be reached by this user: a folder on the way to it does not let this "
+                                  "user in.");
   case Fault::Unreadable:
     return store + QStringLiteral(" cannot be read by this user: its file ") + file +
            QStringLiteral(" does not let this user read it.");
@@ -582,6 +663,9 @@ QString faultSentence(Root root, Fault fault) {
            QStringLiteral(" holds a database of another program.");
   case Fault::LaterVersion:
     return store + QStringLiteral(" was made by a later version of the programs, which this one cannot read.");
+  case Fault::DiskFull:
+    return store + QStringLiteral(" cannot be used: the disk that holds it is full. Its settings are kept; make "
+                                  "room on the disk and try again.");
   case Fault::Damaged:
     return store + QStringLiteral(" is damaged: its file cannot be read as a settings store.");
   }
@@ -589,15 +673,17 @@ QString faultSentence(Root root, Fault fault) {
 }
 
 Status checkOpened(Root root) {
-  if (!QFileInfo(folderFromEnvironment()).isDir())
+  if (folderState(folderFromEnvironment()) != 0)
     return Status::Failed;
   Status why = Status::Failed;
   Db *db = database(root, &why);
   if (!db)
     return why;
   QByteArray verdict;
-  if (const int rc = queryOne(db->db, "PRAGMA quick_check(1)", nullptr, &verdict); rc != SQLITE_OK)
+  if (const int rc = queryOne(db->db, "PRAGMA quick_check(1)", nullptr, &verdict); rc != SQLITE_OK) {
+    db->noteFailure();
     return fromSqlite(rc);
+  }
   return verdict == "ok" ? Status::Ok : Status::Failed;
 }
 
@@ -611,8 +697,9 @@ Status checkStore(Root root) {
 QString storeProblem(Root root, Status *status) {
   if (status)
     *status = Status::Ok;
-  if (!QFileInfo(folderFromEnvironment()).exists())
-    return QString();
+  const int state = folderState(folderFromEnvironment());
+  if (state != 0 && state != EACCES)
+    return QString(); // a folder that does not exist yet holds an empty store
   const Status st = checkOpened(root);
   if (st == Status::Ok)
     return QString();
@@ -628,7 +715,7 @@ QString storeFailure(Root root, Status status) {
 
 QString storeWriteProblem(Root root) {
   const QString folder = folderFromEnvironment();
-  if (!QFileInfo(folder).exists())
+  if (const int state = folderState(folder); state != 0 && state != EACCES)
     return QString(); // made when first written
   if (const QString problem = storeProblem(root); !problem.isEmpty())
     return problem;
@@ -637,6 +724,15 @@ QString storeWriteProblem(Root root) {
     return faultSentence(root, Fault::FolderUnwritable);
   if (QFileInfo::exists(file) && !allowed(file, W_OK))
     return faultSentence(root, Fault::FileUnwritable);
+  return QString();
+}
+
+QString storeWriteFailure(Root root) {
+  if (const QString problem = storeWriteProblem(root); !problem.isEmpty())
+    return problem;
+  const QString folder = folderFromEnvironment();
+  if (faultOf(storeFileIn(folder, root)) == StoreFault::DiskFull || noRoomLeft(folder))
+    return faultSentence(root, Fault::DiskFull);
   return QString();
 }
 
@@ -809,7 +905,12 @@ Status deleteValue(const Key &key, const QString &name) {
   return sqlite3_changes(db->db) > 0 ? Status::Ok : Status::NotFound;
 }
 
-Status deleteKey(Root root, const QString &path) {
+namespace {
+
+// Deletes the key at `path` (not the root itself) in one transaction:
+// `remove` is given the store and the key's id and says whether it went;
+// NotFound when there is no such key.
+template <typename F> Status deleteExistingKey(Root root, const QString &path, F &&remove) {
   QStringList parts;
   if (Status st = splitPath(mapPath(root, path), parts); st != Status::Ok)
     return pathForLookup(st);
@@ -822,24 +923,48 @@ Status deleteKey(Root root, const QString &path) {
   Tx tx(*db);
   if (!tx.ok())
     return tx.status();
-  int64_t id = lookupKey(*db, parts);
+  const int64_t id = lookupKey(*db, parts);
   if (!id) {
     tx.finish(true);
     return Status::NotFound;
   }
-  bool hasChildren;
-  {
-    Use c(db->childCount);
-    c.int64(1, id);
-    hasChildren = c.step() != SQLITE_ROW || sqlite3_column_int(c.get(), 0) != 0;
+  const Status st = remove(*db, id);
+  if (st != Status::Ok && st != Status::Failed) {
+    tx.finish(true); // refused, with nothing changed
+    return st;
   }
-  if (hasChildren) {
-    tx.finish(true);
-    return Status::HasSubkeys;
-  }
-  bool ok = Use(db->deleteKeyValues).int64(1, id).step() == SQLITE_DONE &&
-            Use(db->deleteKeyRow).int64(1, id).step() == SQLITE_DONE;
-  return tx.finish(ok) ? Status::Ok : Status::Failed;
+  return tx.finish(st == Status::Ok) ? Status::Ok : Status::Failed;
+}
+
+} // namespace
+
+Status deleteKey(Root root, const QString &path) {
+  return deleteExistingKey(root, path, [](Db &db, int64_t id) {
+    bool hasChildren;
+    {
+      Use c(db.childCount);
+      c.int64(1, id);
+      hasChildren = c.step() != SQLITE_ROW || sqlite3_column_int(c.get(), 0) != 0;
+    }
+    if (hasChildren)
+      return Status::HasSubkeys;
+    const bool ok = Use(db.deleteKeyValues).int64(1, id).step() == SQLITE_DONE &&
+                    Use(db.deleteKeyRow).int64(1, id).step() == SQLITE_DONE;
+    return ok ? Status::Ok : Status::Failed;
+  });
+}
+
+Status deleteKeyTree(Root root, const QString &path) {
+  return deleteExistingKey(root, path, [](Db &db, int64_t id) {
+    // The key and every key below it, found through the parent index.
+#define TREE_BELOW "WITH RECURSIVE below(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN below b ON k.parent = b.id) "
+    Stmt values, keys;
+    const bool ok = values.prepare(db.db, TREE_BELOW "DELETE FROM vals WHERE key IN below") &&
+                    keys.prepare(db.db, TREE_BELOW "DELETE FROM keys WHERE id IN below") &&
+                    Use(values).int64(1, id).step() == SQLITE_DONE && Use(keys).int64(1, id).step() == SQLITE_DONE;
+#undef TREE_BELOW
+    return ok ? Status::Ok : Status::Failed;
+  });
 }
 
 namespace {
@@ -967,6 +1092,7 @@ Batch::Batch(Root root) : root_(root) {
       return;
     }
     db->batchFailed = false;
+    db->forgetDiskFull();
   }
   ++db->depth;
   ok_ = true;
@@ -995,6 +1121,7 @@ bool Batch::commit() {
     return !db->batchFailed;
   if (!db->batchFailed && Use(db->commit).step() == SQLITE_DONE)
     return true;
+  db->noteFailure();
   Use(db->rollback).step();
   return false;
 }

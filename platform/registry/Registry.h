@@ -56,6 +56,7 @@ enum class Status : int {
   AccessDenied = 5,  // the store's file or folder does not let this user read or write it
   Failed = 31,       // the store could not be opened or written
   BadArgument = 87,
+  DiskFull = 112,    // the disk that holds the store has no room left
   Busy = 170,        // another program kept the store busy for longer than writeWait()
   NameTooLong = 206, // a key or value name beyond its limit
   MoreData = 234,
@@ -128,6 +129,10 @@ Status deleteValue(const Key &key, const QString &name);
 // the root; the root itself cannot be deleted.
 Status deleteKey(Root root, const QString &path);
 
+// Deletes a key with every key below it and all their values, in one step;
+// NotFound when there is no such key.
+Status deleteKeyTree(Root root, const QString &path);
+
 // The name of the value or subkey at an enumeration position (0, 1, 2, ...);
 // NoMoreItems past the last one.
 Status enumValue(const Key &key, uint32_t index, QString &name);
@@ -147,11 +152,14 @@ Status queryInfo(const Key &key, uint32_t &maxValueNameLength);
 
 // Whether a root's store can be read, for readers that must not take a store
 // they cannot read for an empty one: Ok; Busy when it stayed locked;
-// AccessDenied when its file does not let this user read it or its folder
-// does not let this user write in it (which opening the store needs);
-// Failed when its folder does not exist (nothing is created then), or its
-// file cannot be opened as a store: damaged, a database of another program,
-// or made by a later version.
+// AccessDenied when its file does not let this user read it, its folder
+// does not let this user write in it (which opening the store needs) or a
+// folder on the way to it does not let this user in; DiskFull when it
+// cannot be opened for want of room on its disk; Failed when its folder does
+// not exist (nothing is created then), or its file cannot be opened as a
+// store: damaged, a database of another program, or made by a later
+// version. What opening found is kept per store, so that the sentences
+// below never describe one root with what was found in the other.
 Status checkStore(Root root);
 
 // Whether a program about to read or change a root's store may use it: the
@@ -167,6 +175,11 @@ QString storeFailure(Root root, Status status);
 // this user cannot write the store (its folder or its file is read-only for
 // this user); empty when it can.
 QString storeWriteProblem(Root root);
+
+// For a write that the store refused: storeWriteProblem(), or that the disk
+// holding the store is full when the write found it so; empty when neither
+// explains it.
+QString storeWriteFailure(Root root);
 
 // Replaces each %NAME% reference by the environment variable's text; a
 // reference to an unknown variable is left as it stands.

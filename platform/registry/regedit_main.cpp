@@ -1,5 +1,6 @@
 // tovu-regedit /s FILE: loads a settings file into the settings tree, at once
-// and without questions. Exit status 0 when everything was imported; 1 with a
+// and without questions, in either of the registry editor's forms (see
+// Import.h). Exit status 0 when everything was imported; 1 with a
 // message on standard error when nothing was; 2 for a wrong command line. A
 // file read as Windows-1252 because it is not valid UTF-8 is said so on
 // standard output.

@@ -26,7 +26,7 @@ TEST(ProductLists, InstalledFirstThenToolkitAndTheDesignationRule) {
       // A row without a usable key names no Product: it is not offered and hides no other.
       {{{"A", "KA"}, {"Broken", ""}, {"C", "KC"}}, {}, {"A", "C"}, {"KA", "KC"}, 0, {false, false}},
       {{{"Broken", ""}}, {{"T", ""}, {"U", "KU"}}, {"U"}, {"Toolkit\\KU"}, 1, {true}},
-      {{{"Nested", "A\\B"}, {"Bracket", "A]B"}, {"Reserved", "toolkit"}, {"B", "KB"}}, {}, {"B"}, {"KB"}, 0, {false}},
+      {{{"Nested", "A\\B"}, {"Bracket", "A]B"}, {"Reserved", "toolkit"}, {"B", "KB"}}, {}, {"Bracket", "B"}, {"A]B", "KB"}, 0, {false, false}},
       // Display names are never compared: two entries.
       {{{"Same", "K1"}, {"Same ", "K2"}}, {{"Same", "K3"}}, {"Same", "Same ", "Same"}, {"K1", "K2", "Toolkit\\K3"}, 1,
        {false, false, true}},

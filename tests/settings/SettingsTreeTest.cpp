@@ -42,6 +42,6 @@ TEST(SettingsTree, ProductPathsAndTokens) {
 }
 
 TEST(SettingsTree, ProductKeyCheckIsTheCommonRule) {
-  EXPECT_EQ(checkProductKey(QStringLiteral("A]B")), ProductKeyProblem::Bracket);
+  EXPECT_EQ(checkProductKey(QStringLiteral("A/B")), ProductKeyProblem::Separator);
   EXPECT_TRUE(isUsableProductKey(QStringLiteral("Demo")));
 }

@@ -7,6 +7,7 @@
 // account's home folder.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "settings/Settings.h"
 #include "tests/support/HomeAs.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/RegistryEditorFile.h"
 #include "tests/support/TempRegistry.h"
 #include "toolkit/shell/Create1.h"
 #include "toolkit/shell/Edit1.h"
@@ -180,6 +182,64 @@ TEST(RoundTrip, AProductWithReferencesComesBackAsTypedOnAnotherAccount) {
       EXPECT_EQ(fields.SmartFieldLbl[0]->text().toStdString(), token.toStdString());
       EXPECT_TRUE(fields.SmartFieldLbl[1]->isHidden());
     }
+  for (const dialogs::Shown &s : script.shown())
+    EXPECT_NE(s.kind, dialogs::Kind::Message) << s.title.toStdString() << ": " << s.text.toStdString();
+}
+
+// A Product exported by the registry editor of today (version 5.00: UTF-16
+// with its byte-order mark, CR LF, a comment, its paths expandable texts
+// wrapped over several lines, and deletions of the Product's old keys and of
+// a retired list entry) is restored with Update on a new account: Tovu lists
+// it, no longer lists the retired one, and reads its paths for that account.
+TEST(RoundTrip, ARegistryEditorExportRestoresWithUpdateAndIsListed) {
+  const QString key = QStringLiteral("Grinder]2");
+  const QString path = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Tovu\\") + key;
+  const auto expandable = [](const char *name, const QString &text) {
+    return QString::fromLatin1(wrappedHexLine(QByteArray("\"") + name + "\"=hex(2):", utf16Bytes(text + QChar(0))));
+  };
+  const QString text =
+      QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n; Grinder Guide, as the registry editor exported it\r\n"
+                     "\r\n[-%1]\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"Grinder Guide\"=\"%2\"\r\n"
+                     "\"Retired Guide\"=-\r\n\r\n[%1]\r\n\"CreationDate\"=\"18/12/2026 10:00:00\"\r\n\r\n[%1\\Topics]\r\n")
+          .arg(path, key) +
+      expandable("Welcome", QStringLiteral("%HOME%/Documents/Grinder Guide/topics/01-welcome.doc")) +
+      expandable("Grinding Coffee", QStringLiteral("%HOME%/Documents/Grinder Guide/topics/06-grinding-coffee.doc")) +
+      QStringLiteral("\r\n[%1\\Options]\r\n").arg(path) +
+      expandable("DefaultOutputFile", QStringLiteral("%HOME%/Documents/Grinder Guide.doc"));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("grinder.reg"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(encoded(text, Encoding::Utf16WithMark));
+  }
+  dialogs::Script script;
+  const CleanUp cleanUp;
+  HomeAs home("/home/newcomer");
+  TempRegistry store;
+  SaveMachineSetting(QStringLiteral("Tovu"), QStringLiteral("Products"), QStringLiteral("Retired Guide"),
+                     QStringLiteral("Retired"));
+  SaveMachineSetting(QStringLiteral("Tovu"), key + QStringLiteral("\\Topics"), QStringLiteral("Old Topic"),
+                     QStringLiteral("/old/topic.doc"));
+  UpdateToolMain::setProgramEnder([] {});
+  {
+    UpdateToolMain tool;
+    script.chooseFile(file);
+    tool.RestoreFromBackup();
+  }
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  EXPECT_LT(w.ProductList->findText(QStringLiteral("Retired Guide")), 0);
+  const int index = w.ProductList->findText(QStringLiteral("Grinder Guide"));
+  ASSERT_GE(index, 0) << "Tovu does not list the Product";
+  w.ProductList->setCurrentIndex(index);
+  w.ProductListClick();
+  EXPECT_EQ(w.OutputDocument->text(), QStringLiteral("/home/newcomer/Documents/Grinder Guide.doc"));
+  EXPECT_EQ(GetAllMachineSettings(QStringLiteral("Tovu"), key + QStringLiteral("\\Topics")),
+            (SettingsTable{{QStringLiteral("Welcome"), QStringLiteral("/home/newcomer/Documents/Grinder Guide/topics/01-welcome.doc")},
+                           {QStringLiteral("Grinding Coffee"),
+                            QStringLiteral("/home/newcomer/Documents/Grinder Guide/topics/06-grinding-coffee.doc")}}));
   for (const dialogs::Shown &s : script.shown())
     EXPECT_NE(s.kind, dialogs::Kind::Message) << s.title.toStdString() << ": " << s.text.toStdString();
 }

@@ -20,7 +20,7 @@ namespace {
 
 const QString kGolden = QStringLiteral(TOVU_SOURCE_DIR "/tests/main/backup/data/backup.gvs");
 
-WriteResult backup(const QString &file) {
+BackupResult backup(const QString &file) {
   return BackupSettings(file, kTovu, QStringLiteral("Products"), QStringLiteral("Topics"), QStringLiteral("Toolkit"));
 }
 
@@ -98,14 +98,16 @@ TEST(BackupSettings, ListEdgeCases) {
       {"a list row with an empty ProductKey",
        [] { saveMachine(QStringLiteral("Products"), QStringLiteral("Blank"), QString()); },
        QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader, QStringLiteral("\"Blank\"=\"\"")} + kEnd},
-      // A key with a "]" would break its own key header: its row is kept,
-      // its settings are not written.
+      // A key that names one of the tree's own keys would write its
+      // settings into them: its row is kept, its settings are not written
+      // (and the backup says so, see below).
       {"a list row whose ProductKey is not usable",
        [] {
-         saveMachine(QStringLiteral("Products"), QStringLiteral("Odd"), QStringLiteral("A]B"));
-         saveMachine(QStringLiteral("A]B"), QStringLiteral("CreationDate"), QStringLiteral("d1"));
+         saveMachine(QStringLiteral("Products"), QStringLiteral("Odd"), QStringLiteral("Registration"));
+         saveMachine(QStringLiteral("Registration"), QStringLiteral("CreationDate"), QStringLiteral("d1"));
        },
-       QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader, QStringLiteral("\"Odd\"=\"A]B\"")} + kEnd},
+       QStringList{QStringLiteral("REGEDIT4"), QString(), kProductsHeader,
+                   QStringLiteral("\"Odd\"=\"Registration\"")} + kEnd},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,4 +294,67 @@ TEST(BackupSettings, RoundTripThroughAnEmptyStoreGivesTheSameTree) {
   // Read as every program reads it: expanded under this account.
   EXPECT_EQ(GetMachineSetting(kTovu, first + QStringLiteral("\\Options"), QStringLiteral("DefaultOutputFile"), QString()),
             QStringLiteral("/home/admin/Documents/out.doc"));
+}
+
+// Key and value names that the settings-file format has to carry as they
+// are ("]" anywhere in a key name, brackets, quotes, backslashes, "=", ";",
+// "%", a leading "-", letters beyond ASCII) come back the same through a
+// Backup and a Restore into an empty store. A listed Product whose key cannot
+// be restored as a Product keeps its list row and is named by the Backup,
+// never left out unsaid.
+TEST(BackupSettings, OddNamesComeBackAndNoListedProductIsLeftOutUnsaid) {
+  const QStringList keys = {QStringLiteral("Coffee]Tea"), QStringLiteral("A]"),         QStringLiteral("[draft"),
+                            QStringLiteral("-dash"),      QStringLiteral(";semi"),      QStringLiteral("x=y \"q\" %HOME%"),
+                            QStringLiteral("Ünï ☃"),      QStringLiteral("a]b]c")};
+  const QStringList valueNames = {QStringLiteral("]"),   QStringLiteral("[x]"), QStringLiteral("\"q\""),
+                                  QStringLiteral("a\\b"), QStringLiteral("="),   QStringLiteral(";c"),
+                                  QStringLiteral("@"),   QStringLiteral("-")};
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("odd.gvs"));
+  QStringList before;
+  {
+    TempRegistry store;
+    for (int i = 0; i < keys.size(); ++i) {
+      const bool toolkit = i % 3 == 2;
+      const QString path = tree::productKeyPath(keys[i], toolkit);
+      saveMachine(toolkit ? QStringLiteral("Toolkit\\Products") : QStringLiteral("Products"),
+                  QStringLiteral("Name ") + keys[i], keys[i]);
+      saveMachine(path, tree::kCreationDate, QStringLiteral("d%1").arg(i));
+      for (const QString &name : valueNames) {
+        saveMachine(path + QStringLiteral("\\Topics"), name, QStringLiteral("C:\\Docs\\") + name);
+        saveMachine(path + QStringLiteral("\\SmartFields"), name, QStringLiteral("<!") + name + QStringLiteral("!>"));
+      }
+    }
+    // Listed, but under keys that name the tree's own keys or hold a slash.
+    saveMachine(QStringLiteral("Products"), QStringLiteral("Clash"), QStringLiteral("Registration"));
+    saveMachine(QStringLiteral("Toolkit\\Products"), QStringLiteral("Slashed"), QStringLiteral("A/B"));
+    const BackupResult r = backup(file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.leftOut.size(), 2);
+    EXPECT_EQ(r.leftOut[0], QStringLiteral("\"Clash\" (product key \"Registration\"): The product key must not be "
+                                           "Products, Toolkit or Registration."));
+    EXPECT_EQ(r.leftOut[1], QStringLiteral("\"Slashed\" (Toolkit product key \"A/B\"): The product key must not "
+                                           "contain a backslash or a slash."));
+    const QString told = r.message(QStringLiteral("Tovu Backup Successful"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Tovu Backup Successful\r\n\r\nThese listed Products were left out")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(r.leftOut.join(QLatin1Char('\n')))) << told.toStdString();
+    before = dump(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu"), tree::kOptions);
+  }
+  TempRegistry empty;
+  const reg::ImportResult r = reg::importSettingsFile(file);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  const QStringList after = dump(reg::Root::LocalMachine, QStringLiteral("Software\\Tovu"), tree::kOptions);
+  for (const QString &line : before)
+    EXPECT_TRUE(after.contains(line)) << "lost: " << line.toStdString();
+  for (const QString &key : keys)
+    EXPECT_FALSE(GetMachineSetting(kTovu, tree::productKeyPath(key, keys.indexOf(key) % 3 == 2), tree::kCreationDate,
+                                   QString())
+                     .isEmpty())
+        << key.toStdString();
+  // A Backup with nothing left out says only that it succeeded.
+  TempRegistry fresh;
+  saveMachine(QStringLiteral("Products"), QStringLiteral("Plain"), QStringLiteral("A]B"));
+  const BackupResult again = backup(dir.filePath(QStringLiteral("again.gvs")));
+  EXPECT_EQ(again.message(QStringLiteral("Tovu Backup Successful")), QStringLiteral("Tovu Backup Successful"));
 }

@@ -459,8 +459,8 @@ TEST(CarryOver, EachProductIsCarriedWholeOrStaysWhole) {
 // The old store reads a value it lacks as empty, and the converted file
 // writes CreationDate and every path option of a listed Product all the same:
 // no value that holds nothing, of whatever type, empties a Product the tree
-// holds. A value the old store does hold still arrives, and an empty one
-// arrives where the tree has nothing filled.
+// holds. A value the old store does hold still arrives, one of blanks too,
+// and an empty one arrives where the tree has nothing filled.
 TEST(CarryOver, EmptyValuesOfEveryTypeNeverReplaceTheCurrentProduct) {
   TempRegistry store;
   saveMachine(QStringLiteral("Products"), QStringLiteral("Current"), QStringLiteral("OLD"));
@@ -485,6 +485,9 @@ TEST(CarryOver, EmptyValuesOfEveryTypeNeverReplaceTheCurrentProduct) {
       {"TOCPath", "/today/toc.doc", reg::TypeSz, text("C:\\Old\\toc.doc"), "C:\\Old\\toc.doc", reg::TypeSz},
       {"ContentSummaryPath", nullptr, reg::TypeExpandSz, QByteArray(1, '\0'), "", reg::TypeExpandSz},
       {"CoverPage3", "", reg::TypeBinary, QByteArray(), "", reg::TypeBinary},
+      // Blanks are not nothing: they arrive.
+      {"UserDefined1Path", "/today/u1.doc", reg::TypeSz, text("   "), "   ", reg::TypeSz},
+      {"UserDefined2Path", "/today/u2.doc", reg::TypeExpandSz, text(" \t "), " \t ", reg::TypeExpandSz},
   };
   for (const auto &c : cases) {
     if (c.today)

@@ -20,6 +20,7 @@
 #include "settings/cRegistry.h"
 #include "tests/support/TempRegistry.h"
 #include "tests/support/DamagedStore.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -112,6 +113,35 @@ TEST_F(MainWindowTest, ADamagedStoreIsSaidAndLeftAsItIs) {
     reg::resetConnections();
     EXPECT_EQ(store.now(), store.bytes());
   }
+}
+
+// A good store on a disk with no room left is not a damaged one: Tovu says
+// the disk is full, under a title that says so, ends, and the store keeps its
+// bytes.
+TEST_F(MainWindowTest, AStoreOnAFullDiskIsSaidToBeOnAFullDisk) {
+  TempRegistry good;
+  product(QStringLiteral("Products"), QStringLiteral("Kept"), QStringLiteral("K"), 1);
+  reg::resetConnections();
+  QFile file(good.path() + QStringLiteral("/machine.db"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  {
+    const FullDisk disk;
+    dialogs::clearShown();
+    ended = 0;
+    MainWindow w;
+    EXPECT_FALSE(w.Load());
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].title, QStringLiteral("Settings Store Disk Full"));
+    EXPECT_TRUE(script.shown()[0].text.startsWith(
+        QStringLiteral("The settings store in %1 cannot be used: the disk that holds it is full.")
+            .arg(QDir::toNativeSeparators(good.path()))))
+        << script.shown()[0].text.toStdString();
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(MainWindowTest, StartUpListsInstalledThenToolkitAndLoadsTheFirst) {

@@ -12,6 +12,8 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/DamagedStore.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/RegistryEditorFile.h"
 #include "tests/support/RefusingStore.h"
 #include "tests/support/TempRegistry.h"
 
@@ -135,7 +137,7 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
     const char *refusedName = nullptr; // a value name the store refuses to store
   } cases[] = {
       {"", 0, "REGEDIT4"},
-      {"Windows Registry Editor Version 5.00\n" + good, 0, "not a settings file"},
+      {"Windows Registry Editor Version 6.00\n" + good, 0, "not a settings file"},
       {"\nREGEDIT4\n" + good, 0, "not a settings file"},
       {"REGEDIT4\n\"a\"=\"1\"\n" + good, 2, "before the first key"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Other]\n", 4, "outside"},
@@ -143,11 +145,11 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "[HKEY_CURRENT_USER\\Software\\Tovu]\n", 4, "outside"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\\\Products]\n", 4, "empty name"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products\\]\n", 4, "empty name"},
-      {"REGEDIT4\n" + good + "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n", 4, "deleting"},
+      {"REGEDIT4\n" + good + "[-HKEY_LOCAL_MACHINE\\Software\\Other]\n", 4, "outside"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products\n", 4, "]"},
       {"REGEDIT4\n" + good + "\"b\"=dword:123456789\n", 4, "hexadecimal"},
       {"REGEDIT4\n" + good + "\"b\"=dword:xyz\n", 4, "hexadecimal"},
-      {"REGEDIT4\n" + good + "\"b\"=-\n", 4, "none of them"},
+      {"REGEDIT4\n" + good + "\"b\"=--\n", 4, "none of them"},
       {"REGEDIT4\n" + good + "\"b\"=hex\n", 4, "after hex: or hex(N):"},
       {"REGEDIT4\n" + good + "\"b\"=hex(x):00\n", 4, "in hexadecimal"},
       {"REGEDIT4\n" + good + "\"b\"=hex(123456789):00\n", 4, "in hexadecimal"},
@@ -158,7 +160,7 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "\"b\"=\"C:\\Docs\"\n", 4, "escape"},
       {"REGEDIT4\n" + good + "\"b\"=\"x\"y\n", 4, "after the closing quote"},
       {"REGEDIT4\n" + good + "\"b\" = \"x\"\n", 4, "="},
-      {"REGEDIT4\n" + good + "; a comment\n", 4, "neither"},
+      {"REGEDIT4\n" + good + "# not a comment\n", 4, "neither"},
       {"REGEDIT4\n" + good + "\"b\"=\"x\\\"\n", 4, "closing quote"},
       {QByteArray("REGEDIT4\n") + good + QByteArray("\"b\"=\"x\0y\"\n", 10), 4, "NUL"},
       // Control characters other than tab, raw, in a name, data or key name.
@@ -176,10 +178,9 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "\"b\"=dword:-1\n", 4, "hexadecimal"},
       {"REGEDIT4\n" + good + "\"b\"=dword:1 2\n", 4, "hexadecimal"},
       {"REGEDIT4\n" + good + "\"b\"=dword:\n", 4, "hexadecimal"},
-      // UTF-16, with either byte-order mark or none.
-      {utf16("REGEDIT4\r\n", true, true), 0, "UTF-16 text; save it as UTF-8 or ANSI"},
-      {utf16("REGEDIT4\r\n", false, true), 0, "UTF-16 text; save it as UTF-8 or ANSI"},
-      {utf16("REGEDIT4\r\n", true, false), 0, "UTF-16 text; save it as UTF-8 or ANSI"},
+      // UTF-16 in big-endian order, with a byte-order mark or none.
+      {utf16("REGEDIT4\r\n", false, true), 0, "big-endian byte order"},
+      {utf16("Windows Registry Editor Version 5.00\r\n", false, false), 0, "big-endian byte order"},
       // The store's limits.
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\" + QByteArray(256, 'k') + "]\n", 4, "at most 255"},
       {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\" + levels(kMaxKeyDepth + 1) + "]\n", 4, "at most 512"},
@@ -188,7 +189,7 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       // at most, no control character.
       {"REGEDIT4\n" + good + "\"b\"=hex(2):4\n", 4, "two-digit hexadecimal bytes"},
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,,42,00\n", 4, "two-digit hexadecimal bytes"},
-      {"REGEDIT4\n" + good + "\"b\"=hex(2):41,00,42,00\n", 4, "NUL byte before its end"},
+      {"REGEDIT4\n" + good + "\"b\"=hex(2):41,00,42,00\n", 4, "NUL at column 15, before its end"},
       {"REGEDIT4\n" + good + "\"b\"=hex(2):41,0d,42,00\n", 4, "control character U+000D"},
       // A well-formed line whose value the store refuses, after others were stored.
       {"REGEDIT4\n" + good + "\"b\"=\"2\"\n\"Refused\"=hex:01\n\"c\"=\"3\"\n", 5, "the value could not be stored",
@@ -250,33 +251,6 @@ TEST_F(ImportTest, HexadecimalValuesKeepTheirTypeAndBytes) {
   }
 }
 
-namespace {
-
-QByteArray hexPair(unsigned char b) {
-  static const char digits[] = "0123456789abcdef";
-  return QByteArray(1, digits[b >> 4]) + digits[b & 15];
-}
-
-// A value line in the registry editor's long-line form: the bytes joined by
-// commas after `head` ("name"=hex(2):), each line ending with a backslash
-// after a comma before it would pass column 76, the next one going on after
-// two blanks.
-QByteArray wrappedHexLine(const QByteArray &head, const QByteArray &bytes, const char *lineEnd = "\r\n") {
-  QByteArray out = head;
-  int column = int(head.size());
-  for (int i = 0; i < bytes.size(); ++i) {
-    const QByteArray item = hexPair(static_cast<unsigned char>(bytes[i])) + (i + 1 < bytes.size() ? "," : "");
-    if (column + item.size() > 76) {
-      out += QByteArray("\\") + lineEnd + "  ";
-      column = 2;
-    }
-    out += item;
-    column += int(item.size());
-  }
-  return out + lineEnd;
-}
-
-} // namespace
 
 // Long hex values as the registry editor writes them, wrapped over several
 // lines, load as one value; a wrapped value that goes wrong is refused whole,
@@ -422,6 +396,15 @@ QByteArray bytesOf(const QString &path) {
 
 void setMode(const QString &path, int mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
+// A good settings file in `folder`, which lists one Product.
+QString goodFileIn(const QString &folder) {
+  const QString good = folder + QStringLiteral("/good.gvs");
+  QFile g(good);
+  EXPECT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
+  return good;
+}
+
 } // namespace
 
 // What keeps this user from a store is said as what it is, never as damage:
@@ -434,12 +417,7 @@ TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
   if (rerunAsOrdinaryUser())
     return;
   QTemporaryDir dir;
-  const QString good = dir.filePath(QStringLiteral("good.gvs"));
-  {
-    QFile g(good);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"New\"=\"NEW\"\r\n");
-  }
+  const QString good = goodFileIn(dir.path());
   const struct {
     const char *what;
     std::function<void(const QString &folder, const QString &file)> make, undo;
@@ -463,6 +441,17 @@ TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
          ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
          ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine');", nullptr,
                                 nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       },
+       {}, "holds a database of another program", Status::Failed, "holds a database of another program"},
+      {"a database of another program with only a table named like one of ours",
+       [](const QString &, const QString &file) {
+         ASSERT_TRUE(QFile::remove(file));
+         sqlite3 *db = nullptr;
+         ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE keys(id INTEGER, secret TEXT); INSERT INTO keys VALUES(1, 'mine');",
+                                nullptr, nullptr, nullptr),
                    SQLITE_OK);
          sqlite3_close(db);
        },
@@ -506,6 +495,103 @@ TEST(StoreMessages, NameTheTrueCauseAsAnOrdinaryUser) {
     resetConnections();
     QDir(folder).removeRecursively();
   }
+}
+
+
+// A good store on a disk with no room left is said to be on a full disk,
+// never damaged, whether the disk was full when the store was opened or
+// fills during an import; nothing is written, and once there is room the
+// import goes through.
+TEST(StoreMessages, AFullDiskIsSaidAsFullAndTheStoreKeepsItsBytes) {
+  TempRegistry store;
+  const QString good = goodFileIn(store.path());
+  ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Old\"=\"OLD\"\n").ok);
+  resetConnections();
+  const QString file = store.path() + QStringLiteral("/machine.db");
+  const QByteArray before = bytesOf(file);
+  const QString full = QStringLiteral("the disk that holds it is full");
+  {
+    const FullDisk disk;
+    Status status = Status::Ok;
+    const QString problem = storeProblem(Root::LocalMachine, &status);
+    EXPECT_TRUE(problem.contains(full)) << problem.toStdString();
+    EXPECT_FALSE(problem.contains(QStringLiteral("damaged"))) << problem.toStdString();
+    EXPECT_EQ(status, Status::DiskFull);
+    EXPECT_EQ(checkStore(Root::LocalMachine), Status::DiskFull);
+    const ImportResult r = importSettingsFile(good);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(full)) << r.error.toStdString();
+  }
+  EXPECT_EQ(bytesOf(file), before);
+  {
+    FullDisk disk(false);
+    ASSERT_EQ(storeProblem(Root::LocalMachine), QString());
+    disk.setFull(true);
+    ImportResult r = importSettingsFile(good);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 0);
+    EXPECT_TRUE(r.error.contains(full)) << r.error.toStdString();
+    disk.setFull(false);
+    r = importSettingsFile(good);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+  }
+}
+
+// What was found in one root's store never describes the other's: a
+// damaged machine-wide store stays damaged after the per-user store was
+// found to be another program's database.
+TEST(StoreMessages, EachStoreIsDescribedByWhatWasFoundInIt) {
+  TempRegistry folder;
+  const DamagedStore machine(StoreDamage::GarbagePages);
+  {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder.path() + QStringLiteral("/user.db")).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const QString damaged = QStringLiteral("is damaged");
+  EXPECT_TRUE(storeProblem(Root::LocalMachine).contains(damaged)) << storeProblem(Root::LocalMachine).toStdString();
+  const QString user = storeProblem(Root::CurrentUser);
+  EXPECT_TRUE(user.contains(QStringLiteral("user.db holds a database of another program"))) << user.toStdString();
+  const QString again = storeProblem(Root::LocalMachine);
+  EXPECT_TRUE(again.contains(damaged)) << again.toStdString();
+  EXPECT_FALSE(again.contains(QStringLiteral("another program"))) << again.toStdString();
+}
+
+// A store behind a folder this user may not enter is out of reach, which is
+// said as such (not as damage, nor as a store not made yet); nothing is
+// written.
+TEST(StoreMessages, AStoreOutOfThisUsersReachIsSaidSo) {
+  if (rerunAsOrdinaryUser())
+    return;
+  QTemporaryDir dir;
+  const QString good = goodFileIn(dir.path());
+  const QString gate = dir.filePath(QStringLiteral("gate"));
+  const QString folder = gate + QStringLiteral("/registry");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  qputenv("TOVU_REGISTRY", QFile::encodeName(folder));
+  resetConnections();
+  ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Old\"=\"OLD\"\n").ok);
+  resetConnections();
+  setMode(gate, 0);
+  Status status = Status::Ok;
+  const QString problem = storeProblem(Root::LocalMachine, &status);
+  EXPECT_TRUE(problem.contains(QStringLiteral("cannot be reached by this user"))) << problem.toStdString();
+  EXPECT_EQ(status, Status::AccessDenied);
+  EXPECT_EQ(checkStore(Root::CurrentUser), Status::AccessDenied);
+  const ImportResult r = importSettingsFile(good);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains(QStringLiteral("cannot be reached by this user"))) << r.error.toStdString();
+  setMode(gate, 0755);
+  resetConnections();
+  Key k;
+  QString name;
+  ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Products"), k), Status::Ok);
+  EXPECT_EQ(enumValue(k, 0, name), Status::Ok);
+  EXPECT_EQ(name, QStringLiteral("Old"));
+  EXPECT_EQ(enumValue(k, 1, name), Status::NoMoreItems);
+  qunsetenv("TOVU_REGISTRY");
+  resetConnections();
 }
 
 // A key or value name the store cannot take, holding %1 and %2, is named as
@@ -562,6 +648,162 @@ TEST_F(ImportTest, CommandLineTool) {
   EXPECT_EQ(run({QStringLiteral("/s"), ansi}, &err, &out), 0);
   EXPECT_TRUE(out.contains("ansi.gvs") && out.contains("read as Windows-1252")) << out.toStdString();
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Registration"), QStringLiteral("Owner")), QByteArray("M\xc3\xbcller\0", 8));
+}
+
+
+
+// The registry editor's files of today (version 5.00) and of old (REGEDIT4),
+// each in UTF-16LE with and without a byte-order mark and in UTF-8 with and
+// without one, with CR LF or LF line ends, load the same: comments skipped,
+// a key name holding "]", wrapped expandable texts and multi-strings (their
+// text UTF-16LE bytes in the form of 5.00, the file's own text in REGEDIT4)
+// kept with their types, and both kinds of deletion applied, of what exists
+// and of what does not.
+TEST_F(ImportTest, BothFormsInEveryEncodingLoadTheSame) {
+  const QString templatePath = QStringLiteral("%HOME%\\Vorlagen\\Café manual template — long enough to wrap.dot");
+  const QString chapters = QString::fromUtf8(QByteArray("one\0two \xe2\x98\x83\0\0", 14));
+  const QString keyOptions = QStringLiteral("Software\\Tovu\\Coffee]Tea\\Options");
+  const struct {
+    const char *header;
+    bool utf16Data; // hex(2): and hex(7): hold UTF-16LE bytes
+  } forms[] = {{"Windows Registry Editor Version 5.00", true}, {"REGEDIT4", false}};
+  for (const auto &form : forms)
+    for (const Encoding encoding : {Encoding::Utf16WithMark, Encoding::Utf16, Encoding::Utf8, Encoding::Utf8WithMark})
+      for (const char *lineEnd : {"\r\n", "\n"}) {
+        SCOPED_TRACE(std::string(form.header) + ", encoding " + std::to_string(int(encoding)) +
+                     (qstrlen(lineEnd) == 2 ? ", CR LF" : ", LF"));
+        TempRegistry fresh;
+        ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Gone\"=\"G\"\n"
+                                        "\"Kept\"=\"K\"\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Old\\Below\\Deeper]\n"
+                                        "\"v\"=\"1\"\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Old]\n\"w\"=\"2\"\n")
+                        .ok);
+        const auto data = [&](const QString &text) {
+          return form.utf16Data ? utf16Bytes(text) : text.toUtf8();
+        };
+        const QByteArray body =
+            QByteArray(form.header) + "\n; exported for the handbook\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n"
+            "\"Coffee]Tea Manual\"=\"Coffee]Tea\"\n\"Gone\"=-\n\"Never there\"=-\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Coffee]Tea\\Options]\n  ; an indented comment\n" +
+            wrappedHexLine("\"TemplatePath\"=hex(2):", data(templatePath + QChar(0)), "\n") +
+            wrappedHexLine("\"Chapters\"=hex(7):", data(chapters), "\n") +
+            "\"Count\"=dword:0000002a\n\"Title\"=\"Caf\xc3\xa9 \\\"quoted\\\" \\\\ path\"\n@=\"default\"\n@=-\n\n"
+            "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Old]\n[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Not There\\At All]\n";
+        ASSERT_GE(body.count("\\\n  "), 2) << "the long values are wrapped";
+        QString text = QString::fromUtf8(body);
+        text.replace(QLatin1Char('\n'), QLatin1String(lineEnd));
+        const ImportResult r = importSettingsBytes(encoded(text, encoding));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.deletions, 5);
+        EXPECT_FALSE(r.readAsWindows1252);
+
+        EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\Products")), (QStringList{"Kept", "Coffee]Tea Manual"}));
+        EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Products"), QStringLiteral("Coffee]Tea Manual")), sz("Coffee]Tea"));
+        EXPECT_EQ(valueNames(keyOptions), (QStringList{"TemplatePath", "Chapters", "Count", "Title"}));
+        uint32_t type = 0;
+        EXPECT_EQ(value(keyOptions, QStringLiteral("TemplatePath"), &type), templatePath.toUtf8() + '\0');
+        EXPECT_EQ(type, uint32_t(TypeExpandSz));
+        EXPECT_EQ(value(keyOptions, QStringLiteral("Chapters"), &type), chapters.toUtf8());
+        EXPECT_EQ(type, uint32_t(TypeMultiSz));
+        EXPECT_EQ(value(keyOptions, QStringLiteral("Count"), &type), QByteArray("\x2a\0\0\0", 4));
+        EXPECT_EQ(value(keyOptions, QStringLiteral("Title")), sz("Caf\xc3\xa9 \"quoted\" \\ path"));
+        Key gone;
+        EXPECT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Old"), gone), Status::NotFound);
+        EXPECT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Old\\Below\\Deeper"), gone), Status::NotFound);
+        EXPECT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Not There"), gone), Status::NotFound);
+      }
+}
+
+// Deletions take effect in file order among the other lines, and only with
+// the whole file: a file that fails after its deletions deletes nothing.
+TEST_F(ImportTest, DeletionsTakeEffectInFileOrderAndOnlyWithTheWholeFile) {
+  ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\K]\n\"a\"=\"1\"\n\"b\"=\"2\"\n"
+                                  "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\T\\Sub]\n\"s\"=\"3\"\n")
+                  .ok);
+  const QByteArray deletions = "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\T]\r\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\T\\New]\r\n\"n\"=\"4\"\r\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\K]\r\n\"A\"=-\r\n\"b\"=-\r\n\"b\"=\"back\"\r\n"
+                               "\"c\"=\"5\"\r\n\"c\"=-\r\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\X]\r\n[-hkey_local_machine\\software\\tovu\\x]\r\n";
+  // The same file with a fault at its end changes nothing.
+  ImportResult r = importSettingsBytes(deletions + "\"late\"=\"v\"\r\n", QStringLiteral("late.gvs"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.line, 14) << r.error.toStdString();
+  EXPECT_TRUE(r.error.contains(QStringLiteral("below a key deletion"))) << r.error.toStdString();
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\K")), (QStringList{"a", "b"}));
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\T\\Sub")), QStringList{"s"});
+
+  r = importSettingsBytes(deletions);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\K")), QStringList{"b"}); // deleted, then set anew
+  EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\K"), QStringLiteral("b")), sz("back"));
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\T\\Sub")), QStringList{QStringLiteral("<no key>")});
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\T\\New")), QStringList{"n"});
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\X")), QStringList{QStringLiteral("<no key>")});
+
+  // Nothing outside the tree is deleted.
+  for (const QByteArray &line : {QByteArray("[-HKEY_LOCAL_MACHINE\\Software]"),
+                                 QByteArray("[-HKEY_CURRENT_USER\\Software\\Tovu\\K]"),
+                                 QByteArray("[-HKEY_LOCAL_MACHINE\\Software\\TovuOther]")}) {
+    r = importSettingsBytes("REGEDIT4\n" + line + "\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("lies outside"))) << r.error.toStdString();
+  }
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\K")), QStringList{"b"});
+}
+
+// Damaged files of either form are refused whole, each naming the line
+// that holds the fault: in a wrapped value the line of the offending byte,
+// not the value's last line.
+TEST_F(ImportTest, DamagedFilesOfEitherFormAreRefusedWithTheLineOfTheirFault) {
+  ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Before]\n\"v\"=\"1\"\n").ok);
+  const QByteArray v5 = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\New]\r\n";
+  const QByteArray r4 = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\New]\r\n";
+  const QString v5Text = QString::fromLatin1(v5);
+  const struct {
+    const char *what;
+    QByteArray file;
+    int line;
+    const char *says;
+  } cases[] = {
+      {"a NUL in the second line of a wrapped expandable text (5.00)",
+       v5 + "\"V\"=hex(2):41,00,42,00,\\\r\n  00,00,43,00,\\\r\n  00,00\r\n", 5, "holds a NUL at column 3, before its end (character 3)"},
+      {"a NUL in the second line of a wrapped expandable text (REGEDIT4)",
+       r4 + "\"V\"=hex(2):41,42,\\\r\n  43,00,44,\\\r\n  45,00\r\n", 5, "holds a NUL at column 6, before its end (character 4)"},
+      {"a control character in a wrapped expandable text",
+       v5 + "\"V\"=hex(2):41,00,\\\r\n  42,00,\\\r\n  0a,00,00,00\r\n", 6, "control character U+000A at column 3"},
+      {"an odd number of bytes in an expandable text (5.00)", v5 + "\"V\"=hex(2):41,00,\\\r\n  42,00,00\r\n", 5,
+       "odd number of bytes (5)"},
+      {"an odd number of bytes in a multi-string (5.00)", v5 + "\"V\"=hex(7):41,00,00\r\n", 4, "odd number of bytes (3)"},
+      {"half a character pair in an expandable text (5.00)", v5 + "\"V\"=hex(2):41,00,\\\r\n  00,d8,42,00,00,00\r\n", 5,
+       "half of a UTF-16 character pair at column 3"},
+      {"a value below a key deletion", v5 + "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Before]\r\n\"v\"=\"2\"\r\n", 5,
+       "below a key deletion"},
+      {"CR alone ends the lines", "REGEDIT4\r\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\New]\r\"a\"=\"1\"\r", 1,
+       "end with CR alone"},
+      {"CR alone ends the lines of a UTF-16 file",
+       encoded(QStringLiteral("Windows Registry Editor Version 5.00\r\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\New]\r"),
+               Encoding::Utf16WithMark),
+       1, "end with CR alone"},
+      {"a UTF-16 file cut in half a character", encoded(v5Text + QStringLiteral("\"a\"=\"1\"\r\n"), Encoding::Utf16WithMark).chopped(1),
+       0, "half a character"},
+      {"half a character pair in a UTF-16 file's quoted text",
+       encoded(v5Text + QStringLiteral("\"a\"=\"x") + QChar(0xDC00) + QStringLiteral("\"\r\n"), Encoding::Utf16), 4,
+       "half of a UTF-16 character pair at column 7"},
+      {"a bad byte in a UTF-16 file", encoded(v5Text + QStringLiteral("\"a\"=hex:41,\\\r\n  4x\r\n"), Encoding::Utf16WithMark),
+       5, "\"4x\" at column 3 is not a byte"},
+      {"another version", "Windows Registry Editor Version 5.00 beta\r\n", 0, "not a settings file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const ImportResult r = importSettingsBytes(c.file, QStringLiteral("bad.gvs"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, c.line) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+  }
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\New")), QStringList{QStringLiteral("<no key>")});
+  EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Before"), QStringLiteral("v")), sz("1"));
 }
 
 } // namespace

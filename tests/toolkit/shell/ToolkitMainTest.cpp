@@ -2,9 +2,13 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "common/ImageButton.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/DamagedStore.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/ToolkitWindows.h"
@@ -22,6 +26,20 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
   }
   ToolkitMain &menu = ToolkitMain::instance();
+
+  // Create, Edit and Delete each refuse at once with one message of this
+  // title that says `says`, and the menu stays.
+  void expectEveryTaskRefused(const QString &title, const QString &says) {
+    for (PictureButton *ToolkitMain::*task : {&ToolkitMain::CreateImg, &ToolkitMain::EditImg, &ToolkitMain::DeleteImg}) {
+      dialogs::clearShown();
+      Mouse::press(menu.*task, QPoint(5, 5));
+      Mouse::release(menu.*task, QPoint(5, 5));
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].title, title);
+      EXPECT_TRUE(script.shown()[0].text.contains(says)) << script.shown()[0].text.toStdString();
+      EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
+    }
+  }
 };
 
 TEST_F(ToolkitMainTest, ATaskRunsOnlyOnAReleaseStrictlyInsideItsPicture) {
@@ -88,18 +106,51 @@ TEST_F(ToolkitMainTest, ADamagedStoreIsSaidAndTheMenuStays) {
     SCOPED_TRACE(describe(damage));
     TempRegistry damaged;
     const DamagedStore store(damage);
-    for (PictureButton *ToolkitMain::*task : {&ToolkitMain::CreateImg, &ToolkitMain::EditImg, &ToolkitMain::DeleteImg}) {
-      dialogs::clearShown();
-      Mouse::press(menu.*task, QPoint(5, 5));
-      Mouse::release(menu.*task, QPoint(5, 5));
-      ASSERT_EQ(script.shown().size(), 1);
-      EXPECT_EQ(script.shown()[0].title, QStringLiteral("Settings Store Damaged"));
-      EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("is damaged"))) << script.shown()[0].text.toStdString();
-      EXPECT_EQ(shownWindows(), QList<QWidget *>{&menu});
-    }
+    expectEveryTaskRefused(QStringLiteral("Settings Store Damaged"), QStringLiteral("is damaged"));
     reg::resetConnections();
     EXPECT_EQ(store.now(), store.bytes());
   }
+}
+
+// A store this user may read but not write, and one behind a folder this
+// user may not enter: Create, Edit and Delete each refuse at once, before
+// any page opens, saying what keeps the store from this user (not at the
+// first save, after the administrator's work, and never as damage); the
+// menu stays and the store is left as it was.
+TEST_F(ToolkitMainTest, AStoreThisUserCannotWriteOrReachIsSaidBeforeAnyPageOpens) {
+  if (rerunAsOrdinaryUser())
+    return;
+  const auto setMode = [](const QString &path, int mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+  };
+  const struct {
+    const char *what;
+    QString path; // made `mode` for the case, 0755 afterwards
+    int mode;
+    const char *says;
+  } cases[] = {
+      {"a read-only store file", store.path() + QStringLiteral("/machine.db"), 0444, "cannot be written by this user"},
+      {"a folder on the way this user may not enter", store.path() + QStringLiteral("/gate"), 0,
+       "cannot be reached by this user"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool gate = c.path.endsWith(QStringLiteral("/gate"));
+    const QString folder = gate ? c.path + QStringLiteral("/registry") : store.path();
+    qputenv("TOVU_REGISTRY", QFile::encodeName(folder));
+    reg::resetConnections();
+    save(QStringLiteral("Products"), QStringLiteral("Demo"), QStringLiteral("DEMO"));
+    save(QStringLiteral("DEMO"), QStringLiteral("CreationDate"), QStringLiteral("today"));
+    reg::resetConnections();
+    setMode(c.path, c.mode);
+    expectEveryTaskRefused(QStringLiteral("Settings Store Not Accessible"), QLatin1String(c.says));
+    setMode(c.path, gate ? 0755 : 0644);
+    reg::resetConnections();
+    EXPECT_EQ(GetMachineSetting(QStringLiteral("Tovu"), QStringLiteral("DEMO"), QStringLiteral("CreationDate"), QString()),
+              QStringLiteral("today"));
+  }
+  qputenv("TOVU_REGISTRY", QFile::encodeName(store.path()));
+  reg::resetConnections();
 }
 
 TEST_F(ToolkitMainTest, ExitHoversWithoutResetAndEndsTheProgram) {

@@ -73,6 +73,16 @@ public:
   // manual is that file afterwards.
   virtual void saveAs(const QString &path) = 0;
 
+  // View: shows the saved manual (the file itself, so that the word
+  // processor's own Save writes to it), else the Build's manual as it is,
+  // so that the user can save it elsewhere. Returns a sentence for the user
+  // when what is shown is not the saved file, empty when it is; throws, with
+  // the reason, when there is no manual to show.
+  virtual QString view() {
+    setVisible(true);
+    return QString();
+  }
+
   // After the compile: close the manual; end the office when it holds no
   // document or window at all (none the user sees, no other program's work).
   virtual void closeManual() = 0;

@@ -19,6 +19,7 @@ public:
 
   bool attachOrStart() override;
   void setVisible(bool visible) override;
+  QString view() override;
   QString version() override;
   void createFromTemplate(const QString &templatePath) override;
   QStringList insertFile(const QString &path) override;
@@ -40,6 +41,7 @@ public:
 
 private:
   word::Document &manual();
+  QString showForViewing();
 
   word::OfficeOptions options_;
   std::unique_ptr<word::Application> app_;

@@ -41,7 +41,10 @@ QString OfficeDriver::view() {
   try {
     return showForViewing();
   } catch (const WordProcessorGone &e) {
-    throw word::Error(QStringLiteral("the word processor has gone (%1)").arg(QString::fromUtf8(e.what())));
+    QString why = QStringLiteral("the word processor has gone (%1)").arg(QString::fromUtf8(e.what()));
+    if (!savedAs_.isEmpty() && QFileInfo::exists(savedAs_))
+      why += QStringLiteral(". The manual was saved as %1").arg(savedAs_);
+    throw word::Error(why);
   }
 }
 

@@ -12,6 +12,13 @@
 // other result is a failure by chance, and the goal is none.
 //
 //   bench_soak [--count N]   (default 100)
+//
+// With --beside-view N: N Builds of the demo (everything chosen) each ended
+// by Return, then one ended by View, then N more beside that viewed
+// manual's open window; printed: the mean and longest time of a Build
+// without and beside a viewed manual. Goal: beside one, within 1.2 times
+// the time without. On a display (scripts/bench gives it one) the window
+// is a real one.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +29,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -109,17 +117,8 @@ int main(int argc, char **argv) {
     }
   };
 
-  int succeeded = 0, byChance = 0, correct = 0, killed = 0, stopped = 0, newProfiles = 0;
-  QElapsedTimer total;
-  total.start();
-  for (int i = 0; i < count; ++i) {
-    if (i % 3 == 0) {
-      quitLeftOffice();
-      profile = std::make_unique<QTemporaryDir>();
-      options.profileDir = profile->path();
-      ++newProfiles;
-    }
-    // Every topic and every part.
+  // Every topic and every part, with SmartField texts.
+  auto chooseEverything = [&](int i) {
     w.SelectAll->click();
     if (MainWindowViewModule::TopicData.ticked.count(1) == 0)
       w.SelectAll->click();
@@ -131,6 +130,71 @@ int main(int argc, char **argv) {
     SmartFieldModule::Fields = {{QStringLiteral("<!Customer Name!>"), QStringLiteral("Soak %1 & Co.").arg(i)},
                                 {QStringLiteral("<!Trainer Name!>"), QStringLiteral("Trainer %1").arg(i)},
                                 {QStringLiteral("<!Training Date!>"), QStringLiteral("Day %1").arg(i)}};
+  };
+
+  if (const qsizetype at = args.indexOf(QStringLiteral("--beside-view")); at >= 0) {
+    const int n = at + 1 < args.size() ? std::max(1, args[at + 1].toInt()) : 5;
+    profile = std::make_unique<QTemporaryDir>();
+    options.profileDir = profile->path();
+    DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+    DCEWindow &compiling = DCEWindow::instance();
+    bool allSaved = true;
+    // One Build's time; the first of a run (which may start the office)
+    // is not counted.
+    auto buildOnce = [&](int i) {
+      chooseEverything(i);
+      w.OutputDocument->setText(out.filePath(QStringLiteral("beside-%1.doc").arg(i % 3)));
+      QElapsedTimer t;
+      t.start();
+      compiling.show();
+      compiling.initDCEModule();
+      const double seconds = t.elapsed() / 1000.0;
+      allSaved = allSaved && DCEModule::LastOutcome.saved && DCEModule::LastOutcome.leftOut.isEmpty();
+      return seconds;
+    };
+    auto run = [&](const char *what) {
+      double sum = 0, longest = 0;
+      for (int i = 0; i <= n; ++i) {
+        const double s = buildOnce(i);
+        compiling.CloseAndReturn();
+        std::fprintf(stderr, "%s, Build %d: %.1f s\n", what, i, s);
+        if (i == 0)
+          continue;
+        sum += s;
+        longest = std::max(longest, s);
+      }
+      return std::pair<double, double>(sum / n, longest);
+    };
+    const auto alone = run("without a viewed manual");
+    chooseEverything(0);
+    w.OutputDocument->setText(out.filePath(QStringLiteral("viewed.doc")));
+    compiling.show();
+    compiling.initDCEModule();
+    compiling.ViewProduct();
+    const auto beside = run("beside a viewed manual");
+    quitLeftOffice();
+    DCEModule::setDriverFactory(nullptr);
+    std::printf("office: %s\n", onDisplay ? "invisible, on a display (the viewed manual's window shown)"
+                                          : "headless (no display)");
+    std::printf("Builds without a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, alone.first, alone.second);
+    std::printf("Builds beside a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, beside.first, beside.second);
+    const bool met = allSaved && beside.first <= 1.2 * alone.first;
+    std::printf("bench_soak --beside-view: %s%s\n", met ? "goal met" : "goal NOT met",
+                allSaved ? "" : " (a Build was not saved whole)");
+    return met ? 0 : 1;
+  }
+
+  int succeeded = 0, byChance = 0, correct = 0, killed = 0, stopped = 0, newProfiles = 0;
+  QElapsedTimer total;
+  total.start();
+  for (int i = 0; i < count; ++i) {
+    if (i % 3 == 0) {
+      quitLeftOffice();
+      profile = std::make_unique<QTemporaryDir>();
+      options.profileDir = profile->path();
+      ++newProfiles;
+    }
+    chooseEverything(i);
     const QString manual = out.filePath(QStringLiteral("manual-%1.doc").arg(i % 5));
     w.OutputDocument->setText(manual);
 

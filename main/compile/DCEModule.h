@@ -41,9 +41,8 @@ class ManualDriver {
 public:
   virtual ~ManualDriver() = default;
 
-  // Attaches to the program's own running office, or starts one; true when
-  // it was started here.
-  virtual bool attachOrStart() = 0;
+  // Attaches to the program's own running office, or starts one.
+  virtual void attachOrStart() = 0;
   // Shows or hides the manual's window (the office's other documents are
   // left as they are).
   virtual void setVisible(bool visible) = 0;
@@ -97,7 +96,6 @@ void setDriverFactory(DriverFactory factory);
 
 // The driver of the last compile, held until View, Return or Exit releases it.
 extern std::unique_ptr<ManualDriver> WordApp;
-extern bool WordStartedHere;
 
 // How the last compile ended.
 struct Outcome {

@@ -22,10 +22,7 @@ template <typename F> auto call(F &&f) -> decltype(f()) {
 OfficeDriver::OfficeDriver(const word::OfficeOptions &options) : options_(options) {}
 OfficeDriver::~OfficeDriver() = default;
 
-bool OfficeDriver::attachOrStart() {
-  app_ = word::Application::attachOrStart(options_);
-  return app_->startedHere();
-}
+void OfficeDriver::attachOrStart() { app_ = word::Application::attachOrStart(options_); }
 
 void OfficeDriver::setVisible(bool visible) {
   if (manual_ && manual_->isOpen())

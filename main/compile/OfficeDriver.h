@@ -17,7 +17,7 @@ public:
   explicit OfficeDriver(const word::OfficeOptions &options = word::OfficeOptions());
   ~OfficeDriver() override; // lets go of the office, which keeps running
 
-  bool attachOrStart() override;
+  void attachOrStart() override;
   void setVisible(bool visible) override;
   QString view() override;
   QString version() override;

@@ -139,7 +139,6 @@ TEST_F(RealOfficeLifecycle, BuildViewBuildReturnLeavesNoOffice) {
 TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
   const qint64 pid = build(QStringLiteral("mine.doc"));
   ASSERT_GT(pid, 0);
-  EXPECT_TRUE(DCEModule::WordStartedHere);
   QTemporaryDir folder;
   OtherOfficeProgram other(QStringLiteral(TOVU_BIN_DIR "/word_tests"), options, folder.path(), true);
   ASSERT_TRUE(other.ready());

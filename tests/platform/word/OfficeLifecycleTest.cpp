@@ -5,7 +5,10 @@
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/EnvironmentAs.h"
 #include "tests/support/OtherOfficeProgram.h"
+#include "tests/support/EndsWithParent.h"
 #include "tests/support/ProtectedDocument.h"
+
+#include <rtl/bootstrap.hxx>
 
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
@@ -112,7 +115,8 @@ TEST(WordOffice, TheWorkOfAKilledProgramIsClosedOnAttachAndARunningOnesIsKept) {
 
 // A hidden document with a program's mark, put in the office by hand: the
 // mark names the process and its start time.
-static void putMarkedDocument(const QString &pipe, const QString &text, qint64 pid, const QByteArray &startTime) {
+static void putMarkedDocumentOrThrow(const QString &pipe, const QString &text, qint64 pid,
+                                     const QByteArray &startTime) {
   using namespace css;
   using protectedDocument::ou;
   static const uno::Reference<uno::XComponentContext> local = cppu::defaultBootstrap_InitialComponentContext();
@@ -128,6 +132,42 @@ static void putMarkedDocument(const QString &pipe, const QString &text, qint64 p
   uno::Reference<text::XTextDocument>(doc, uno::UNO_QUERY_THROW)->getText()->setString(ou(text));
   doc->getCurrentController()->getFrame()->setName(
       ou(QStringLiteral("tovu-owner:%1:%2").arg(pid).arg(QString::fromLatin1(startTime))));
+}
+
+// The helper that puts it there: a process with no other connection to the
+// office (a second connection of one process to the same office shares the
+// office's objects with the first). Does nothing in a test run of its own.
+TEST(WordOfficeOtherProgram, PutsAMarkedDocument) {
+  const QString pipe = qEnvironmentVariable("TOVU_TEST_MARK_PIPE");
+  if (pipe.isEmpty())
+    GTEST_SKIP() << "run by the tests below as another program";
+  const QString program = QFileInfo(word::OfficeOptions::findProgram()).canonicalFilePath();
+  rtl::Bootstrap::set("URE_BOOTSTRAP", protectedDocument::ou(QStringLiteral("vnd.sun.star.pathname:") +
+                                                             QFileInfo(program).absolutePath() +
+                                                             QStringLiteral("/fundamentalrc")));
+  try {
+    putMarkedDocumentOrThrow(pipe, qEnvironmentVariable("TOVU_TEST_MARK_TEXT"),
+                             qEnvironmentVariable("TOVU_TEST_MARK_PID").toLongLong(),
+                             qgetenv("TOVU_TEST_MARK_START"));
+  } catch (const css::uno::Exception &e) {
+    FAIL() << "the office did not take the document: " << rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr();
+  }
+}
+
+static void putMarkedDocument(const QString &pipe, const QString &text, qint64 pid, const QByteArray &startTime) {
+  QProcess helper;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TOVU_TEST_MARK_PIPE"), pipe);
+  env.insert(QStringLiteral("TOVU_TEST_MARK_TEXT"), text);
+  env.insert(QStringLiteral("TOVU_TEST_MARK_PID"), QString::number(pid));
+  env.insert(QStringLiteral("TOVU_TEST_MARK_START"), QString::fromLatin1(startTime));
+  helper.setProcessEnvironment(env);
+  helper.setProcessChannelMode(QProcess::MergedChannels);
+  helper.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
+  helper.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.PutsAMarkedDocument")});
+  ASSERT_TRUE(helper.waitForFinished(120000));
+  ASSERT_EQ(helper.exitCode(), 0) << helper.readAll().toStdString();
 }
 
 static QByteArray startTimeOf(qint64 pid) {
@@ -146,9 +186,10 @@ TEST(WordOffice, AMarkWhoseProcessIdWasUsedAgainKeepsNothing) {
   const QuitAtTheEnd quitAtTheEnd{office.get()};
   const qint64 parent = ::getppid();
   ASSERT_FALSE(startTimeOf(parent).isEmpty());
-  ASSERT_NO_THROW(putMarkedDocument(office->pipeName(), QStringLiteral("Of a running program"), parent, startTimeOf(parent)));
-  ASSERT_NO_THROW(putMarkedDocument(office->pipeName(), QStringLiteral("Of an ended program"), parent,
-                                    QByteArray::number(startTimeOf(parent).toLongLong() + 1)));
+  putMarkedDocument(office->pipeName(), QStringLiteral("Of a running program"), parent, startTimeOf(parent));
+  putMarkedDocument(office->pipeName(), QStringLiteral("Of an ended program"), parent,
+                    QByteArray::number(startTimeOf(parent).toLongLong() + 1));
+  ASSERT_FALSE(HasFatalFailure());
   auto app = word::Application::attach(options);
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, QStringLiteral("Of an ended program")), 0);
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, QStringLiteral("Of a running program")), 1);

@@ -203,7 +203,8 @@ QByteArray processStartTime(qint64 pid) {
 
 // Whether an office process on this machine runs on the profile `url` (an
 // office started without a profile of its own counts for the usual one).
-bool officeRunsOn(const QString &url) {
+std::set<qint64> officesOn(const QString &url) {
+  std::set<qint64> found;
   const QByteArray wanted = "-env:UserInstallation=" + url.toUtf8();
   QString home;
   try {
@@ -223,10 +224,12 @@ bool officeRunsOn(const QString &url) {
     const bool ownProfile =
         std::any_of(args.begin(), args.end(), [](const QByteArray &a) { return a.startsWith("-env:UserInstallation="); });
     if (args.contains(wanted) || (!ownProfile && url == usual))
-      return true;
+      found.insert(pid.toLongLong());
   }
-  return false;
+  return found;
 }
+
+bool officeRunsOn(const QString &url) { return !officesOn(url).empty(); }
 
 // ---------------------------------------------------------------- time limits
 
@@ -644,6 +647,14 @@ static std::map<QString, pid_t> &startedOffices() {
 static std::map<pid_t, int> &heldOffices() {
   static std::map<pid_t, int> held;
   return held;
+}
+
+// The office processes, by profile URL, that this program has ended and
+// that may still be on their way out: an attach does not take one of them
+// for an office starting.
+static std::map<QString, std::set<qint64>> &endingOffices() {
+  static std::map<QString, std::set<qint64>> ending;
+  return ending;
 }
 
 // Collects the offices started here that have ended, and removes the
@@ -1225,8 +1236,16 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
       if (reached != Reached::NotListening)
         break;
     }
-    const bool officeComing = (l.kind == Listener::Ours && (l.pid <= 0 || isOffice(l.pid))) ||
-                              (l.kind == Listener::Nobody && officeRunsOn(profileUrl));
+    // An office on our profile that listens nowhere is one starting, unless
+    // it is one this program has just ended, still on its way out.
+    bool startingOnProfile = false;
+    if (l.kind == Listener::Nobody) {
+      const std::set<qint64> running = officesOn(profileUrl);
+      std::set<qint64> &ending = endingOffices()[profileUrl];
+      std::erase_if(ending, [&](qint64 pid) { return !running.count(pid); });
+      startingOnProfile = std::any_of(running.begin(), running.end(), [&](qint64 pid) { return !ending.count(pid); });
+    }
+    const bool officeComing = (l.kind == Listener::Ours && (l.pid <= 0 || isOffice(l.pid))) || startingOnProfile;
     if (!officeComing || waited.elapsed() >= options.callTimeoutMs)
       break;
     QThread::msleep(100);
@@ -1367,7 +1386,13 @@ void quitSession(Session &s) {
       throw Error(QStringLiteral("The office ended with exit status %1").arg(WEXITSTATUS(status)));
     return;
   }
-  // An office started elsewhere: wait until it no longer answers.
+  // An office started elsewhere: wait until it no longer answers. Its
+  // process may stay a while longer.
+  {
+    const QString url =
+        qs(fileUrl(options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir));
+    endingOffices()[url] = officesOn(url);
+  }
   QElapsedTimer timer;
   timer.start();
   Connection c;

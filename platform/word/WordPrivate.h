@@ -301,6 +301,8 @@ QByteArray processStartTime(qint64 pid);
 // `url` (an office started without a profile of its own counts for the
 // user's usual one).
 bool officeRunsOn(const QString &url);
+// The office processes running on that profile.
+std::set<qint64> officesOn(const QString &url);
 
 // What a thing in the file system that is not a file is, as the end of a
 // sentence about it; empty for a file (or nothing there).

@@ -14,11 +14,12 @@
 //   bench_soak [--count N]   (default 100)
 //
 // With --beside-view N: N Builds of the demo (everything chosen) each ended
-// by Return, then one ended by View, then N more beside that viewed
-// manual's open window; printed: the mean and longest time of a Build
-// without and beside a viewed manual. Goal: beside one, within 1.2 times
-// the time without. On a display (scripts/bench gives it one) the window
-// is a real one.
+// by Return (the office kept running), then one ended by View, then N more
+// beside that viewed manual's open window, then N cycles of Build, View,
+// Build to the same name, Return. Printed: the mean and longest time of a
+// Build without a viewed manual, beside one, and to its name. Goal: the
+// last two within 1.2 times the first. On a display (scripts/bench gives it
+// one) the viewed manual's window is a real one.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,7 +166,24 @@ int main(int argc, char **argv) {
       }
       return std::pair<double, double>(sum / n, longest);
     };
+    // Without a viewed manual the office is kept running all the same (by a
+    // hidden document of the bench's own, which Return leaves alone), so
+    // that both runs build on a warm office.
+    std::shared_ptr<word::Document> keepsItRunning;
+    std::unique_ptr<word::Application> holder;
+    try {
+      holder = word::Application::attachOrStart(options);
+      keepsItRunning = holder->documents().add();
+    } catch (const word::Error &e) {
+      std::fprintf(stderr, "bench_soak: no office: %s\n", qPrintable(e.message()));
+      return 1;
+    }
     const auto alone = run("without a viewed manual");
+    try {
+      keepsItRunning->close();
+    } catch (const word::Error &) {
+    }
+    holder.reset();
     chooseEverything(0);
     w.OutputDocument->setText(out.filePath(QStringLiteral("viewed.doc")));
     compiling.show();
@@ -173,12 +191,39 @@ int main(int argc, char **argv) {
     compiling.ViewProduct();
     const auto beside = run("beside a viewed manual");
     quitLeftOffice();
+    // As a user goes: Build, View, Build to the same name (timed: the
+    // viewed manual is open until its save), Return.
+    double sameSum = 0, sameLongest = 0;
+    for (int i = 0; i <= n; ++i) {
+      chooseEverything(i);
+      w.OutputDocument->setText(out.filePath(QStringLiteral("same.doc")));
+      compiling.show();
+      compiling.initDCEModule();
+      compiling.ViewProduct();
+      chooseEverything(i);
+      w.OutputDocument->setText(out.filePath(QStringLiteral("same.doc")));
+      QElapsedTimer t;
+      t.start();
+      compiling.show();
+      compiling.initDCEModule();
+      const double seconds = t.elapsed() / 1000.0;
+      allSaved = allSaved && DCEModule::LastOutcome.saved && DCEModule::LastOutcome.leftOut.isEmpty();
+      compiling.CloseAndReturn();
+      std::fprintf(stderr, "Build, View, Build %d to the same name: %.1f s\n", i, seconds);
+      if (i == 0)
+        continue;
+      sameSum += seconds;
+      sameLongest = std::max(sameLongest, seconds);
+    }
+    quitLeftOffice();
     DCEModule::setDriverFactory(nullptr);
     std::printf("office: %s\n", onDisplay ? "invisible, on a display (the viewed manual's window shown)"
                                           : "headless (no display)");
     std::printf("Builds without a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, alone.first, alone.second);
     std::printf("Builds beside a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, beside.first, beside.second);
-    const bool met = allSaved && beside.first <= 1.2 * alone.first;
+    std::printf("Builds to the name of the viewed manual: %d, mean %.1f s, longest %.1f s\n", n, sameSum / n,
+                sameLongest);
+    const bool met = allSaved && beside.first <= 1.2 * alone.first && sameSum / n <= 1.2 * alone.first;
     std::printf("bench_soak --beside-view: %s%s\n", met ? "goal met" : "goal NOT met",
                 allSaved ? "" : " (a Build was not saved whole)");
     return met ? 0 : 1;

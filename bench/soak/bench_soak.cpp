@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -140,11 +141,10 @@ int main(int argc, char **argv) {
     DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
     DCEWindow &compiling = DCEWindow::instance();
     bool allSaved = true;
-    // One Build's time; the first of a run (which may start the office)
-    // is not counted.
-    auto buildOnce = [&](int i) {
+    // One Build into `name`, timed.
+    auto buildOnce = [&](int i, const QString &name) {
       chooseEverything(i);
-      w.OutputDocument->setText(out.filePath(QStringLiteral("beside-%1.doc").arg(i % 3)));
+      w.OutputDocument->setText(out.filePath(name));
       QElapsedTimer t;
       t.start();
       compiling.show();
@@ -153,10 +153,13 @@ int main(int argc, char **argv) {
       allSaved = allSaved && DCEModule::LastOutcome.saved && DCEModule::LastOutcome.leftOut.isEmpty();
       return seconds;
     };
-    auto run = [&](const char *what) {
+    // n + 1 Builds, each after `before` and ended by Return; the first
+    // (which may start the office) is not counted. Mean and longest.
+    auto run = [&](const char *what, const QString &name, const std::function<void(int)> &before) {
       double sum = 0, longest = 0;
       for (int i = 0; i <= n; ++i) {
-        const double s = buildOnce(i);
+        before(i);
+        const double s = buildOnce(i, name.contains(QLatin1String("%1")) ? name.arg(i % 3) : name);
         compiling.CloseAndReturn();
         std::fprintf(stderr, "%s, Build %d: %.1f s\n", what, i, s);
         if (i == 0)
@@ -166,6 +169,7 @@ int main(int argc, char **argv) {
       }
       return std::pair<double, double>(sum / n, longest);
     };
+    const auto nothingBefore = [](int) {};
     // Without a viewed manual the office is kept running all the same (by a
     // hidden document of the bench's own, which Return leaves alone), so
     // that both runs build on a warm office.
@@ -178,52 +182,31 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "bench_soak: no office: %s\n", qPrintable(e.message()));
       return 1;
     }
-    const auto alone = run("without a viewed manual");
+    const auto alone = run("without a viewed manual", QStringLiteral("beside-%1.doc"), nothingBefore);
     try {
       keepsItRunning->close();
     } catch (const word::Error &) {
     }
     holder.reset();
-    chooseEverything(0);
-    w.OutputDocument->setText(out.filePath(QStringLiteral("viewed.doc")));
-    compiling.show();
-    compiling.initDCEModule();
+    buildOnce(0, QStringLiteral("viewed.doc"));
     compiling.ViewProduct();
-    const auto beside = run("beside a viewed manual");
+    const auto beside = run("beside a viewed manual", QStringLiteral("beside-%1.doc"), nothingBefore);
     quitLeftOffice();
     // As a user goes: Build, View, Build to the same name (timed: the
     // viewed manual is open until its save), Return.
-    double sameSum = 0, sameLongest = 0;
-    for (int i = 0; i <= n; ++i) {
-      chooseEverything(i);
-      w.OutputDocument->setText(out.filePath(QStringLiteral("same.doc")));
-      compiling.show();
-      compiling.initDCEModule();
+    const auto same = run("to the viewed manual's name", QStringLiteral("same.doc"), [&](int i) {
+      buildOnce(i, QStringLiteral("same.doc"));
       compiling.ViewProduct();
-      chooseEverything(i);
-      w.OutputDocument->setText(out.filePath(QStringLiteral("same.doc")));
-      QElapsedTimer t;
-      t.start();
-      compiling.show();
-      compiling.initDCEModule();
-      const double seconds = t.elapsed() / 1000.0;
-      allSaved = allSaved && DCEModule::LastOutcome.saved && DCEModule::LastOutcome.leftOut.isEmpty();
-      compiling.CloseAndReturn();
-      std::fprintf(stderr, "Build, View, Build %d to the same name: %.1f s\n", i, seconds);
-      if (i == 0)
-        continue;
-      sameSum += seconds;
-      sameLongest = std::max(sameLongest, seconds);
-    }
+    });
     quitLeftOffice();
     DCEModule::setDriverFactory(nullptr);
     std::printf("office: %s\n", onDisplay ? "invisible, on a display (the viewed manual's window shown)"
                                           : "headless (no display)");
     std::printf("Builds without a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, alone.first, alone.second);
     std::printf("Builds beside a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, beside.first, beside.second);
-    std::printf("Builds to the name of the viewed manual: %d, mean %.1f s, longest %.1f s\n", n, sameSum / n,
-                sameLongest);
-    const bool met = allSaved && beside.first <= 1.2 * alone.first && sameSum / n <= 1.2 * alone.first;
+    std::printf("Builds to the name of the viewed manual: %d, mean %.1f s, longest %.1f s\n", n, same.first,
+                same.second);
+    const bool met = allSaved && beside.first <= 1.2 * alone.first && same.first <= 1.2 * alone.first;
     std::printf("bench_soak --beside-view: %s%s\n", met ? "goal met" : "goal NOT met",
                 allSaved ? "" : " (a Build was not saved whole)");
     return met ? 0 : 1;

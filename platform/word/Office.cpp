@@ -1,4 +1,5 @@
-// Reaching the office: finding and starting soffice on our pipe, the UNO
+// Reaching the office: finding and starting soffice on our pipe (waiting for
+// one of ours that answers late), each office's temporary folder, the UNO
 // bridge to it, and ending it cleanly.
 #include "platform/word/WordPrivate.h"
 

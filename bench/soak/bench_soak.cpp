@@ -12,6 +12,14 @@
 // other result is a failure by chance, and the goal is none.
 //
 //   bench_soak [--count N]   (default 100)
+//
+// With --beside-view N: N Builds of the demo (everything chosen) each ended
+// by Return (the office kept running), then one ended by View, then N more
+// beside that viewed manual's open window, then N cycles of Build, View,
+// Build to the same name, Return. Printed: the mean and longest time of a
+// Build without a viewed manual, beside one, and to its name. Goal: the
+// last two within 1.2 times the first. On a display (scripts/bench gives it
+// one) the viewed manual's window is a real one.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +30,10 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -109,17 +119,8 @@ int main(int argc, char **argv) {
     }
   };
 
-  int succeeded = 0, byChance = 0, correct = 0, killed = 0, stopped = 0, newProfiles = 0;
-  QElapsedTimer total;
-  total.start();
-  for (int i = 0; i < count; ++i) {
-    if (i % 3 == 0) {
-      quitLeftOffice();
-      profile = std::make_unique<QTemporaryDir>();
-      options.profileDir = profile->path();
-      ++newProfiles;
-    }
-    // Every topic and every part.
+  // Every topic and every part, with SmartField texts.
+  auto chooseEverything = [&](int i) {
     w.SelectAll->click();
     if (MainWindowViewModule::TopicData.ticked.count(1) == 0)
       w.SelectAll->click();
@@ -131,6 +132,97 @@ int main(int argc, char **argv) {
     SmartFieldModule::Fields = {{QStringLiteral("<!Customer Name!>"), QStringLiteral("Soak %1 & Co.").arg(i)},
                                 {QStringLiteral("<!Trainer Name!>"), QStringLiteral("Trainer %1").arg(i)},
                                 {QStringLiteral("<!Training Date!>"), QStringLiteral("Day %1").arg(i)}};
+  };
+
+  if (const qsizetype at = args.indexOf(QStringLiteral("--beside-view")); at >= 0) {
+    const int n = at + 1 < args.size() ? std::max(1, args[at + 1].toInt()) : 5;
+    profile = std::make_unique<QTemporaryDir>();
+    options.profileDir = profile->path();
+    DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+    DCEWindow &compiling = DCEWindow::instance();
+    bool allSaved = true;
+    // One Build into `name`, timed.
+    auto buildOnce = [&](int i, const QString &name) {
+      chooseEverything(i);
+      w.OutputDocument->setText(out.filePath(name));
+      QElapsedTimer t;
+      t.start();
+      compiling.show();
+      compiling.initDCEModule();
+      const double seconds = t.elapsed() / 1000.0;
+      allSaved = allSaved && DCEModule::LastOutcome.saved && DCEModule::LastOutcome.leftOut.isEmpty();
+      return seconds;
+    };
+    // n + 1 Builds, each after `before` and ended by Return; the first
+    // (which may start the office) is not counted. Mean and longest.
+    auto run = [&](const char *what, const QString &name, const std::function<void(int)> &before) {
+      double sum = 0, longest = 0;
+      for (int i = 0; i <= n; ++i) {
+        before(i);
+        const double s = buildOnce(i, name.contains(QLatin1String("%1")) ? name.arg(i % 3) : name);
+        compiling.CloseAndReturn();
+        std::fprintf(stderr, "%s, Build %d: %.1f s\n", what, i, s);
+        if (i == 0)
+          continue;
+        sum += s;
+        longest = std::max(longest, s);
+      }
+      return std::pair<double, double>(sum / n, longest);
+    };
+    const auto nothingBefore = [](int) {};
+    // Without a viewed manual the office is kept running all the same (by a
+    // hidden document of the bench's own, which Return leaves alone), so
+    // that both runs build on a warm office.
+    std::shared_ptr<word::Document> keepsItRunning;
+    std::unique_ptr<word::Application> holder;
+    try {
+      holder = word::Application::attachOrStart(options);
+      keepsItRunning = holder->documents().add();
+    } catch (const word::Error &e) {
+      std::fprintf(stderr, "bench_soak: no office: %s\n", qPrintable(e.message()));
+      return 1;
+    }
+    const auto alone = run("without a viewed manual", QStringLiteral("beside-%1.doc"), nothingBefore);
+    try {
+      keepsItRunning->close();
+    } catch (const word::Error &) {
+    }
+    holder.reset();
+    buildOnce(0, QStringLiteral("viewed.doc"));
+    compiling.ViewProduct();
+    const auto beside = run("beside a viewed manual", QStringLiteral("beside-%1.doc"), nothingBefore);
+    quitLeftOffice();
+    // As a user goes: Build, View, Build to the same name (timed: the
+    // viewed manual is open until its save), Return.
+    const auto same = run("to the viewed manual's name", QStringLiteral("same.doc"), [&](int i) {
+      buildOnce(i, QStringLiteral("same.doc"));
+      compiling.ViewProduct();
+    });
+    quitLeftOffice();
+    DCEModule::setDriverFactory(nullptr);
+    std::printf("office: %s\n", onDisplay ? "invisible, on a display (the viewed manual's window shown)"
+                                          : "headless (no display)");
+    std::printf("Builds without a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, alone.first, alone.second);
+    std::printf("Builds beside a viewed manual: %d, mean %.1f s, longest %.1f s\n", n, beside.first, beside.second);
+    std::printf("Builds to the name of the viewed manual: %d, mean %.1f s, longest %.1f s\n", n, same.first,
+                same.second);
+    const bool met = allSaved && beside.first <= 1.2 * alone.first && same.first <= 1.2 * alone.first;
+    std::printf("bench_soak --beside-view: %s%s\n", met ? "goal met" : "goal NOT met",
+                allSaved ? "" : " (a Build was not saved whole)");
+    return met ? 0 : 1;
+  }
+
+  int succeeded = 0, byChance = 0, correct = 0, killed = 0, stopped = 0, newProfiles = 0;
+  QElapsedTimer total;
+  total.start();
+  for (int i = 0; i < count; ++i) {
+    if (i % 3 == 0) {
+      quitLeftOffice();
+      profile = std::make_unique<QTemporaryDir>();
+      options.profileDir = profile->path();
+      ++newProfiles;
+    }
+    chooseEverything(i);
     const QString manual = out.filePath(QStringLiteral("manual-%1.doc").arg(i % 5));
     w.OutputDocument->setText(manual);
 

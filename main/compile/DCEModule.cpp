@@ -24,7 +24,6 @@
 namespace DCEModule {
 
 std::unique_ptr<ManualDriver> WordApp;
-bool WordStartedHere = false;
 Outcome LastOutcome;
 
 namespace {
@@ -311,7 +310,6 @@ void ReplaceEverywhere(const QString &token, const QString &replacement) {
 void Compile(const QStringList &files, const QString &outputName) {
   startOutcome();
   status(QStringLiteral("Working..."));
-  WordStartedHere = false;
 
   // Refuse an output name that would overwrite one of the Product's own
   // documents, before anything is written.
@@ -336,11 +334,10 @@ void Compile(const QStringList &files, const QString &outputName) {
     try {
       auto &factory = gFactoryHolder();
       WordApp = factory ? factory() : std::make_unique<OfficeDriver>();
-      WordStartedHere = WordApp->attachOrStart();
+      WordApp->attachOrStart();
       return true;
     } catch (const std::exception &e) {
       WordApp.reset();
-      WordStartedHere = true;
       fail(QStringLiteral("The word processor could not be started, so the manual was not built: %1").arg(why(e)));
       return false;
     }

@@ -41,9 +41,8 @@ class ManualDriver {
 public:
   virtual ~ManualDriver() = default;
 
-  // Attaches to the program's own running office, or starts one; true when
-  // it was started here.
-  virtual bool attachOrStart() = 0;
+  // Attaches to the program's own running office, or starts one.
+  virtual void attachOrStart() = 0;
   // Shows or hides the manual's window (the office's other documents are
   // left as they are).
   virtual void setVisible(bool visible) = 0;
@@ -73,6 +72,16 @@ public:
   // manual is that file afterwards.
   virtual void saveAs(const QString &path) = 0;
 
+  // View: shows the saved manual (the file itself, so that the word
+  // processor's own Save writes to it), else the Build's manual as it is,
+  // so that the user can save it elsewhere. Returns a sentence for the user
+  // when what is shown is not the saved file, empty when it is; throws, with
+  // the reason, when there is no manual to show.
+  virtual QString view() {
+    setVisible(true);
+    return QString();
+  }
+
   // After the compile: close the manual; end the office when it holds no
   // document or window at all (none the user sees, no other program's work).
   virtual void closeManual() = 0;
@@ -87,7 +96,6 @@ void setDriverFactory(DriverFactory factory);
 
 // The driver of the last compile, held until View, Return or Exit releases it.
 extern std::unique_ptr<ManualDriver> WordApp;
-extern bool WordStartedHere;
 
 // How the last compile ended.
 struct Outcome {

@@ -111,12 +111,26 @@ void DCEWindow::initDCEModule() {
     dialogs::message(windowTitle(), text, dialogs::Buttons::Ok, this);
 }
 
+// View leaves the manual shown in the office: the saved file, else the
+// Build's manual so that the user can save it elsewhere. When there is none
+// to show, it says why, and an office left with nothing in it is ended.
 void DCEWindow::ViewProduct() {
-  if (DCEModule::WordApp)
-    quietly([] { DCEModule::WordApp->setVisible(true); });
+  QString note;
+  if (DCEModule::WordApp) {
+    try {
+      note = DCEModule::WordApp->view();
+    } catch (const std::exception &e) {
+      note = QStringLiteral("There is no manual to show: %1.").arg(QString::fromUtf8(e.what()));
+      quietly([] { DCEModule::WordApp->quitIfIdle(); });
+    }
+  } else {
+    note = QStringLiteral("There is no manual to show: the word processor could not be started.");
+  }
   DCEModule::WordApp.reset(); // the office keeps running with the manual
   ProgressBar1->show();
   showButtons(false);
+  if (!note.isEmpty())
+    dialogs::message(windowTitle(), note, dialogs::Buttons::Ok, this);
   ReturnToMainWindow(this);
 }
 

@@ -1,5 +1,6 @@
 #include "main/compile/OfficeDriver.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/word/Word.h"
@@ -21,21 +22,67 @@ template <typename F> auto call(F &&f) -> decltype(f()) {
 OfficeDriver::OfficeDriver(const word::OfficeOptions &options) : options_(options) {}
 OfficeDriver::~OfficeDriver() = default;
 
-bool OfficeDriver::attachOrStart() {
-  app_ = word::Application::attachOrStart(options_);
-  return app_->startedHere();
-}
+void OfficeDriver::attachOrStart() { app_ = word::Application::attachOrStart(options_); }
 
 void OfficeDriver::setVisible(bool visible) {
-  if (!manual_ || !manual_->isOpen())
-    return;
-  if (visible && !savedAs_.isEmpty()) {
-    // A saved manual is shown as the file itself, opened afresh, so that
-    // the office's own Save writes to it.
-    call([&] { manual_->close(); });
-    manual_ = call([&] { return app_->documents().open(savedAs_); });
+  if (manual_ && manual_->isOpen())
+    call([&] { manual_->setVisible(visible); });
+}
+
+// The office writes a lock file ".~lock.<name>#" beside a file it opens: a
+// name longer than this leaves it no room within the 255 bytes a name may
+// have, and the office cannot open the file.
+static constexpr int kLongestOpenableName = 255 - 8;
+
+QString OfficeDriver::view() {
+  try {
+    return showForViewing();
+  } catch (const WordProcessorGone &e) {
+    QString why = QStringLiteral("the word processor has gone (%1)").arg(QString::fromUtf8(e.what()));
+    if (!savedAs_.isEmpty() && QFileInfo::exists(savedAs_))
+      why += QStringLiteral(". The manual was saved as %1").arg(savedAs_);
+    throw word::Error(why);
   }
-  call([&] { manual_->setVisible(visible); });
+}
+
+QString OfficeDriver::showForViewing() {
+  if (!app_)
+    throw word::Error(QStringLiteral("the word processor was not reached"));
+  if (!app_->isConnected())
+    call([&] { app_->documents().count(); }); // says why the office cannot be reached
+  if (!manual_ || !manual_->isOpen())
+    throw word::Error(QStringLiteral("the word processor no longer has it open"));
+  if (savedAs_.isEmpty()) {
+    // Not saved: the Build's manual is shown, to be saved from the word
+    // processor where the user wants it.
+    setVisible(true);
+    return QString();
+  }
+  // The saved file is opened first; the Build's manual is closed only once
+  // that worked, and shown in its place when it did not.
+  QString why;
+  if (const QString unreadable = word::unreadableReason(savedAs_); !unreadable.isEmpty())
+    why = QStringLiteral("the file %1").arg(unreadable);
+  else if (QFile::encodeName(QFileInfo(savedAs_).fileName()).size() > kLongestOpenableName)
+    why = QStringLiteral("its name is too long for the word processor to open it: at most %1 bytes")
+              .arg(kLongestOpenableName);
+  if (why.isEmpty()) {
+    try {
+      std::shared_ptr<word::Document> saved = call([&] { return app_->documents().open(savedAs_); });
+      call([&] { manual_->close(); });
+      manual_ = saved;
+      setVisible(true);
+      return QString();
+    } catch (const WordProcessorGone &) {
+      throw;
+    } catch (const std::exception &e) {
+      why = QString::fromUtf8(e.what());
+    }
+  }
+  setVisible(true);
+  return QStringLiteral("The saved manual %1 could not be opened (%2). The manual is shown as it was built: save it "
+                        "from the word processor where you want it.")
+      .arg(savedAs_, why);
 }
 
 QString OfficeDriver::version() {

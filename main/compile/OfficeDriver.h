@@ -17,8 +17,9 @@ public:
   explicit OfficeDriver(const word::OfficeOptions &options = word::OfficeOptions());
   ~OfficeDriver() override; // lets go of the office, which keeps running
 
-  bool attachOrStart() override;
+  void attachOrStart() override;
   void setVisible(bool visible) override;
+  QString view() override;
   QString version() override;
   void createFromTemplate(const QString &templatePath) override;
   QStringList insertFile(const QString &path) override;
@@ -40,6 +41,7 @@ public:
 
 private:
   word::Document &manual();
+  QString showForViewing();
 
   word::OfficeOptions options_;
   std::unique_ptr<word::Application> app_;

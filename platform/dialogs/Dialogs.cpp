@@ -106,8 +106,8 @@ private:
   QLabel *label_;
 };
 
-} // namespace
-
+// The message box, made and not yet shown; exec() gives the QDialogButtonBox
+// standard button chosen, 0 for none.
 std::unique_ptr<QDialog> makeMessageBox(const QString &title, const QString &text, Buttons buttons,
                                         QWidget *parent) {
   auto box = std::make_unique<QDialog>(parent);
@@ -145,6 +145,8 @@ std::unique_ptr<QDialog> makeMessageBox(const QString &title, const QString &tex
   }
   return box;
 }
+
+} // namespace
 
 Answer messageBox(const QString &title, const QString &text, Buttons buttons, QWidget *parent) {
   const std::unique_ptr<QDialog> box = makeMessageBox(title, text, buttons, parent);

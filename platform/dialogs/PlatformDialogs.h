@@ -6,9 +6,7 @@
 
 #include "platform/dialogs/Dialogs.h"
 
-#include <memory>
 
-class QDialog;
 
 namespace dialogs::real {
 
@@ -16,10 +14,6 @@ namespace dialogs::real {
 // bar's close count as Cancel, No, or OK for a box with OK alone. The box
 // never outgrows the screen: a long text scrolls, the buttons stay in reach.
 Answer messageBox(const QString &title, const QString &text, Buttons buttons, QWidget *parent);
-// The same box, made and not yet shown; exec() gives the QDialogButtonBox
-// standard button chosen, 0 for none.
-std::unique_ptr<QDialog> makeMessageBox(const QString &title, const QString &text, Buttons buttons,
-                                        QWidget *parent);
 
 // Opens in the proposed name's folder (else in `folder`) with the name
 // proposed; the chosen path with the default extension added where it has

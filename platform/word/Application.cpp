@@ -163,25 +163,10 @@ std::unique_ptr<Application> Application::attach(const OfficeOptions &options) {
 }
 
 bool Application::startedHere() const { return s_->startedHere; }
-bool Application::isVisible() const { return s_->visible; }
 QString Application::pipeName() const { return s_->pipe; }
 qint64 Application::processId() const { return s_->pid; }
 bool Application::isConnected() const { return s_->connected; }
 Documents &Application::documents() { return documents_; }
-
-void Application::setVisible(bool visible) {
-  s_->ensureConnected();
-  guarded(s_.get(), visible ? QStringLiteral("Could not show the office") : QStringLiteral("Could not hide the office"),
-          [&] {
-            if (visible)
-              for (auto &d : s_->documents)
-                if (!d->d_->closed)
-                  d->d_->releaseLayout();
-            for (const auto &model : s_->openModels())
-              s_->applyVisibility(model, visible);
-          });
-  s_->visible = visible;
-}
 
 std::shared_ptr<Document> Application::activeDocument() const {
   s_->ensureConnected();

@@ -85,10 +85,6 @@ Session *DocumentData::live() const {
 }
 
 void DocumentData::holdLayout() {
-  // A document on show keeps its layout (and its window) up to date.
-  auto s = sessionRef.lock();
-  if (s && s->visible)
-    return;
   if (!layoutHeld && model.is()) {
     model->lockControllers();
     layoutHeld = true;
@@ -270,6 +266,9 @@ void Document::setVisible(bool visible) {
               // Shown, it is the user's: no longer marked as this program's.
               if (Reference<frame::XFrame> frame = frameOf(d_->model); frame.is())
                 frame->setName(rtl::OUString());
+            } else {
+              // Hidden again, it is this program's work once more.
+              markAsOurs(d_->model);
             }
             s->applyVisibility(d_->model, visible);
           });
@@ -324,33 +323,6 @@ static QString lockFileOf(const QString &path) {
   return fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#');
 }
 
-// Whether an office process on this machine runs on the profile `url` (an
-// office started without a profile of its own counts for the usual one).
-static bool officeRunsOn(const QString &url) {
-  const QByteArray wanted = "-env:UserInstallation=" + url.toUtf8();
-  QString home;
-  try {
-    home = OfficeOptions::homeFolder();
-  } catch (const Error &) {
-  }
-  const QString usual = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
-  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (!pid.at(0).isDigit())
-      continue;
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-      continue;
-    const QList<QByteArray> args = f.readAll().split('\0');
-    if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
-      continue;
-    const bool ownProfile =
-        std::any_of(args.begin(), args.end(), [](const QByteArray &a) { return a.startsWith("-env:UserInstallation="); });
-    if (args.contains(wanted) || (!ownProfile && url == usual))
-      return true;
-  }
-  return false;
-}
-
 static Lock lockOf(const QString &path, const QString &profileUrl) {
   QFile f(lockFileOf(path));
   if (!f.exists())
@@ -394,6 +366,16 @@ void Document::saveAs(const QString &path, Format format) {
   if (target.exists() && (::access(QFile::encodeName(abs).constData(), W_OK) != 0 ||
                           !(target.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
     throw Error(QStringLiteral("%1: the file is read-only").arg(what));
+  // The same file open hidden in the office as another running program's
+  // work (another Tovu's manual of the same name): locked by that work.
+  const rtl::OUString targetUrl = fileUrl(abs);
+  if (guardedValue<bool>(s, what, [&] {
+        for (const auto &model : s->openModels())
+          if (model != d_->model && model->getURL() == targetUrl && holderOf(frameOf(model)) == Holder::Another)
+            return true;
+        return false;
+      }))
+    throw Error(QStringLiteral("%1: the file is locked, open in another program that is still working on it").arg(what));
   if (abs != d_->savedAs) {
     // Locked by another program; a lock of our own office whose document is
     // no longer open there (the office was ended) is left over, and goes.

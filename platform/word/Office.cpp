@@ -1,4 +1,5 @@
-// Reaching the office: finding and starting soffice on our pipe, the UNO
+// Reaching the office: finding and starting soffice on our pipe (waiting for
+// one of ours that answers late), each office's temporary folder, the UNO
 // bridge to it, and ending it cleanly.
 #include "platform/word/WordPrivate.h"
 
@@ -15,6 +16,8 @@
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <QDateTime>
+#include <QUrl>
 #include <QDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +32,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -39,10 +43,12 @@
 #include <locale.h>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -180,6 +186,51 @@ uno::Sequence<uno::Any> propertyValues(const Reference<beans::XMultiPropertySet>
       values.getArray()[i] = one->getPropertyValue(names[i]);
   return values;
 }
+
+// ---------------------------------------------------------------- processes
+
+QByteArray processStartTime(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray stat = f.read(1024);
+  const int close = stat.lastIndexOf(')');
+  if (close < 0)
+    return {};
+  // Field 22, counted from the state (field 3) behind the name.
+  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+  return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+// Whether an office process on this machine runs on the profile `url` (an
+// office started without a profile of its own counts for the usual one).
+std::set<qint64> officesOn(const QString &url) {
+  std::set<qint64> found;
+  const QByteArray wanted = "-env:UserInstallation=" + url.toUtf8();
+  QString home;
+  try {
+    home = OfficeOptions::homeFolder();
+  } catch (const Error &) {
+  }
+  const QString usual = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
+  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!pid.at(0).isDigit())
+      continue;
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    const QList<QByteArray> args = f.readAll().split('\0');
+    if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
+      continue;
+    const bool ownProfile =
+        std::any_of(args.begin(), args.end(), [](const QByteArray &a) { return a.startsWith("-env:UserInstallation="); });
+    if (args.contains(wanted) || (!ownProfile && url == usual))
+      found.insert(pid.toLongLong());
+  }
+  return found;
+}
+
+bool officeRunsOn(const QString &url) { return !officesOn(url).empty(); }
 
 // ---------------------------------------------------------------- time limits
 
@@ -371,6 +422,7 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
 
 static int waitExit(pid_t pid, int timeoutMs);
 static std::map<QString, pid_t> &startedOffices();
+static void removeOfficeFolder(pid_t pid);
 
 OfficeGone Session::gone(const QString &what, const QString &detail, bool connectionLost) {
   bool ended = false; // ended here, its connection lost while it ran on
@@ -598,17 +650,37 @@ static std::map<pid_t, int> &heldOffices() {
   return held;
 }
 
-// Collects offices of ours that have ended on their own.
-static void reapEnded() {
+// The office processes, by profile URL, that this program has ended and
+// that may still be on their way out: an attach does not take one of them
+// for an office starting.
+static std::map<QString, std::set<qint64>> &endingOffices() {
+  static std::map<QString, std::set<qint64>> ending;
+  return ending;
+}
+
+// Collects the offices started here that have ended, and removes the
+// temporary folder of each. With `evenHeld` false, offices that a connection
+// of this program holds are left to that connection, which looks at how they
+// ended. True when one that was looked at still runs.
+static bool reapEnded(bool evenHeld = true) {
+  bool running = false;
   auto &offices = startedOffices();
   for (auto it = offices.begin(); it != offices.end();) {
+    if (!evenHeld && heldOffices().count(it->second)) {
+      ++it;
+      continue;
+    }
     int status = 0;
     const pid_t r = ::waitpid(it->second, &status, WNOHANG);
-    if (r == it->second || (r < 0 && errno == ECHILD))
+    if (r == it->second || (r < 0 && errno == ECHILD)) {
+      removeOfficeFolder(it->second);
       it = offices.erase(it);
-    else
+    } else {
+      running = true;
       ++it;
+    }
   }
+  return running;
 }
 
 // An office started here and let go of (a manual left open for viewing)
@@ -621,23 +693,7 @@ static void reapReleasedLater() {
   scheduled = true;
   QTimer::singleShot(1000, QCoreApplication::instance(), [] {
     scheduled = false;
-    bool waiting = false;
-    auto &offices = startedOffices();
-    for (auto it = offices.begin(); it != offices.end();) {
-      if (heldOffices().count(it->second)) {
-        ++it;
-        continue;
-      }
-      int status = 0;
-      const pid_t r = ::waitpid(it->second, &status, WNOHANG);
-      if (r == it->second || (r < 0 && errno == ECHILD)) {
-        it = offices.erase(it);
-      } else {
-        waiting = true;
-        ++it;
-      }
-    }
-    if (waiting)
+    if (reapEnded(false))
       reapReleasedLater();
   });
 }
@@ -721,25 +777,145 @@ static bool writableFolder(const QString &path) {
   return !path.isEmpty() && QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
 }
 
-// The office's folder for temporary files: TMPDIR when it is a folder this
-// program may write in, else /tmp, else one beside the office's profile.
-static QString temporaryFolder(const QString &profile) {
-  for (const QString &candidate : {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
-    if (writableFolder(candidate))
-      return candidate;
+// The room an office needs in its temporary folder before it starts: its
+// own files, and a copy of a long manual while it is written. An office
+// whose folder is full does not fail: it keeps trying, at full processor, so
+// a full folder is found here, before the office needs it.
+static constexpr qint64 kTemporaryRoom = 32ll << 20;
+
+static qint64 roomIn(const OfficeOptions &options, const QString &folder) {
+  if (options.freeSpace)
+    return options.freeSpace(folder);
+  struct statvfs st {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+    return -1;
+  if (st.f_files > 0 && (::geteuid() == 0 ? st.f_ffree : st.f_favail) < 64)
+    return 0; // no file can be made there
+  return qint64(::geteuid() == 0 ? st.f_bfree : st.f_bavail) * qint64(st.f_frsize);
+}
+
+// The folder in which the office's own temporary folder is made: TMPDIR
+// when it is a folder this program may write in that has room, else /tmp,
+// else /var/tmp, else one beside the office's profile. Throws, naming each
+// and what is wrong with it, when none can be used.
+static QString temporaryFolder(const OfficeOptions &options, const QString &profile) {
+  const QString tmpdir = qEnvironmentVariable("TMPDIR");
   const QString own = QFileInfo(profile).absolutePath() + QStringLiteral("/tmp");
-  if (QDir().mkpath(own) && writableFolder(own))
-    return own;
-  throw Error(QStringLiteral("There is no folder for temporary files that can be written: TMPDIR (%1), /tmp and "
-                             "%2 cannot be")
-                  .arg(qEnvironmentVariable("TMPDIR", QStringLiteral("not set")), own));
+  QStringList refused;
+  if (tmpdir.isEmpty())
+    refused << QStringLiteral("TMPDIR is not set");
+  for (const QString &candidate : {tmpdir, QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), own}) {
+    if (candidate.isEmpty())
+      continue;
+    const QString name = candidate == tmpdir ? QStringLiteral("TMPDIR (%1)").arg(tmpdir) : candidate;
+    if (candidate == own && !QDir().mkpath(own)) {
+      refused << QStringLiteral("%1 cannot be made").arg(own);
+      continue;
+    }
+    if (!QFileInfo(candidate).isDir()) {
+      refused << QStringLiteral("%1 %2").arg(name, QFileInfo::exists(candidate) ? QStringLiteral("is not a folder")
+                                                                                : QStringLiteral("does not exist"));
+      continue;
+    }
+    if (!writableFolder(candidate)) {
+      refused << QStringLiteral("%1 cannot be written").arg(name);
+      continue;
+    }
+    const qint64 room = roomIn(options, candidate);
+    if (room >= 0 && room < kTemporaryRoom) {
+      refused << QStringLiteral("%1 is full (%2 MB free)").arg(name).arg(room >> 20);
+      continue;
+    }
+    return candidate;
+  }
+  throw Error(QStringLiteral("There is no folder for temporary files that the office can use: %1. Free some room "
+                             "in one of them, or set TMPDIR to a folder that has room.")
+                  .arg(refused.join(QStringLiteral("; "))));
+}
+
+// ---------------------------------------------------------------- each office's temporary folder
+
+// Each office started here works in a temporary folder of its own,
+// "tovu-office-XXXXXX" in the temporary folder, which goes when the office
+// ends: whatever the office leaves there (its own folders of temporary
+// files, kept when it is killed) goes with it. The folder's ".owner" file
+// names the office's process and when it started (this program's, until
+// the office runs), so that a folder whose office has gone, killed or ended
+// while no program of ours looked, is removed at the next start.
+static const QString kOfficeFolderPrefix = QStringLiteral("tovu-office-");
+
+static std::map<pid_t, QString> &officeFolders() {
+  static std::map<pid_t, QString> folders;
+  return folders;
+}
+
+static void writeOwner(const QString &folder, qint64 pid) {
+  QSaveFile f(folder + QStringLiteral("/.owner"));
+  if (f.open(QIODevice::WriteOnly)) {
+    f.write(QByteArray::number(pid) + ':' + processStartTime(pid));
+    f.commit();
+  }
+}
+
+// Whether the process an owner file names still runs: the same process (its
+// id not used again by another) or one of its process group.
+static bool ownerRuns(const QString &folder) {
+  QFile f(folder + QStringLiteral("/.owner"));
+  if (!f.open(QIODevice::ReadOnly))
+    return QFileInfo(folder).lastModified().secsTo(QDateTime::currentDateTime()) < 60; // being made
+  const QList<QByteArray> fields = f.readAll().trimmed().split(':');
+  bool ok = false;
+  const pid_t pid = fields.value(0).toInt(&ok);
+  if (!ok || pid <= 0)
+    return false;
+  const QByteArray started = processStartTime(pid);
+  return (!started.isEmpty() && started == fields.value(1)) || (pid > 1 && ::kill(-pid, 0) == 0);
+}
+
+static QString makeOfficeFolder(const OfficeOptions &options, const QString &profile) {
+  QTemporaryDir dir(temporaryFolder(options, profile) + QLatin1Char('/') + kOfficeFolderPrefix +
+                    QStringLiteral("XXXXXX"));
+  if (!dir.isValid())
+    throw Error(QStringLiteral("Could not make a temporary folder for the office: %1").arg(dir.errorString()));
+  dir.setAutoRemove(false);
+  writeOwner(dir.path(), ::getpid());
+  return dir.path();
+}
+
+static void removeOfficeFolder(pid_t pid) {
+  auto it = officeFolders().find(pid);
+  if (it == officeFolders().end())
+    return;
+  QDir(it->second).removeRecursively();
+  officeFolders().erase(it);
+}
+
+// Removes the temporary folders of our offices that have gone.
+static void sweepOfficeFolders(const QString &profile) {
+  std::set<QString> seen;
+  const QString own = QFileInfo(profile).absolutePath() + QStringLiteral("/tmp");
+  for (const QString &base : {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), own}) {
+    if (base.isEmpty() || !seen.insert(QFileInfo(base).canonicalFilePath()).second)
+      continue;
+    const QDir dir(base);
+    for (const QFileInfo &fi : dir.entryInfoList({kOfficeFolderPrefix + QLatin1Char('*')},
+                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+      if (fi.ownerId() != ::getuid() || ownerRuns(fi.filePath()))
+        continue;
+      bool ours = false;
+      for (const auto &[pid, folder] : officeFolders())
+        ours = ours || folder == fi.filePath();
+      if (!ours)
+        QDir(fi.filePath()).removeRecursively();
+    }
+  }
 }
 
 // Starts the office program in a session of its own: it outlives this
 // program (a manual left open for viewing) and takes no signals meant for
 // this program's terminal. With an empty `pipe` it listens nowhere.
 static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, const QString &pipe,
-                          bool terminateAfterInit, const QString &tempFolder = QString()) {
+                          bool terminateAfterInit, const QString &tempFolder) {
   const QString program = OfficeOptions::findProgram(options.program);
   if (program.isEmpty())
     throw Error(options.program.isEmpty()
@@ -769,7 +945,7 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  const std::vector<QByteArray> env = officeEnvironment(tempFolder.isEmpty() ? temporaryFolder(profile) : tempFolder);
+  const std::vector<QByteArray> env = officeEnvironment(tempFolder);
   std::vector<char *> envp;
   for (const QByteArray &e : env)
     envp.push_back(const_cast<char *>(e.constData()));
@@ -836,8 +1012,10 @@ static void prepareProfile(const OfficeOptions &options, const QString &profile)
   if (!QFileInfo::exists(settings)) {
     // That run leaves its folder of temporary files behind when it ends:
     // it gets one of its own, which goes with it.
-    QTemporaryDir scratch(temporaryFolder(profile) + QStringLiteral("/tovu-profile-XXXXXX"));
-    const pid_t pid = spawnProgram(options, profile, QString(), true, scratch.isValid() ? scratch.path() : QString());
+    QTemporaryDir scratch(temporaryFolder(options, profile) + QStringLiteral("/tovu-profile-XXXXXX"));
+    if (!scratch.isValid())
+      throw Error(QStringLiteral("Could not make a temporary folder for the office: %1").arg(scratch.errorString()));
+    const pid_t pid = spawnProgram(options, profile, QString(), true, scratch.path());
     if (waitExit(pid, options.startTimeoutMs) == -1) {
       stopProcess(pid);
       throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
@@ -887,7 +1065,17 @@ static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
   if (const QString why = profileProblem(profile); !why.isEmpty())
     throw Error(QStringLiteral("The office cannot use its profile folder: %1").arg(why));
   prepareProfile(options, profile);
-  return spawnProgram(options, profile, pipe, false);
+  const QString folder = makeOfficeFolder(options, profile);
+  pid_t pid = 0;
+  try {
+    pid = spawnProgram(options, profile, pipe, false, folder);
+  } catch (const Error &) {
+    QDir(folder).removeRecursively();
+    throw;
+  }
+  writeOwner(folder, pid);
+  officeFolders()[pid] = folder;
+  return pid;
 }
 
 // Waits up to `timeoutMs` for `pid` to exit; returns its wait status, or -1
@@ -898,6 +1086,8 @@ static int waitExit(pid_t pid, int timeoutMs) {
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || r < 0)
+      removeOfficeFolder(pid);
     if (r == pid)
       return status;
     if (r < 0)
@@ -962,6 +1152,7 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
       return startedIt() ? pid : 0;
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
+      removeOfficeFolder(pid);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && reach())
         return 0;
       throw EndedEarly(QStringLiteral("The office ended before it could be reached (%1)")
@@ -991,6 +1182,7 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
   s->options = options;
   s->pipe = options.pipeName.isEmpty() ? OfficeOptions::defaultPipeName() : options.pipeName;
   const QString profile = options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir;
+  sweepOfficeFolders(profile);
 
   // A pipe file another user made first is never connected to: our office
   // listens on a name of its own, kept in its profile for the next attach.
@@ -1013,27 +1205,53 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
 
   Connection c;
   Reached reached = Reached::NotListening;
-  if (l.kind == Listener::Ours) {
-    const bool officeListens = l.pid > 0 && isOffice(l.pid);
-    const pid_t group = officeGroup(l.pid);
-    reached = tryConnect(options, s->pipe, c, l.pid);
-    if (reached == Reached::NoAnswer) {
-      if (officeListens) {
-        // Ended for not answering: wait until it has gone.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-          reapEnded();
-          if (processGone(l.pid) && (group <= 0 || processGone(group)) && !startedOffices().count(s->pipe))
-            break;
-          QThread::msleep(20);
+  // An office of ours that does not answer at once is waited for within the
+  // call limit, never taken for none (and a second office started on its
+  // profile): one that is busy, or still starting, whose pipe is not open
+  // yet or open before the office can serve.
+  const QString profileUrl = qs(fileUrl(profile));
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    if (l.kind == Listener::Ours) {
+      const bool officeListens = l.pid > 0 && isOffice(l.pid);
+      const pid_t group = officeGroup(l.pid);
+      reached = tryConnect(options, s->pipe, c, l.pid);
+      if (reached == Reached::NoAnswer) {
+        if (officeListens) {
+          // Ended for not answering: wait until it has gone.
+          QElapsedTimer t;
+          t.start();
+          while (t.elapsed() < 10000) {
+            reapEnded();
+            if (processGone(l.pid) && (group <= 0 || processGone(group)) && !startedOffices().count(s->pipe))
+              break;
+            QThread::msleep(20);
+          }
+        } else if (mayStart) {
+          // Something of ours that is not the office sits on the pipe.
+          s->pipe = privatePipeName(s->pipe);
+          remember = true;
         }
-      } else if (mayStart) {
-        // Something of ours that is not the office sits on the pipe.
-        s->pipe = privatePipeName(s->pipe);
-        remember = true;
       }
+      if (reached != Reached::NotListening)
+        break;
     }
+    // An office on our profile that listens nowhere is one starting, unless
+    // it is one this program has just ended, still on its way out.
+    bool startingOnProfile = false;
+    if (l.kind == Listener::Nobody) {
+      const std::set<qint64> running = officesOn(profileUrl);
+      std::set<qint64> &ending = endingOffices()[profileUrl];
+      std::erase_if(ending, [&](qint64 pid) { return !running.count(pid); });
+      startingOnProfile = std::any_of(running.begin(), running.end(), [&](qint64 pid) { return !ending.count(pid); });
+    }
+    const bool officeComing = (l.kind == Listener::Ours && (l.pid <= 0 || isOffice(l.pid))) || startingOnProfile;
+    if (!officeComing || waited.elapsed() >= options.callTimeoutMs)
+      break;
+    QThread::msleep(100);
+    reapEnded();
+    l = probe(s->pipe);
   }
   if (reached == Reached::Yes) {
     s->startedHere = false;
@@ -1169,7 +1387,13 @@ void quitSession(Session &s) {
       throw Error(QStringLiteral("The office ended with exit status %1").arg(WEXITSTATUS(status)));
     return;
   }
-  // An office started elsewhere: wait until it no longer answers.
+  // An office started elsewhere: wait until it no longer answers. Its
+  // process may stay a while longer.
+  {
+    const QString url =
+        qs(fileUrl(options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir));
+    endingOffices()[url] = officesOn(url);
+  }
   QElapsedTimer timer;
   timer.start();
   Connection c;

@@ -279,6 +279,7 @@ QString word97Copy(Session &s, const QString &path, const QString &folder) {
                                                                        uno::Sequence<beans::PropertyValue>(load, 3));
     if (!part.is())
       return QString();
+    markAsOurs(part);
     struct CloseAtEnd {
       Reference<lang::XComponent> part;
       ~CloseAtEnd() {

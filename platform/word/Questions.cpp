@@ -56,6 +56,7 @@ bool protectedByPassword(Session &s, const QString &path) {
         fileUrl(path), "_blank", 0,
         props({prop("Hidden", Any(true)), prop("ReadOnly", Any(true)), prop("MacroExecutionMode", never),
                prop("InteractionHandler", questions.handler())}));
+    markAsOurs(doc);
     if (Reference<css::util::XCloseable> c(doc, UNO_QUERY); c.is())
       c->close(true);
   } catch (const css::lang::DisposedException &) {

@@ -170,23 +170,15 @@ void Session::applyVisibility(const Reference<frame::XModel> &model, bool show) 
 // taken for it.
 static const rtl::OUString kOwnerPrefix = "tovu-owner:";
 
-static QByteArray startTimeOf(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray stat = f.read(1024);
-  const int close = stat.lastIndexOf(')');
-  if (close < 0)
-    return {};
-  // Field 22, counted from the state (field 3) behind the name.
-  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-  return fields.size() > 19 ? fields[19] : QByteArray();
-}
-
 static rtl::OUString ownMark() {
   static const rtl::OUString mark =
-      kOwnerPrefix + ou(QStringLiteral("%1:%2").arg(::getpid()).arg(QString::fromLatin1(startTimeOf(::getpid()))));
+      kOwnerPrefix + ou(QStringLiteral("%1:%2").arg(::getpid()).arg(QString::fromLatin1(processStartTime(::getpid()))));
   return mark;
+}
+
+void markAsOurs(const Reference<uno::XInterface> &document) {
+  if (Reference<frame::XFrame> frame = frameOf(Reference<frame::XModel>(document, UNO_QUERY)); frame.is())
+    frame->setName(ownMark());
 }
 
 Holder holderOf(const Reference<frame::XFrame> &frame) {
@@ -200,7 +192,7 @@ Holder holderOf(const Reference<frame::XFrame> &frame) {
   const qint64 pid = parts.value(0).toLongLong(&ok);
   if (!ok || pid <= 0)
     return Holder::Nobody;
-  const QByteArray started = startTimeOf(pid);
+  const QByteArray started = processStartTime(pid);
   return !started.isEmpty() && started == parts.value(1).toLatin1() ? Holder::Another : Holder::Ended;
 }
 
@@ -286,10 +278,7 @@ std::shared_ptr<Document> Session::load(const QString &path, bool asTemplate, bo
     Reference<document::XUndoManagerSupplier> undo(model, UNO_QUERY);
     if (undo.is())
       undo->getUndoManager()->lock();
-    if (visible)
-      applyVisibility(model, true);
-    if (Reference<frame::XFrame> frame = frameOf(model); frame.is())
-      frame->setName(ownMark());
+    markAsOurs(model);
     doc = documentFor(model);
     doc->d_->holdLayout();
   });

@@ -36,7 +36,15 @@
 // stays. startedHere() tells which of the two happened. An office the user
 // runs for other work listens on no such pipe and uses another profile, so
 // it is never attached to. (An invisible office that cannot start on the
-// display named is started headless instead.) Destroying the Application
+// display named is started headless instead.) An office of ours that does
+// not answer at once (busy, or still starting on our profile) is waited for
+// within the call limit: no second office is started beside it.
+//
+// Each office started here gets a temporary folder of its own (TMPDIR=) in
+// the first of TMPDIR, /tmp, /var/tmp and a folder beside its profile that
+// can be written and has room; a start with none says what is wrong with
+// each. The folder goes when the office ends: when this program sees it end,
+// else (killed, or ended after this program) at the next start. Destroying the Application
 // lets go of the office and leaves it running (a later attachOrStart()
 // attaches to it again); quit() closes every document without saving and
 // ends the office, waiting for a process started by this program to exit.
@@ -106,7 +114,7 @@
 // one.
 //
 // Documents are opened and templates and parts read with macros never
-// executed; documents are kept hidden while the Application is invisible.
+// executed, and kept hidden until Document::setVisible() shows one.
 //
 // Threading: one thread; every call waits for the office's answer.
 #include <QList>
@@ -169,6 +177,10 @@ struct OfficeOptions {
   // stopped for stoppedLimitMs, is ended and the call throws OfficeGone.
   int callTimeoutMs = 120000;
   int stoppedLimitMs = 3000;
+  // The room left in a folder, in bytes, as a start asks it of the folder
+  // for the office's temporary files; empty: the file system's answer. (A
+  // test puts a full disk in its place.)
+  std::function<qint64(const QString &folder)> freeSpace;
 
   // "tovu-office-<user id>": the pipe of this user's compiling office. When
   // that name is taken by another user, the office listens on a name of its
@@ -263,11 +275,6 @@ public:
 
   // True when this call started the office, false when it attached to one.
   bool startedHere() const;
-  // Whether the documents' windows are shown (always false at first).
-  bool isVisible() const;
-  // Shows or hides the windows of every open document (no effect on screen
-  // for a headless office).
-  void setVisible(bool visible);
   Documents &documents();
   // The document last added, opened or activated through this Application
   // while it is open, else the newest open document; null when none is open.
@@ -310,7 +317,7 @@ public:
   // Closes without saving. Closing a closed document does nothing.
   void close();
   // Shows or hides this document's window alone. A document shown is the
-  // user's from then on: it is no longer this program's work.
+  // user's: it is no longer this program's work, until it is hidden again.
   void setVisible(bool visible);
   bool isVisible() const;
   // True when another program that still runs made or opened this document
@@ -330,7 +337,9 @@ public:
   // .dot, .docx, .dotx, .rtf, .odt, .ott, .fodt; any other name is written
   // as a Word 97-2003 document. Refused, with nothing written, when the
   // folder is missing or cannot be written, or the file is read-only or
-  // locked by another program. fullName() is `path` afterwards.
+  // locked by another program (another running program's document of that
+  // name open hidden in the office included). fullName() is `path`
+  // afterwards.
   enum class Format { ByExtension, Word97 };
   void saveAs(const QString &path, Format format = Format::ByExtension);
 

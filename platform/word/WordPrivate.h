@@ -111,7 +111,6 @@ struct Session : std::enable_shared_from_this<Session> {
   QString goneReason; // why the office is no longer reached, once it has gone
   bool crashed = false; // it went by a fault of its own (see OfficeGone)
   bool lost = false;    // its connection was lost and it was ended (see OfficeGone)
-  bool visible = false;
   CopyNamePattern copyPattern;
   Reference<css::uno::XInterface> typeDetection; // the office's file type detection, once asked for
   std::uint64_t calls = 0; // guarded calls begun, to tell one that directly follows another
@@ -285,9 +284,25 @@ bool protectedByPassword(Session &s, const QString &path);
 // or one opened by another program).
 enum class Holder { This, Another, Ended, Nobody };
 Holder holderOf(const Reference<css::frame::XFrame> &frame);
+// Marks a document loaded here as this program's work, at once after its
+// load: every document the layer loads hidden carries the mark (manuals,
+// parts and copies it reads, the password probe), so that what a killed
+// program left hidden is found and closed by the next attach.
+void markAsOurs(const Reference<css::uno::XInterface> &document);
 Reference<css::frame::XFrame> frameOf(const Reference<css::frame::XModel> &model);
 bool frameShown(const Reference<css::frame::XFrame> &frame);
 std::vector<Reference<css::frame::XFrame>> allFrames(const Reference<css::frame::XDesktop2> &desktop);
+
+// When a process started, as the system counts it (field 22 of its stat),
+// or empty when there is no such process: a process id used again by
+// another process has another start time.
+QByteArray processStartTime(qint64 pid);
+// Whether an office process on this machine runs on the profile whose URL is
+// `url` (an office started without a profile of its own counts for the
+// user's usual one).
+bool officeRunsOn(const QString &url);
+// The office processes running on that profile.
+std::set<qint64> officesOn(const QString &url);
 
 // What a thing in the file system that is not a file is, as the end of a
 // sentence about it; empty for a file (or nothing there).

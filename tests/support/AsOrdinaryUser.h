@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/EndsWithParent.h"
+
 inline constexpr uid_t kOrdinaryUser = 65534;
 
 inline bool rerunAsOrdinaryUser(
@@ -49,9 +51,10 @@ inline bool rerunAsOrdinaryUser(
   QProcess child;
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  child.setChildProcessModifier([] {
+  child.setChildProcessModifier([parent = ::getpid()] {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0)
       ::_exit(97);
+    endWithParent(parent);
   });
   child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
   EXPECT_TRUE(child.waitForFinished(120000));

@@ -10,20 +10,26 @@
 #include <csignal>
 
 #include "platform/word/Word.h"
+#include "tests/support/EndsWithParent.h"
 
 // The other program is the word layer's test program run as its helper
 // (WordOfficeOtherProgram.HoldsADocument): it makes its document there (and
-// shows a second one when told), says so, and waits to be ended.
+// the others when told), says so, and waits to be ended.
 class OtherOfficeProgram {
 public:
-  // `testProgram`: a test program that has the helper (word_tests).
-  OtherOfficeProgram(const QString &testProgram, const word::OfficeOptions &o, const QString &folder, bool showsOne) {
+  // `testProgram`: a test program that has the helper (word_tests). With
+  // `showsOne` it also shows a document, and shows and hides again a third;
+  // with `savesAs` its hidden document is saved under that name.
+  OtherOfficeProgram(const QString &testProgram, const word::OfficeOptions &o, const QString &folder, bool showsOne,
+                     const QString &savesAs = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOVU_TEST_OTHER_PIPE"), o.pipeName);
     env.insert(QStringLiteral("TOVU_TEST_OTHER_PROFILE"), o.profileDir);
     env.insert(QStringLiteral("TOVU_TEST_OTHER_READY"), ready_ = folder + QStringLiteral("/ready"));
     env.insert(QStringLiteral("TOVU_TEST_OTHER_SHOWS"), showsOne ? QStringLiteral("1") : QStringLiteral("0"));
+    env.insert(QStringLiteral("TOVU_TEST_OTHER_SAVES_AS"), savesAs);
     process_.setProcessEnvironment(env);
+    process_.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
     process_.start(testProgram, {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.HoldsADocument")});
   }
   ~OtherOfficeProgram() { kill(); }
@@ -53,6 +59,7 @@ public:
 
   static inline const QString kHidden = QStringLiteral("Half-built by another program");
   static inline const QString kShown = QStringLiteral("Shown by another program");
+  static inline const QString kShownAndHidden = QStringLiteral("Shown and hidden again by another program");
 
 private:
   QProcess process_;

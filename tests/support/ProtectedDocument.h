@@ -2,6 +2,7 @@
 // A document protected by a password, as the office writes one: the test
 // connects to an office of its own on its pipe and has it store a document
 // with the password among the store properties.
+#include <cstdio>
 #include <QString>
 
 #include <com/sun/star/beans/NamedValue.hpp>
@@ -108,10 +109,11 @@ inline void saveAll(const word::OfficeOptions &options, const std::vector<Wanted
         save(app->pipeName(), f.source, f.target, f.filter, f.password);
       end();
       return;
-    } catch (const std::runtime_error &) {
+    } catch (const std::runtime_error &e) {
       end();
       if (attempt == 2)
         throw;
+      std::fprintf(stderr, "Writing the protected test documents failed once; trying again. The error: %s\n", e.what());
     }
   }
 }

@@ -33,7 +33,7 @@ public:
   QStringList *log;
   QSet<QString> failingFiles, missingPlaces;
   QSet<QString> withoutEnd; // parts that bring no place "End"
-  bool failCreate = false, failSave = false, startedHere = true;
+  bool failCreate = false, failSave = false;
   std::function<void()> duringInsert;
   QString goneAt; // the call at which the word processor goes
   bool goneStopped = false, goneCrashed = false, goneLost = false;
@@ -45,7 +45,7 @@ public:
       throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped, goneCrashed, goneLost);
   }
 
-  bool attachOrStart() override { note("start"); return startedHere; }
+  void attachOrStart() override { note("start"); }
   void setVisible(bool v) override { note(v ? "show" : "hide"); }
   QString version() override { return "7.4"; }
   void createFromTemplate(const QString &t) override {
@@ -514,7 +514,6 @@ TEST_F(CompileEngineTest, ButtonsStayHiddenWhileCompiling) {
 
 TEST_F(CompileEngineTest, ViewReturnAndExitHandleTheOfficeAsItWasFound) {
   const struct {
-    bool startedHere;
     void (DCEWindow::*action)();
     QStringList after;
     bool backToMain;
@@ -522,18 +521,14 @@ TEST_F(CompileEngineTest, ViewReturnAndExitHandleTheOfficeAsItWasFound) {
       // View shows the manual alone; Return and Exit close this Build's
       // manual and end the office only when nothing is left in it, whoever
       // started it.
-      {true, &DCEWindow::ViewProduct, {"show"}, true},
-      {false, &DCEWindow::ViewProduct, {"show"}, true},
-      {true, &DCEWindow::CloseAndReturn, {"close manual", "quit if idle"}, true},
-      {false, &DCEWindow::CloseAndReturn, {"close manual", "quit if idle"}, true},
-      {true, &DCEWindow::ExitProgram, {"close manual", "quit if idle"}, false},
-      {false, &DCEWindow::ExitProgram, {"close manual", "quit if idle"}, false},
+      {&DCEWindow::ViewProduct, {"show"}, true},
+      {&DCEWindow::CloseAndReturn, {"close manual", "quit if idle"}, true},
+      {&DCEWindow::ExitProgram, {"close manual", "quit if idle"}, false},
   };
   install(2);
   int ended = 0;
   MainWindow::setProgramEnder([&] { ++ended; });
   for (const auto &c : cases) {
-    configure = [&c](RecordingDriver &d) { d.startedHere = c.startedHere; };
     tick({0});
     window->hide();
     compile();

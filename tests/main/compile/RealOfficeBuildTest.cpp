@@ -36,6 +36,13 @@
 
 namespace {
 
+// Whether the last compile started its office (not attached to a running one).
+bool officeStartedHere() {
+  auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
+  return driver && driver->application() && driver->application()->startedHere();
+}
+
+
 const QString kDemoSettings = QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs");
 
 // How many sections of a Word document carry a section property with a
@@ -97,7 +104,7 @@ TEST(RealOfficeBuild, DemoManualHasEveryPartInOrder) {
   EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
   EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty())
       << DCEModule::LastOutcome.leftOut.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(DCEModule::WordStartedHere);
+  EXPECT_TRUE(officeStartedHere());
   compiling.CloseAndReturn(); // quits the office the compile started
   DCEModule::setDriverFactory(nullptr);
   MainWindow::setProgramEnder(nullptr);
@@ -205,7 +212,7 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
   compiling.show();
   compiling.initDCEModule();
   EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
-  EXPECT_FALSE(DCEModule::WordStartedHere); // attached to the running office
+  EXPECT_FALSE(officeStartedHere()); // attached to the running office
   // View leaves the manual open in the office, as the saved file itself.
   compiling.ViewProduct();
   const auto named = [&] {
@@ -348,7 +355,7 @@ TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
       EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty())
           << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
       EXPECT_TRUE(QFile::exists(manual));
-      EXPECT_TRUE(DCEModule::WordStartedHere);
+      EXPECT_TRUE(officeStartedHere());
     } else {
       EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
       EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String("closed")))

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
 #include <cerrno>
 
 #include "main/compile/DCEModule.h"
@@ -138,7 +139,6 @@ TEST_F(RealOfficeLifecycle, BuildViewBuildReturnLeavesNoOffice) {
 TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
   const qint64 pid = build(QStringLiteral("mine.doc"));
   ASSERT_GT(pid, 0);
-  EXPECT_TRUE(DCEModule::WordStartedHere);
   QTemporaryDir folder;
   OtherOfficeProgram other(QStringLiteral(TOVU_BIN_DIR "/word_tests"), options, folder.path(), true);
   ASSERT_TRUE(other.ready());
@@ -173,6 +173,71 @@ TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
   auto app = word::Application::attach(options);
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "a killed Tovu's half-built manual was kept";
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a manual it had shown is the user's";
+}
+
+// View never ends in nothing: when the saved file cannot be opened (moved
+// away before View, or a name too long for the office's lock file beside
+// it) the Build's manual is shown, to be saved elsewhere, and View says so;
+// when the office has lost the manual, View says there is none and no idle
+// office is left behind.
+TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
+  const QString longName = QString(246, QLatin1Char('m')) + QStringLiteral(".doc");
+  const struct {
+    const char *what;
+    QString name;
+    std::function<void(const QString &saved)> meanwhile;
+    const char *says; // empty: nothing said
+    bool shown;       // a manual is shown afterwards
+  } cases[] = {
+      {"the file as saved", QStringLiteral("viewed.doc"), [](const QString &) {}, "", true},
+      {"the file moved away", QStringLiteral("moved.doc"),
+       [this](const QString &saved) { QFile::rename(saved, out.filePath(QStringLiteral("elsewhere.doc"))); },
+       "does not exist", true},
+      {"a name of 250 bytes", longName, [](const QString &) {}, "too long", true},
+      {"the manual closed in the office", QStringLiteral("closed.doc"),
+       [this](const QString &) {
+         auto app = word::Application::attach(options);
+         for (const auto &d : app->documents().all())
+           d->close();
+       },
+       "", true},
+      {"the manual lost with the office", QStringLiteral("lost.doc"),
+       [](const QString &) {
+         auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
+         ASSERT_TRUE(driver && driver->application());
+         ::kill(-static_cast<pid_t>(driver->application()->processId()), SIGKILL);
+       },
+       "There is no manual to show", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.name);
+    const QString saved = out.filePath(c.name);
+    ASSERT_TRUE(QFile::exists(saved));
+    c.meanwhile(saved);
+    dialogs::clearShown();
+    DCEWindow::instance().ViewProduct();
+    const auto said = script.shown();
+    if (*c.says) {
+      ASSERT_EQ(said.size(), 1) << "View said nothing";
+      EXPECT_TRUE(said[0].text.contains(QLatin1String(c.says))) << said[0].text.toStdString();
+    } else {
+      EXPECT_TRUE(said.isEmpty()) << said.value(0).text.toStdString();
+    }
+    if (!c.shown) {
+      EXPECT_FALSE(officeRuns()) << "an office with nothing in it was left running";
+      continue;
+    }
+    ASSERT_TRUE(officeRuns());
+    auto app = word::Application::attach(options);
+    int shown = 0;
+    for (const auto &d : app->documents().all())
+      shown += d->isVisible() && !d->text().isEmpty();
+    EXPECT_EQ(shown, 1) << "no manual was shown";
+    for (const auto &d : app->documents().all())
+      d->close();
+    app->quit();
+  }
 }
 
 } // namespace

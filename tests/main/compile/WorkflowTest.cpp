@@ -40,10 +40,9 @@ public:
   std::function<void()> atStart;
   explicit RecordingDriver(QStringList *l) : log(l) {}
 
-  bool attachOrStart() override {
+  void attachOrStart() override {
     if (atStart)
       atStart();
-    return true;
   }
   void setVisible(bool) override {}
   QString version() override { return QStringLiteral("12.0"); }

@@ -43,11 +43,7 @@ TEST(WordDocuments, AddFromTemplateListCloseAndSaveAs) {
   EXPECT_EQ(app.activeDocument(), manual);
   EXPECT_THROW(app.documents().item(before + 3), word::Error);
   EXPECT_THROW(app.documents().item(0), word::Error);
-  EXPECT_FALSE(app.isVisible());
-  app.setVisible(true);
-  EXPECT_TRUE(app.isVisible());
-  app.setVisible(false);
-  EXPECT_FALSE(app.isVisible());
+  EXPECT_FALSE(manual->isVisible()) << "documents are hidden until shown";
 
   other->close();
   EXPECT_FALSE(other->isOpen());

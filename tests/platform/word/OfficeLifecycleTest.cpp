@@ -5,6 +5,16 @@
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/EnvironmentAs.h"
 #include "tests/support/OtherOfficeProgram.h"
+#include "tests/support/EndsWithParent.h"
+#include "tests/support/ProtectedDocument.h"
+
+#include <rtl/bootstrap.hxx>
+
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,10 +42,16 @@ TEST(WordOfficeOtherProgram, HoldsADocument) {
   auto app = word::Application::attach(o);
   auto doc = app->documents().add();
   doc->selection().insertAfter(OtherOfficeProgram::kHidden);
+  if (const QString name = qEnvironmentVariable("TOVU_TEST_OTHER_SAVES_AS"); !name.isEmpty())
+    doc->saveAs(name);
   if (qEnvironmentVariable("TOVU_TEST_OTHER_SHOWS") == QLatin1String("1")) {
     auto shown = app->documents().add();
     shown->selection().insertAfter(OtherOfficeProgram::kShown);
     shown->setVisible(true);
+    auto hiddenAgain = app->documents().add();
+    hiddenAgain->selection().insertAfter(OtherOfficeProgram::kShownAndHidden);
+    hiddenAgain->setVisible(true);
+    hiddenAgain->setVisible(false);
   }
   writeFile(ready, "ready");
   for (;;)
@@ -43,23 +59,29 @@ TEST(WordOfficeOtherProgram, HoldsADocument) {
 }
 
 // A hidden document of another program that still runs is its work: listed,
-// but held by it, and the office is not idle. Once that program is killed,
-// the next attach closes the document it left, unsaved, so that no one sees
-// it; a document it had shown is the user's and stays.
+// but held by it, and the office is not idle; a file it has open there is
+// locked, and a save onto it is refused. Once that program is killed, the
+// next attach closes the documents it left hidden (one it had shown and
+// hidden again included), unsaved, so that no one sees them; a document it
+// had shown is the user's and stays.
 TEST(WordOffice, TheWorkOfAKilledProgramIsClosedOnAttachAndARunningOnesIsKept) {
   REQUIRE_OFFICE();
   QTemporaryDir profile, folder;
   const word::OfficeOptions options = testOptions(QStringLiteral("others"), profile.path());
   auto office = word::Application::attachOrStart(options);
   const QuitAtTheEnd quitAtTheEnd{office.get()};
-  OtherOfficeProgram other(QCoreApplication::applicationFilePath(), options, folder.path(), true);
+  const QString itsFile = folder.filePath(QStringLiteral("manual.doc"));
+  OtherOfficeProgram other(QCoreApplication::applicationFilePath(), options, folder.path(), true, itsFile);
   ASSERT_TRUE(other.ready());
+  const QByteArray itsBytes = readFile(itsFile);
+  ASSERT_FALSE(itsBytes.isEmpty());
 
   {
     auto app = word::Application::attach(options);
     ASSERT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 1) << "a running program's work is not closed";
+    ASSERT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShownAndHidden), 1);
     for (const auto &d : app->documents().all())
-      if (d->text().contains(OtherOfficeProgram::kHidden)) {
+      if (d->text().contains(OtherOfficeProgram::kHidden) || d->text().contains(OtherOfficeProgram::kShownAndHidden)) {
         EXPECT_TRUE(d->heldByAnotherProgram());
         EXPECT_FALSE(d->isVisible());
       } else if (d->text().contains(OtherOfficeProgram::kShown)) {
@@ -67,6 +89,15 @@ TEST(WordOffice, TheWorkOfAKilledProgramIsClosedOnAttachAndARunningOnesIsKept) {
       }
     auto mine = app->documents().add();
     EXPECT_FALSE(mine->heldByAnotherProgram()) << "this program's own work";
+    mine->selection().insertAfter(QStringLiteral("Mine"));
+    try {
+      mine->saveAs(itsFile);
+      ADD_FAILURE() << "saved over another running program's open file";
+    } catch (const word::Error &e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(readFile(itsFile), itsBytes);
+    EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 1);
     mine->close();
     EXPECT_FALSE(app->isIdle());
   }
@@ -74,37 +105,150 @@ TEST(WordOffice, TheWorkOfAKilledProgramIsClosedOnAttachAndARunningOnesIsKept) {
   other.kill();
   auto app = word::Application::attach(options);
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "the killed program's hidden work was left in the office";
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShownAndHidden), 0)
+      << "a document shown and hidden again is the program's work again";
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a shown document is the user's and stays";
   for (const auto &d : app->documents().all())
     d->close();
   EXPECT_TRUE(app->isIdle());
 }
 
-// An office this program started and let go of (a manual left for viewing)
-// that then ends (its last window closed) is collected while the program
-// runs on: no ended process of it stays behind.
-TEST(WordOffice, AnOfficeLetGoOfIsCollectedWhenItEnds) {
+// A hidden document with a program's mark, put in the office by hand: the
+// mark names the process and its start time.
+static void putMarkedDocumentOrThrow(const QString &pipe, const QString &text, qint64 pid,
+                                     const QByteArray &startTime) {
+  using namespace css;
+  using protectedDocument::ou;
+  static const uno::Reference<uno::XComponentContext> local = cppu::defaultBootstrap_InitialComponentContext();
+  const uno::Reference<uno::XComponentContext> remote(
+      bridge::UnoUrlResolver::create(local)->resolve(
+          ou(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe))),
+      uno::UNO_QUERY_THROW);
+  const beans::PropertyValue hidden[] = {protectedDocument::prop("Hidden", uno::Any(true))};
+  const uno::Reference<frame::XModel> doc(frame::Desktop::create(remote)->loadComponentFromURL(
+                                              "private:factory/swriter", "_blank", 0,
+                                              uno::Sequence<beans::PropertyValue>(hidden, 1)),
+                                          uno::UNO_QUERY_THROW);
+  uno::Reference<text::XTextDocument>(doc, uno::UNO_QUERY_THROW)->getText()->setString(ou(text));
+  doc->getCurrentController()->getFrame()->setName(
+      ou(QStringLiteral("tovu-owner:%1:%2").arg(pid).arg(QString::fromLatin1(startTime))));
+}
+
+// The helper that puts it there: a process with no other connection to the
+// office (a second connection of one process to the same office shares the
+// office's objects with the first). Does nothing in a test run of its own.
+TEST(WordOfficeOtherProgram, PutsAMarkedDocument) {
+  const QString pipe = qEnvironmentVariable("TOVU_TEST_MARK_PIPE");
+  if (pipe.isEmpty())
+    GTEST_SKIP() << "run by the tests below as another program";
+  const QString program = QFileInfo(word::OfficeOptions::findProgram()).canonicalFilePath();
+  rtl::Bootstrap::set("URE_BOOTSTRAP", protectedDocument::ou(QStringLiteral("vnd.sun.star.pathname:") +
+                                                             QFileInfo(program).absolutePath() +
+                                                             QStringLiteral("/fundamentalrc")));
+  try {
+    putMarkedDocumentOrThrow(pipe, qEnvironmentVariable("TOVU_TEST_MARK_TEXT"),
+                             qEnvironmentVariable("TOVU_TEST_MARK_PID").toLongLong(),
+                             qgetenv("TOVU_TEST_MARK_START"));
+  } catch (const css::uno::Exception &e) {
+    FAIL() << "the office did not take the document: " << rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr();
+  }
+}
+
+static void putMarkedDocument(const QString &pipe, const QString &text, qint64 pid, const QByteArray &startTime) {
+  QProcess helper;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TOVU_TEST_MARK_PIPE"), pipe);
+  env.insert(QStringLiteral("TOVU_TEST_MARK_TEXT"), text);
+  env.insert(QStringLiteral("TOVU_TEST_MARK_PID"), QString::number(pid));
+  env.insert(QStringLiteral("TOVU_TEST_MARK_START"), QString::fromLatin1(startTime));
+  helper.setProcessEnvironment(env);
+  helper.setProcessChannelMode(QProcess::MergedChannels);
+  helper.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
+  helper.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.PutsAMarkedDocument")});
+  ASSERT_TRUE(helper.waitForFinished(120000));
+  ASSERT_EQ(helper.exitCode(), 0) << helper.readAll().toStdString();
+}
+
+static QByteArray startTimeOf(qint64 pid) {
+  const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+  return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
+// A mark whose process id now belongs to another process (one that started
+// later) is that of a program that has ended: its hidden work is closed by
+// the next attach. The mark of a program that runs keeps its work.
+TEST(WordOffice, AMarkWhoseProcessIdWasUsedAgainKeepsNothing) {
   REQUIRE_OFFICE();
   QTemporaryDir profile;
+  const word::OfficeOptions options = testOptions(QStringLiteral("marks"), profile.path());
+  auto office = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quitAtTheEnd{office.get()};
+  const qint64 parent = ::getppid();
+  ASSERT_FALSE(startTimeOf(parent).isEmpty());
+  putMarkedDocument(office->pipeName(), QStringLiteral("Of a running program"), parent, startTimeOf(parent));
+  putMarkedDocument(office->pipeName(), QStringLiteral("Of an ended program"), parent,
+                    QByteArray::number(startTimeOf(parent).toLongLong() + 1));
+  ASSERT_FALSE(HasFatalFailure());
+  auto app = word::Application::attach(options);
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, QStringLiteral("Of an ended program")), 0);
+  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, QStringLiteral("Of a running program")), 1);
+}
+
+static QStringList officeFolders(const QString &in) {
+  return QDir(in).entryList({QStringLiteral("tovu-office-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// An office this program started and let go of (a manual left for viewing)
+// that then ends (its last window closed) is collected while the program
+// runs on: no ended process of it stays behind, and its temporary folder
+// goes. A folder left by an office that ended unseen (killed with the
+// program that started it) goes at the next start; one of an office that
+// runs stays.
+TEST(WordOffice, AnOfficeLetGoOfIsCollectedWhenItEnds) {
+  REQUIRE_OFFICE();
+  QTemporaryDir profile, temp;
+  const EnvironmentAs tmpdir({{"TMPDIR", QFile::encodeName(temp.path()).constData()}});
   const word::OfficeOptions options = testOptions(QStringLiteral("collected"), profile.path());
   qint64 pid = 0;
   {
     auto app = word::Application::attachOrStart(options);
     pid = app->processId();
     ASSERT_GT(pid, 0);
+    EXPECT_EQ(officeFolders(temp.path()).size(), 1) << "the office has a temporary folder of its own";
   } // let go of: it runs on
   ASSERT_EQ(::kill(static_cast<pid_t>(pid), 0), 0);
   ::kill(-static_cast<pid_t>(pid), SIGTERM); // it ends on its own, as when its last window is closed
+  // Collected by the program itself: an ended process left uncollected
+  // (a zombie) still answers kill().
   QElapsedTimer t;
   t.start();
   bool collected = false;
   while (!collected && t.elapsed() < 20000) {
     QCoreApplication::processEvents();
-    int status = 0;
-    collected = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG) < 0 && errno == ECHILD;
+    collected = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
     QThread::msleep(50);
   }
   EXPECT_TRUE(collected) << "the office's starter was left as an ended process of this program";
+  EXPECT_EQ(officeFolders(temp.path()), QStringList()) << "the ended office's temporary folder stayed";
+
+  // Folders of offices that went unseen: one whose process has ended (its
+  // id perhaps used again since), and one of a process that runs.
+  QProcess ended;
+  ended.start(QStringLiteral("/bin/true"));
+  ASSERT_TRUE(ended.waitForFinished());
+  const QString gone = temp.filePath(QStringLiteral("tovu-office-gone00"));
+  const QString running = temp.filePath(QStringLiteral("tovu-office-runs00"));
+  ASSERT_TRUE(QDir().mkpath(gone + QStringLiteral("/lu1234.tmp")));
+  writeFile(gone + QStringLiteral("/.owner"), QByteArray::number(ended.processId()) + ":1");
+  ASSERT_TRUE(QDir().mkpath(running));
+  const QByteArray stat = readFile(QStringLiteral("/proc/self/stat"));
+  writeFile(running + QStringLiteral("/.owner"),
+            QByteArray::number(::getpid()) + ':' + stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19));
+  auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quitAtTheEnd{app.get()};
+  EXPECT_FALSE(QFileInfo::exists(gone)) << "a folder of an office that has gone was kept";
+  EXPECT_TRUE(QFileInfo::exists(running)) << "a folder of a process that runs was removed";
 }
 
 // A start that cannot work says why at once: a profile folder this user
@@ -172,5 +316,35 @@ TEST(WordOffice, AStartThatCannotWorkSaysWhyAndOneThatCanWorks) {
     ASSERT_NO_THROW(doc = app->documents().add(dot));
     EXPECT_EQ(doc->text().trimmed(), QStringLiteral("Template text"));
     ASSERT_NO_THROW(doc->saveAs(dir.filePath(QStringLiteral("saved.doc"))));
+  }
+
+  // A temporary folder with no room left is found before the office needs
+  // it: the next one that has room is used; with none, the start says what
+  // is wrong with each, /var/tmp included.
+  const QString full = dir.filePath(QStringLiteral("full"));
+  ASSERT_TRUE(QDir().mkpath(full));
+  const EnvironmentAs fullTemp({{"TMPDIR", QFile::encodeName(full).constData()}});
+  {
+    QTemporaryDir profile;
+    word::OfficeOptions o = testOptions(QStringLiteral("full"), profile.path());
+    o.freeSpace = [full](const QString &folder) { return folder == full ? qint64(4096) : qint64(1) << 40; };
+    auto app = word::Application::attachOrStart(o);
+    const QuitAtTheEnd quitAtTheEnd{app.get()};
+    EXPECT_EQ(officeFolders(full), QStringList()) << "the office was given the full folder";
+    auto doc = app->documents().add(dot);
+    EXPECT_NO_THROW(doc->saveAs(dir.filePath(QStringLiteral("saved with a full TMPDIR.doc"))));
+  }
+  {
+    QTemporaryDir profile;
+    word::OfficeOptions o = testOptions(QStringLiteral("allfull"), profile.path());
+    o.freeSpace = [](const QString &) { return qint64(0); };
+    try {
+      word::Application::attachOrStart(o);
+      ADD_FAILURE() << "an office was started with every temporary folder full";
+    } catch (const word::Error &e) {
+      for (const QString &named : {QStringLiteral("TMPDIR (%1) is full").arg(full), QStringLiteral("/tmp is full"),
+                                   QStringLiteral("/var/tmp is full")})
+        EXPECT_TRUE(e.message().contains(named)) << e.message().toStdString();
+    }
   }
 }

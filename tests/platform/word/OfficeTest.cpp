@@ -1,11 +1,14 @@
 // The office behind the layer: starting, attaching, ending.
 #include "tests/platform/word/WordTestSupport.h"
+#include "tests/support/EndsWithParent.h"
 #include "tests/support/EnvironmentAs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
@@ -303,10 +306,12 @@ bool listenAsAnotherUser(Squatter &squat) {
   int ready[2];
   if (::pipe(ready) != 0)
     return false;
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
       ::_exit(1);
+    endWithParent(parent);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -365,5 +370,58 @@ TEST(WordOffice, APipeSquattedByAnotherUserIsNotUsed) {
     EXPECT_FALSE(again->startedHere()) << "the office on our own name is found again";
     EXPECT_EQ(again->documents().count(), 1);
     EXPECT_NO_THROW(again->quit());
+  }
+}
+
+// Office processes (not their starters) running on the profile `url`.
+static int officesOn(const QString &url) {
+  int n = 0;
+  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QList<QByteArray> args = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+    n += args.first().endsWith("soffice.bin") && args.contains("-env:UserInstallation=" + url.toUtf8());
+  }
+  return n;
+}
+
+// An office of ours that is still starting when a program attaches (its
+// process runs, its pipe not yet open or not yet answering) is waited for:
+// the attach reaches it once it answers, and no second office is started on
+// its profile.
+TEST(WordOffice, AnOfficeThatAnswersLateIsWaitedForAndNotStartedTwice) {
+  REQUIRE_OFFICE();
+  QTemporaryDir profile;
+  word::OfficeOptions options = testOptions(QStringLiteral("late"), profile.path());
+  word::Application::attachOrStart(options)->quit(); // the profile is made
+  int startsTried = 0;
+  options.freeSpace = [&](const QString &) { // asked only when an office is to be started
+    ++startsTried;
+    return qint64(1) << 40;
+  };
+  const QString url = QUrl::fromLocalFile(profile.path()).toString();
+  for (const bool mayStart : {false, true}) {
+    SCOPED_TRACE(mayStart ? "attachOrStart" : "attach");
+    QProcess office;
+    office.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
+    office.start(word::OfficeOptions::findProgram(),
+                 {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                  QStringLiteral("--nodefault"), QStringLiteral("-env:UserInstallation=") + url,
+                  QStringLiteral("--accept=pipe,name=%1;urp;").arg(options.pipeName)});
+    // Attached to as soon as the office's process runs, before it answers.
+    QElapsedTimer t;
+    t.start();
+    while (officesOn(url) == 0 && t.elapsed() < 60000)
+      QThread::msleep(5);
+    ASSERT_EQ(officesOn(url), 1);
+    std::unique_ptr<word::Application> app;
+    try {
+      app = mayStart ? word::Application::attachOrStart(options) : word::Application::attach(options);
+    } catch (const word::Error &e) {
+      FAIL() << "the starting office was taken for none: " << e.message().toStdString();
+    }
+    EXPECT_FALSE(app->startedHere());
+    EXPECT_EQ(startsTried, 0) << "a second office was started on the profile";
+    EXPECT_EQ(officesOn(url), 1);
+    EXPECT_NO_THROW(app->quit());
+    EXPECT_TRUE(office.waitForFinished(60000));
   }
 }

@@ -31,6 +31,7 @@
 #include <com/sun/star/text/XEndnotesSupplier.hpp>
 #include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
@@ -294,6 +295,64 @@ int replaceInText(const Reference<text::XText> &text, const QString &findText, c
   return count;
 }
 
+// The comments of a document: each one's field and its text. The office's
+// search does not reach them.
+struct Comment {
+  Reference<beans::XPropertySet> field;
+  Reference<text::XText> text;
+};
+std::vector<Comment> commentsOf(const DocumentData &d) {
+  std::vector<Comment> comments;
+  Reference<text::XTextFieldsSupplier> supplier(d.model, UNO_QUERY);
+  if (!supplier.is())
+    return comments;
+  Reference<container::XEnumeration> e = supplier->getTextFields()->createEnumeration();
+  while (e->hasMoreElements()) {
+    Reference<lang::XServiceInfo> info(e->nextElement(), UNO_QUERY);
+    if (!info.is() || !info->supportsService("com.sun.star.text.textfield.Annotation"))
+      continue;
+    Comment c{Reference<beans::XPropertySet>(info, UNO_QUERY), {}};
+    if (!c.field.is())
+      continue;
+    try {
+      c.field->getPropertyValue("TextRange") >>= c.text;
+    } catch (const lang::DisposedException &) {
+      throw;
+    } catch (const uno::Exception &) {
+      // an office whose comments have no text of their own: their content
+    }
+    comments.push_back(c);
+  }
+  return comments;
+}
+
+// Literal replace in the comments of a document.
+int replaceInComments(const DocumentData &d, const QString &findText, const QString &replacement,
+                      MatchCase matchCase) {
+  const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  int count = 0;
+  for (const Comment &c : commentsOf(d)) {
+    rtl::OUString content;
+    c.field->getPropertyValue("Content") >>= content;
+    QString text = qs(content);
+    if (!text.contains(findText, cs))
+      continue;
+    // The comment's own text keeps its formatting; where that text is a
+    // copy that the office does not write back, the content is replaced
+    // as a whole.
+    const int found = int(text.count(findText, cs));
+    if (c.text.is())
+      replaceInText(c.text, findText, replacement, matchCase);
+    c.field->getPropertyValue("Content") >>= content;
+    if (qs(content) == text) {
+      text.replace(findText, replacement, cs);
+      c.field->setPropertyValue("Content", Any(ou(text)));
+    }
+    count += found;
+  }
+  return count;
+}
+
 } // namespace
 
 std::vector<Story> Document::stories() const {
@@ -339,6 +398,11 @@ std::vector<Story> Document::stories() const {
       }
       add(StoryType::TextFrame, texts);
     }
+    std::vector<Reference<text::XText>> comments;
+    for (const Comment &c : commentsOf(*d_))
+      if (c.text.is())
+        comments.push_back(c.text);
+    add(StoryType::Comments, comments);
     for (const auto &[type, texts] : headersAndFooters(*d_))
       add(type, texts);
     return result;
@@ -408,6 +472,7 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
         }
       }
     }
+    count += replaceInComments(*d_, findText, replacement, matchCase);
     std::erase_if(texts, [](const auto &e) { return !e.first.is(); });
     d_->replacedTexts = std::move(texts);
     d_->replacedTextsAtCall = s->calls;
@@ -442,7 +507,7 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
   return guardedValue<int>(s, QStringLiteral("Could not replace %1").arg(quoted(findText)), [&] {
     s->releaseLayoutOf(d_->model);
     int count = 0;
-    if (isHeaderFooter(d_->type)) {
+    if (isHeaderFooter(d_->type) || d_->type == StoryType::Comments) { // beyond the office's search
       for (const auto &t : d_->texts)
         count += replaceInText(t, findText, replacement, matchCase);
       return count;

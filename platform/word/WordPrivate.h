@@ -321,6 +321,22 @@ enum class PartSections {
   OneOwnStyle, // one section whose first paragraph names a page style, which its insert brings
 };
 PartSections partSections(const QString &path);
+// Whether a part is a compound file: a Word 97 (or Word 6/95) document, which
+// the office's insert takes as it is.
+bool compoundDocument(const QString &path);
+// Whether a part is a flat OpenDocument file, which the office does not
+// insert (and so neither does this layer, copy or not).
+bool flatXmlDocument(const QString &path);
+// A Word 97 copy of a part of another kind, made by an office of its own
+// (see PartCopies.cpp): `path` the copy, or `refused` the reason, as the end
+// of a sentence, why the part cannot go in; both empty when no copy can be
+// made (no such office): the part then goes in as it is. `what` begins the
+// sentences said about the part.
+struct PartCopy {
+  QString path;
+  QString refused;
+};
+PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what);
 // A copy of the part at `path` as a Word 97 document in `folder`, made by the
 // office; empty when the office cannot make one.
 QString word97Copy(Session &s, const QString &path, const QString &folder);

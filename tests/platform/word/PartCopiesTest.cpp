@@ -1,0 +1,198 @@
+// Parts of other kinds than Word 97 go in as what they say: tracked changes
+// stay pending, notes stay behind their own words, a token in a comment is
+// replaced, and a part is copied again when its file changes.
+#include <QDir>
+#include <QXmlStreamReader>
+
+#include "tests/platform/word/WordTestSupport.h"
+
+using namespace wordtest;
+
+namespace {
+
+// A flat ODF text with the namespaces of changes and comments.
+QByteArray fodtWithMeta(const QString &body) {
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+                        "<office:body><office:text>%1</office:text></office:body></office:document>\n")
+      .arg(body)
+      .toUtf8();
+}
+
+QString note(const QString &cls, const QString &id, const QString &text) {
+  return QStringLiteral("<text:note text:id=\"%1\" text:note-class=\"%2\"><text:note-citation>1</text:note-citation>"
+                        "<text:note-body><text:p>%3</text:p></text:note-body></text:note>")
+      .arg(id, cls, text);
+}
+
+// A topic whose paragraph ends each of `anchors` with a footnote, and the
+// last one with an endnote as well.
+QByteArray notesTopic(const QString &name, const QStringList &anchors) {
+  QString p = QStringLiteral("<text:p>%1 begins.").arg(name);
+  for (const QString &a : anchors)
+    p += QStringLiteral(" Words %1").arg(a) + note(QStringLiteral("footnote"), name + a, QStringLiteral("Note %1").arg(a));
+  p += QStringLiteral(" Last %1end").arg(name) +
+       note(QStringLiteral("endnote"), name + QStringLiteral("E"), QStringLiteral("Endnote of %1").arg(name));
+  return fodtWithMeta(p + QStringLiteral("</text:p>"));
+}
+
+// Each note of a flat ODF text as (the word in front of it, its text), in
+// document order.
+QList<std::pair<QString, QString>> notesIn(const QString &fodtPath) {
+  QFile f(fodtPath);
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  QXmlStreamReader r(&f);
+  QList<std::pair<QString, QString>> notes;
+  QString outside, inside;
+  int depth = 0; // inside a note body
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement() && r.name() == QLatin1String("note")) {
+      const QStringList words = outside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      notes.append({words.isEmpty() ? QString() : words.last(), QString()});
+      ++depth;
+      inside.clear();
+    } else if (r.isEndElement() && r.name() == QLatin1String("note")) {
+      --depth;
+      notes.last().second = inside.trimmed();
+    } else if (r.isStartElement() && r.name() == QLatin1String("note-citation")) {
+      r.readElementText();
+    } else if (r.isCharacters()) {
+      (depth > 0 ? inside : outside) += r.text();
+    } else if (r.isStartElement() && r.name() == QLatin1String("p") && depth == 0) {
+      outside += QLatin1Char(' ');
+    }
+  }
+  return notes;
+}
+
+QString readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The tracked changes of an OpenDocument topic stay pending in the manual,
+// each as it was: the deletion keeps its text, the insertion is marked.
+TEST(PartCopies, TrackedChangesOfAnOdtStayPending) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString info = QStringLiteral("<office:change-info><dc:creator>Reviewer</dc:creator>"
+                                      "<dc:date>2020-01-01T10:00:00</dc:date></office:change-info>");
+  const QString topic = convert(
+      app, dir.path(), QStringLiteral("changes"),
+      fodtWithMeta(QStringLiteral("<text:tracked-changes>"
+                                  "<text:changed-region text:id=\"c1\"><text:deletion>%1<text:p>struck words</text:p>"
+                                  "</text:deletion></text:changed-region>"
+                                  "<text:changed-region text:id=\"c2\"><text:insertion>%1</text:insertion>"
+                                  "</text:changed-region></text:tracked-changes>"
+                                  "<text:p>Kept <text:change text:change-id=\"c1\"/>and "
+                                  "<text:change-start text:change-id=\"c2\"/>added words"
+                                  "<text:change-end text:change-id=\"c2\"/> here.</text:p>")
+                       .arg(info)),
+      QStringLiteral("odt"));
+
+  auto doc = app.documents().add();
+  doc->selection().insertAfter(QStringLiteral("Before"));
+  doc->selection().collapse();
+  doc->selection().insertFile(topic);
+  const QString saved = dir.filePath(QStringLiteral("manual.fodt"));
+  doc->saveAs(saved);
+  doc->close();
+  const QString xml = readAll(saved);
+  EXPECT_EQ(xml.count(QStringLiteral("<text:changed-region")), 2) << xml.toStdString();
+  EXPECT_EQ(xml.count(QStringLiteral("<text:deletion>")), 1);
+  EXPECT_EQ(xml.count(QStringLiteral("<text:insertion>")), 1);
+  EXPECT_TRUE(xml.contains(QStringLiteral("struck words")));
+}
+
+// Word 2007 topics with footnotes and endnotes, one after the other and
+// after an OpenDocument topic with notes of its own: each note keeps its own
+// text behind its own words.
+TEST(PartCopies, NotesOfTopicsInARowStayBehindTheirWords) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString first = convert(app, dir.path(), QStringLiteral("first"),
+                                notesTopic(QStringLiteral("First"), {QStringLiteral("F1")}), QStringLiteral("odt"));
+  const QString a = convert(app, dir.path(), QStringLiteral("a"),
+                            notesTopic(QStringLiteral("TopicA"), {QStringLiteral("A1"), QStringLiteral("A2")}),
+                            QStringLiteral("docx"));
+  const QString b = convert(app, dir.path(), QStringLiteral("b"),
+                            notesTopic(QStringLiteral("TopicB"), {QStringLiteral("B1"), QStringLiteral("B2")}),
+                            QStringLiteral("docx"));
+
+  auto doc = app.documents().add();
+  for (const QString &part : {first, a, b}) {
+    doc->selection().insertFile(part);
+    doc->selection().collapse();
+    doc->selection().insertBreak(word::BreakType::SectionNextPage);
+  }
+  const QString saved = dir.filePath(QStringLiteral("manual.fodt"));
+  doc->saveAs(saved);
+  doc->close();
+  using Note = std::pair<QString, QString>;
+  const QList<Note> want = {
+      {"F1", "Note F1"},   {"Firstend", "Endnote of First"}, {"A1", "Note A1"}, {"A2", "Note A2"},
+      {"TopicAend", "Endnote of TopicA"}, {"B1", "Note B1"}, {"B2", "Note B2"}, {"TopicBend", "Endnote of TopicB"},
+  };
+  EXPECT_EQ(notesIn(saved), want);
+}
+
+// A token in a comment is replaced with the one in the text around it.
+TEST(PartCopies, ATokenInACommentIsReplaced) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString topic = convert(
+      app, dir.path(), QStringLiteral("commented"),
+      fodtWithMeta(QStringLiteral("<text:p>Visit &lt;!Site Name!&gt; today<office:annotation><dc:creator>Reviewer"
+                                  "</dc:creator><text:p>Is &lt;!Site Name!&gt; the right name?</text:p>"
+                                  "</office:annotation>.</text:p>")),
+      QStringLiteral("docx"));
+  auto doc = app.documents().add();
+  doc->selection().insertFile(topic);
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!Site Name!>"), QStringLiteral("Riverside")), 2);
+  QString comments;
+  for (const word::Story &story : doc->stories())
+    if (story.type() == word::StoryType::Comments)
+      comments += story.text();
+  EXPECT_EQ(comments, QStringLiteral("Is Riverside the right name?"));
+  EXPECT_EQ(lines(doc->text()), QStringList{QStringLiteral("Visit Riverside today.")});
+  doc->close();
+}
+
+// A part is copied once for each version of its file: the same file goes
+// in from its copy, a changed one is copied again.
+TEST(PartCopies, APartIsCopiedAgainOnlyWhenItsFileChanges) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString copies = Office::instance().profilePath() + QStringLiteral("/part-copies");
+  const QString topic = convert(app, dir.path(), QStringLiteral("topic"), fodt(para(QStringLiteral("First text."))),
+                                QStringLiteral("rtf"));
+  auto doc = app.documents().add();
+  const auto copiesMade = [&] { return QDir(copies).entryList({QStringLiteral("*.doc")}, QDir::Files).size(); };
+  const qsizetype before = copiesMade();
+  doc->selection().insertFile(topic);
+  doc->selection().collapse();
+  doc->selection().insertFile(topic);
+  doc->selection().collapse();
+  EXPECT_EQ(copiesMade(), before + 1);
+  const QString changed = convert(app, dir.path(), QStringLiteral("changed"),
+                                  fodt(para(QStringLiteral("Second text, longer."))), QStringLiteral("rtf"));
+  QFile::remove(topic);
+  ASSERT_TRUE(QFile::rename(changed, topic));
+  doc->selection().insertFile(topic);
+  EXPECT_EQ(copiesMade(), before + 2);
+  EXPECT_EQ(lines(doc->text()), (QStringList{QStringLiteral("First text."), QStringLiteral("First text."),
+                                             QStringLiteral("Second text, longer.")}));
+  doc->close();
+}
+
+} // namespace

@@ -207,6 +207,16 @@ struct DocumentData {
   // follows that one (any other call may have changed a text).
   std::vector<std::pair<Reference<css::uno::XInterface>, QString>> replacedTexts;
   std::uint64_t replacedTextsAtCall = 0;
+  // The comments (their fields and texts) and what each says, as the last
+  // replacement left them; good, like replacedTexts, only for a replacement
+  // that directly follows that one.
+  struct Comment {
+    Reference<css::beans::XPropertySet> field;
+    Reference<css::text::XText> text;
+    QString content;
+  };
+  std::vector<Comment> comments;
+  std::uint64_t commentsAtCall = 0;
 
   Session *live() const; // the session, checked to be connected and the document open
   Reference<css::text::XText> body() const;

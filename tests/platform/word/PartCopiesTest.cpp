@@ -2,6 +2,8 @@
 // stay pending, notes stay behind their own words, a token in a comment is
 // replaced, and a part is copied again when its file changes.
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 #include "tests/platform/word/WordTestSupport.h"
@@ -193,6 +195,127 @@ TEST(PartCopies, APartIsCopiedAgainOnlyWhenItsFileChanges) {
   EXPECT_EQ(lines(doc->text()), (QStringList{QStringLiteral("First text."), QStringLiteral("First text."),
                                              QStringLiteral("Second text, longer.")}));
   doc->close();
+}
+
+// A Word 2007 document of `body`, with footers ("footerN.xml" to their
+// text, each followed by the page number) that its sections refer to as
+// "rIdF<N-1>".
+QByteArray docxWithFooters(const QByteArray &body, const QStringList &footers) {
+  const QByteArray ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+                     "Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+                     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>";
+  QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  QList<std::pair<QByteArray, QByteArray>> members;
+  for (qsizetype i = 0; i < footers.size(); ++i) {
+    const QByteArray name = "footer" + QByteArray::number(i + 1) + ".xml";
+    types += "<Override PartName=\"/word/" + name +
+             "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+    rels += "<Relationship Id=\"rIdF" + QByteArray::number(i) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"" + name +
+            "\"/>";
+    members.append({"word/" + name,
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:ftr " + ns + "><w:p><w:r><w:t xml:space=\"preserve\">" +
+                        footers[i].toUtf8() +
+                        " </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE "
+                        "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r>"
+                        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p></w:ftr>"});
+  }
+  members.prepend({"word/_rels/document.xml.rels", rels + "</Relationships>"});
+  members.prepend({"word/document.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + ns + "><w:body>" + body +
+                       "</w:body></w:document>"});
+  members.prepend({"_rels/.rels",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                   "Target=\"word/document.xml\"/></Relationships>"});
+  members.prepend({"[Content_Types].xml", types + "</Types>"});
+  return storedZip(members, true);
+}
+
+QByteArray wPara(const QString &text, bool pageBreakAfter = false) {
+  return "<w:p><w:r><w:t>" + text.toUtf8() + "</w:t></w:r>" +
+         (pageBreakAfter ? QByteArray("<w:r><w:br w:type=\"page\"/></w:r>") : QByteArray()) + "</w:p>";
+}
+
+// A paragraph that ends a section whose pages have the footers given.
+QByteArray wSectionEnd(const QString &text, const QByteArray &footerRefs, bool titlePage = false) {
+  return "<w:p><w:pPr><w:sectPr>" + footerRefs +
+         "<w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>" +
+         (titlePage ? QByteArray("<w:titlePg/>") : QByteArray()) + "</w:sectPr></w:pPr><w:r><w:t>" + text.toUtf8() +
+         "</w:t></w:r></w:p>";
+}
+
+// What each page of a document shows, as another office lays it out and
+// prints it: words separated by single spaces.
+QStringList printedPages(const QString &document, const QString &scratch) {
+  QProcess office;
+  office.start(word::OfficeOptions::findProgram(),
+               {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                QStringLiteral("pdf"), QStringLiteral("--outdir"), scratch, document});
+  office.waitForFinished(180000);
+  const QString pdf = scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  text.waitForFinished(60000);
+  QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+  for (QString &p : pages)
+    p = p.simplified();
+  while (!pages.isEmpty() && pages.last().isEmpty())
+    pages.removeLast();
+  return pages;
+}
+
+// Sections a Word 2007 topic keeps in the manual number their pages on from
+// the pages before them, and one with a first page of its own shows its
+// first-page footer on its first page alone, gaining no page: read back page
+// by page as another office prints the saved manual.
+TEST(PartCopies, KeptSectionsNumberAndFaceTheirPagesAsTheTopicSays) {
+  REQUIRE_OFFICE();
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  QTemporaryDir dir;
+  const QString prior = dir.filePath(QStringLiteral("prior.docx"));
+  writeFile(prior, docxWithFooters(wPara(QStringLiteral("Prior page 1"), true) + wPara(QStringLiteral("Prior page 2")),
+                                   {}));
+  QByteArray kept = wSectionEnd(QStringLiteral("Intro"), "<w:footerReference w:type=\"default\" r:id=\"rIdF0\"/>");
+  for (int k = 1; k < 4; ++k)
+    kept += wPara(QStringLiteral("Kept page %1").arg(k), true);
+  kept += wSectionEnd(QStringLiteral("Kept page 4"), "<w:footerReference w:type=\"default\" r:id=\"rIdF1\"/>") +
+          wPara(QStringLiteral("Outro"));
+  const QString keptPath = dir.filePath(QStringLiteral("kept.docx"));
+  writeFile(keptPath, docxWithFooters(kept, {QStringLiteral("Intro footer"), QStringLiteral("Kept footer")}));
+  QByteArray titled;
+  for (int k = 1; k < 3; ++k)
+    titled += wPara(QStringLiteral("Titled page %1").arg(k), true);
+  titled += wSectionEnd(QStringLiteral("Titled page 3"),
+                        "<w:footerReference w:type=\"default\" r:id=\"rIdF0\"/>"
+                        "<w:footerReference w:type=\"first\" r:id=\"rIdF1\"/>",
+                        true) +
+            wPara(QStringLiteral("Outro two"));
+  const QString titledPath = dir.filePath(QStringLiteral("titled.docx"));
+  writeFile(titledPath, docxWithFooters(titled, {QStringLiteral("Titled footer"), QStringLiteral("First footer")}));
+
+  auto doc = Office::instance().app().documents().add();
+  for (const QString &part : {prior, keptPath, titledPath}) {
+    doc->selection().insertFile(part);
+    doc->selection().collapse();
+    doc->selection().insertBreak(word::BreakType::SectionNextPage);
+  }
+  const QString manual = dir.filePath(QStringLiteral("manual.doc"));
+  doc->saveAs(manual);
+  doc->close();
+  EXPECT_EQ(printedPages(manual, dir.path()),
+            (QStringList{"Prior page 1", "Prior page 2", "Intro Intro footer 3", "Kept page 1 Kept footer 4",
+                         "Kept page 2 Kept footer 5", "Kept page 3 Kept footer 6", "Kept page 4 Kept footer 7", "Outro",
+                         "Titled page 1 First footer 9", "Titled page 2 Titled footer 10",
+                         "Titled page 3 Titled footer 11", "Outro two"}));
 }
 
 } // namespace

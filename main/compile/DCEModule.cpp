@@ -129,8 +129,8 @@ constexpr word::BreakType kNextPage = word::BreakType::SectionNextPage;
 
 const QString kEnd = QStringLiteral("End");
 
-// The document whose insert was under way when the word processor went, for
-// the message; empty when it went at any other step.
+// The document whose insert was under way when the word processor went;
+// empty when it went at any other step.
 QString gGoneDuring;
 
 // Documents during whose insert the word processor went, with why, by path:

@@ -26,7 +26,10 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace css;
 using css::uno::Any;
@@ -39,10 +42,28 @@ namespace detail {
 namespace {
 
 // The converter, while it runs, and the profile folder of the compiling
-// office it serves.
+// office it serves. One this program started does not outlive the program:
+// it is asked to end, and ended, when the program ends.
 struct Converter {
   std::shared_ptr<Session> session;
   QString servesProfile;
+  ~Converter() {
+    if (!session)
+      return;
+    // Its handles are not let go: the program's connection to offices may
+    // be gone by now.
+    const auto kept = new std::shared_ptr<Session>(std::move(session));
+    if ((*kept)->pid <= 0 || !(*kept)->connected)
+      return;
+    const pid_t group = static_cast<pid_t>((*kept)->pid);
+    ::kill(-group, SIGTERM);
+    for (int waited = 0; waited < 100 && ::kill(-group, 0) == 0; ++waited) {
+      ::waitpid(group, nullptr, WNOHANG);
+      ::usleep(20000);
+    }
+    ::kill(-group, SIGKILL);
+    ::waitpid(group, nullptr, WNOHANG);
+  }
 };
 Converter &converter() {
   static Converter c;
@@ -85,7 +106,9 @@ void pruneOldCopies(const QString &folder) {
 Session &converterFor(const Session &compiling) {
   Converter &c = converter();
   const QString profile = profileOf(compiling);
-  if (c.session && (!c.session->connected || c.servesProfile != profile)) {
+  if (c.session && c.session->connected && c.servesProfile != profile)
+    endPartConverter(); // one that serves another office is not needed
+  if (c.session && !c.session->connected) {
     releaseSession(*c.session);
     c.session.reset();
   }

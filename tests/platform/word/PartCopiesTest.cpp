@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QXmlStreamReader>
+
+#include <csignal>
 
 #include "tests/platform/word/WordTestSupport.h"
 
@@ -195,6 +198,47 @@ TEST(PartCopies, APartIsCopiedAgainOnlyWhenItsFileChanges) {
   EXPECT_EQ(lines(doc->text()), (QStringList{QStringLiteral("First text."), QStringLiteral("First text."),
                                              QStringLiteral("Second text, longer.")}));
   doc->close();
+}
+
+// The process that listens on `pipe` with an office command line, or 0.
+qint64 officeOnPipe(const QString &pipe) {
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+    if (number && cmdline.open(QIODevice::ReadOnly) &&
+        cmdline.readAll().contains(QByteArray("pipe,name=") + pipe.toUtf8() + ';'))
+      return pid;
+  }
+  return 0;
+}
+
+// The office that copies parts is its own: when it goes (here it is killed
+// between two parts), the compiling office goes on and the next part that
+// needs a copy gets one from a new one.
+TEST(PartCopies, AnOfficeThatCopiesPartsAndWentIsStartedAfresh) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString one = convert(app, dir.path(), QStringLiteral("one"), fodt(para(QStringLiteral("Part one."))),
+                              QStringLiteral("docx"));
+  const QString two = convert(app, dir.path(), QStringLiteral("two"), fodt(para(QStringLiteral("Part two."))),
+                              QStringLiteral("odt"));
+  auto doc = app.documents().add();
+  doc->selection().insertFile(one);
+  doc->selection().collapse();
+  const qint64 copier = officeOnPipe(app.pipeName() + QStringLiteral("-parts"));
+  ASSERT_GT(copier, 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(copier), SIGKILL), 0);
+  doc->selection().insertFile(two);
+  EXPECT_EQ(lines(doc->text()), (QStringList{QStringLiteral("Part one."), QStringLiteral("Part two.")}));
+  EXPECT_GT(officeOnPipe(app.pipeName() + QStringLiteral("-parts")), 0);
+  doc->close();
+  word::endPartConverter();
+  // Its last process may take a moment to go.
+  for (int i = 0; i < 200 && officeOnPipe(app.pipeName() + QStringLiteral("-parts")) > 0; ++i)
+    QThread::msleep(50);
+  EXPECT_EQ(officeOnPipe(app.pipeName() + QStringLiteral("-parts")), 0) << "ended with the Build";
 }
 
 // A Word 2007 document of `body`, with footers ("footerN.xml" to their

@@ -50,6 +50,7 @@ public:
       EXPECT_NO_THROW(app_->quit());
     }
     app_.reset();
+    word::endPartConverter();
   }
 
 private:

@@ -155,23 +155,8 @@ void convert(Session &s, const QString &path, const QString &copy, const QString
       throw Error(QStringLiteral("%1: the file is protected by a password").arg(what));
     if (!part.is())
       throw Error(QStringLiteral("%1: the file is damaged: the office cannot open it").arg(what));
-    struct CloseAtEnd {
-      Reference<lang::XComponent> part;
-      ~CloseAtEnd() {
-        try {
-          if (Reference<util::XCloseable> c(part, UNO_QUERY); c.is())
-            c->close(true);
-          else
-            part->dispose();
-        } catch (const uno::Exception &) {
-        }
-      }
-    } closeAtEnd{part};
-    const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
-                                          prop("Overwrite", Any(true))};
     try {
-      Reference<frame::XStorable>(part, UNO_QUERY_THROW)
-          ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
+      storeWord97AndClose(part, copy);
     } catch (const lang::DisposedException &) {
       throw;
     } catch (const uno::Exception &e) {

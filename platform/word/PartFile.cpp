@@ -329,6 +329,25 @@ bool flatXmlDocument(const QString &path) {
   return (head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF<?xml")) && head.contains("<office:document");
 }
 
+void storeWord97AndClose(const Reference<lang::XComponent> &part, const QString &copy) {
+  struct CloseAtEnd {
+    Reference<lang::XComponent> part;
+    ~CloseAtEnd() {
+      try {
+        if (Reference<util::XCloseable> c(part, UNO_QUERY); c.is())
+          c->close(true);
+        else
+          part->dispose();
+      } catch (const uno::Exception &) {
+      }
+    }
+  } closeAtEnd{part};
+  const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
+                                        prop("Overwrite", Any(true))};
+  Reference<frame::XStorable>(part, UNO_QUERY_THROW)
+      ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
+}
+
 // A copy of the part at `path` as a Word 97 document in `folder`, made by the
 // office (with no macro run): its insert keeps every section's page style.
 // Empty when the office cannot make one; the part then goes in as it is.
@@ -341,23 +360,7 @@ QString word97Copy(Session &s, const QString &path, const QString &folder) {
                                                                        uno::Sequence<beans::PropertyValue>(load, 3));
     if (!part.is())
       return QString();
-    struct CloseAtEnd {
-      Reference<lang::XComponent> part;
-      ~CloseAtEnd() {
-        try {
-          Reference<util::XCloseable> c(part, UNO_QUERY);
-          if (c.is())
-            c->close(true);
-          else
-            part->dispose();
-        } catch (const uno::Exception &) {
-        }
-      }
-    } closeAtEnd{part};
-    const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
-                                          prop("Overwrite", Any(true))};
-    Reference<frame::XStorable>(part, UNO_QUERY_THROW)
-        ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
+    storeWord97AndClose(part, copy);
   } catch (const lang::DisposedException &) {
     throw;
   } catch (const uno::Exception &) {

@@ -347,6 +347,9 @@ struct PartCopy {
   QString refused;
 };
 PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what);
+// Has the office write `part`, a document loaded for the moment, as a Word
+// 97 document to `copy`, and closes it unsaved however that ends.
+void storeWord97AndClose(const Reference<css::lang::XComponent> &part, const QString &copy);
 // A copy of the part at `path` as a Word 97 document in `folder`, made by the
 // office; empty when the office cannot make one.
 QString word97Copy(Session &s, const QString &path, const QString &folder);

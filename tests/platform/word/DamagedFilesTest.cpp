@@ -90,6 +90,9 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
       {"compound.doc", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + randomBytes(20000, 25), "damaged"},
       {"package.docx", QByteArray("PK\x03\x04", 4) + randomBytes(20000, 26), "damaged"},
       {"flat.fodt", "<?xml version=\"1.0\"?>\n" + randomBytes(20000, 27), "damaged"},
+      // A document cut short: the office cannot open it at all.
+      {"cut.docx", wordPackage(QByteArray(4000, ' ') + "<w:p><w:r><w:t>Lost.</w:t></w:r></w:p>", {}, {}, true).left(300),
+       "damaged: the office cannot open it"},
       {"notes.txt", "A plain text part.\nIts second line.\n", ""},
   };
   for (const auto &c : cases) {
@@ -100,6 +103,7 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
       const QString message = refusal(*doc, path);
       EXPECT_TRUE(message.contains(path)) << message.toStdString();
       EXPECT_TRUE(message.contains(QLatin1String(c.says))) << message.toStdString();
+      EXPECT_FALSE(message.contains(QLatin1String("plain text"))) << message.toStdString();
     } else {
       EXPECT_NO_THROW(doc->selection().insertFile(path));
       EXPECT_TRUE(doc->text().contains(QStringLiteral("Its second line."))) << doc->text().toStdString();

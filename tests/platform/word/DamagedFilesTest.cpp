@@ -5,6 +5,7 @@
 #include <csignal>
 #include <zlib.h>
 
+#include "tests/platform/word/ShownWindows.h"
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/ProtectedDocument.h"
 
@@ -292,7 +293,9 @@ TEST(DamagedFiles, APartTheOfficeWouldAskAboutIsRefusedWithNothingShown) {
   writeFile(good, wordPackage("<w:p><w:r><w:t>A good part.</w:t></w:r></w:p>"));
 
   auto doc = app->documents().add();
+  ShownWindowsWatch watch;
   const QString message = refusal(*doc, big);
+  EXPECT_EQ(watch.stop(), QStringList()) << "a window was shown";
   EXPECT_TRUE(message.startsWith(QStringLiteral("Could not insert %1: the file is damaged").arg(big)))
       << message.toStdString();
   doc->selection().insertFile(good);

@@ -7,9 +7,11 @@
 // runs as it does for Tovu: invisible when there is a display.
 //
 // Printed: compiles, succeeded, failed by chance, failed with a correct
-// reason. A compile left alone must be saved with nothing left out; one that
-// was disturbed must end "Failed" naming what happened to the office. Any
-// other result is a failure by chance, and the goal is none.
+// reason. A compile left alone must be saved with nothing left out; one whose
+// office was killed must end "Failed" saying the office closed; one whose
+// office was stopped while a topic went in must be saved without that topic,
+// naming it as the one the office stopped answering on. Any other result is
+// a failure by chance, and the goal is none.
 //
 //   bench_soak [--count N]   (default 100)
 //
@@ -249,10 +251,15 @@ int main(int argc, char **argv) {
         wrong = QStringLiteral("left out: ") + o.leftOut.join(QStringLiteral(" | "));
       else if (!isWordDocument(manual))
         wrong = QStringLiteral("the saved file is not a Word document");
+    } else if (signal == SIGKILL) {
+      if (o.saved || status != QLatin1String("Failed") || !o.error.contains(QLatin1String("closed")))
+        wrong = QStringLiteral("expected Failed (closed), got %1: %2").arg(status, o.error);
     } else {
-      const char *cause = signal == SIGKILL ? "closed" : "stopped answering";
-      if (o.saved || status != QLatin1String("Failed") || !o.error.contains(QLatin1String(cause)))
-        wrong = QStringLiteral("expected Failed (%1), got %2: %3").arg(QLatin1String(cause), status, o.error);
+      const QStringList note = {
+          QStringLiteral("The topic (%1) was left out: the office stopped answering while inserting it").arg(at)};
+      if (!o.saved || status != QLatin1String("Completed") || o.leftOut != note || !isWordDocument(manual))
+        wrong = QStringLiteral("expected Completed without %1, got %2: %3 %4")
+                    .arg(at, status, o.error, o.leftOut.join(QStringLiteral(" | ")));
     }
     if (!wrong.isEmpty()) {
       ++byChance;
@@ -281,7 +288,9 @@ int main(int argc, char **argv) {
               count / 10 + (count % 10 > 4), count / 10);
   std::printf("succeeded: %d\n", succeeded);
   std::printf("failed by chance: %d\n", byChance);
-  std::printf("failed with a correct reason: %d (killed %d, stopped %d)\n", correct, killed, stopped);
+  std::printf("disturbed and ended as they should: %d (killed %d: Failed, the office closed; stopped %d: saved "
+              "without the topic it stopped on)\n",
+              correct, killed, stopped);
   std::printf("time: %.0f s, %.1f s per compile\n", total.elapsed() / 1000.0, total.elapsed() / 1000.0 / count);
   std::printf("bench_soak: %s\n", byChance == 0 ? "goal met (no failure by chance)" : "goal NOT met");
   return byChance == 0 ? 0 : 1;

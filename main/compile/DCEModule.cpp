@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -127,11 +128,20 @@ constexpr word::BreakType kNextPage = word::BreakType::SectionNextPage;
 
 const QString kEnd = QStringLiteral("End");
 
-// The document whose insert was under way when the word processor went, for
-// the message; empty when it went at any other step.
+// The document whose insert was under way when the word processor went;
+// empty when it went at any other step.
 QString gGoneDuring;
 
+// Documents during whose insert the word processor went, with why, by path:
+// in this Build they are left out, their places left empty, so that it can
+// be built without them.
+QHash<QString, QString> gCostTheOffice;
+
 template <typename F> bool insertDocument(const QString &path, const QString &what, F &&f) {
+  if (const auto it = gCostTheOffice.constFind(path); it != gCostTheOffice.constEnd()) {
+    LastOutcome.leftOut << QStringLiteral("%1: %2").arg(what, *it);
+    return false;
+  }
   try {
     return attempt(what, std::forward<F>(f));
   } catch (const WordProcessorGone &) {
@@ -342,37 +352,69 @@ void Compile(const QStringList &files, const QString &outputName) {
       return false;
     }
   };
+  // The office that copies parts for the inserts is ended with the Build.
+  struct EndConverter {
+    ~EndConverter() { word::endPartConverter(); }
+  } endConverter;
+  gCostTheOffice.clear();
   if (!startWordProcessor())
     return;
-  // An office that crashes on its own is started afresh and the manual built
-  // again from the start, once. One closed, killed or stopped from outside
-  // ends the compile with that cause.
-  for (int attempt = 1;; ++attempt) {
+  // A word processor that goes while a document goes in is started afresh
+  // and the manual built again from the start. A crash may be the office's
+  // own: such a document is tried once more, and left out when the office
+  // crashes on it again. One that makes the office stop answering, or loses
+  // the connection to it, is left out at once. A crash at any other step
+  // starts it afresh once. An office closed or killed from outside ends the
+  // compile with that cause.
+  QSet<QString> crashedOnce;
+  bool crashedElsewhere = false;
+  const auto startAgain = [&] {
+    startOutcome();
+    status(QStringLiteral("Working..."));
+    setBar(0);
+    return startWordProcessor();
+  };
+  for (;;) {
     try {
       build(files, outputName);
       return;
     } catch (const WordProcessorGone &e) {
-      if (e.crashed() && attempt == 1) {
-        startOutcome();
-        status(QStringLiteral("Working..."));
-        setBar(0);
-        if (!startWordProcessor())
+      const QString inserting = std::exchange(gGoneDuring, QString());
+      const bool ownFault = e.crashed() || e.stoppedAnswering() || e.connectionLost();
+      if (!inserting.isEmpty() && ownFault && !gCostTheOffice.contains(inserting)) {
+        if (e.crashed() && !crashedOnce.contains(inserting)) {
+          crashedOnce.insert(inserting);
+        } else {
+          gCostTheOffice.insert(inserting, e.crashed() ? QStringLiteral("the office closed while inserting it")
+                                           : e.stoppedAnswering()
+                                               ? QStringLiteral("the office stopped answering while inserting it")
+                                               : QStringLiteral("the connection to the office was lost while "
+                                                                "inserting it"));
+        }
+        if (!startAgain())
           return;
         continue;
       }
-      const QString inserting = std::exchange(gGoneDuring, QString());
+      if (inserting.isEmpty() && e.crashed() && !crashedElsewhere) {
+        crashedElsewhere = true;
+        if (!startAgain())
+          return;
+        continue;
+      }
       if (e.connectionLost()) {
-        const QString when = inserting.isEmpty()
-                                 ? QStringLiteral("the manual was being built")
-                                 : QStringLiteral("%1 was being inserted").arg(QDir::toNativeSeparators(inserting));
-        fail(QStringLiteral("The connection to the word processor was lost while %1, so the word processor was ended "
-                            "and the manual was not built. Build again to start it afresh. (%2)")
-                 .arg(when, why(e)));
+        fail(QStringLiteral("The connection to the word processor was lost while the manual was being built, so "
+                            "the word processor was ended and the manual was not built. Build again to start it "
+                            "afresh. (%1)")
+                 .arg(why(e)));
         return;
       }
       fail(e.stoppedAnswering()
                ? QStringLiteral("The word processor stopped answering, so it was ended and the manual was not built. "
                                 "Build again to start it afresh. (%1)")
+                     .arg(why(e))
+           : crashedElsewhere && e.crashed()
+               ? QStringLiteral("The word processor closed twice while the manual was being built, so the manual "
+                                "was not built. (%1)")
                      .arg(why(e))
                : QStringLiteral("The word processor closed while the manual was being built, so the manual was not "
                                 "built. Build again to start it afresh. (%1)")

@@ -136,6 +136,7 @@ void DocumentData::forget() {
   headersAndFooters.reset();
   everyHeaderAndFooter.reset();
   knownBookmarks.reset();
+  comments.clear();
 }
 
 Reference<style::XStyle> DocumentData::pageStyle(const rtl::OUString &name) {

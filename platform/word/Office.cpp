@@ -404,10 +404,12 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
     f();
   } catch (const Error &) {
     throw;
-  } catch (const lang::DisposedException &e) {
+  } catch (const lang::DisposedException &) {
+    // Its text is the connection's own ("Binary URP bridge disposed during
+    // call at ..."): it tells the user nothing.
     if (s)
-      throw s->gone(what, qs(e.Message), true);
-    throw Error(what + QStringLiteral(": the office can no longer be reached (") + qs(e.Message) + ")");
+      throw s->gone(what, QString(), true);
+    throw Error(what + QStringLiteral(": the office can no longer be reached"));
   } catch (const uno::Exception &e) {
     QString detail = qs(e.Message).trimmed();
     // The office's messages end with the source position they came from.

@@ -42,7 +42,10 @@
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -134,59 +137,63 @@ bool recognisedDocument(const QString &path) {
          head.contains("office:mimetype=\"application/vnd.oasis.opendocument.text\"");
 }
 
-// Calls `visit(name, unpack)` for each member of a zip package (an Office
-// Open XML or OpenDocument file) in the order of its directory, until `visit`
-// returns true; unpack() gives the member's bytes, empty when they cannot be
-// read.
-template <typename Visit> void forEachZipMember(const QByteArray &zip, Visit visit) {
+// One member of a zip package (an Office Open XML or OpenDocument file), as
+// its central directory describes it.
+struct ZipEntry {
+  QByteArray name;
+  quint32 method = 0, packed = 0, size = 0, local = 0;
+};
+
+// The members of a zip package in the order of its directory.
+std::vector<ZipEntry> zipDirectory(const QByteArray &zip) {
   const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint32(quint8(zip[at]) | quint8(zip[at + 1]) << 8) : 0u; };
   const auto u32 = [&](qsizetype at) { return at + 4 <= zip.size() ? u16(at) | u16(at + 2) << 16 : 0u; };
+  std::vector<ZipEntry> entries;
   const qsizetype eocd = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
   if (eocd < 0)
-    return;
+    return entries;
   qsizetype at = u32(eocd + 16);
   for (quint32 n = u16(eocd + 10); n > 0 && at + 46 <= zip.size() && zip.mid(at, 4) == "PK\x01\x02"; --n) {
-    const quint32 method = u16(at + 10), packed = u32(at + 20), size = u32(at + 24);
-    const quint32 nameLength = u16(at + 28), local = u32(at + 42);
-    const auto unpack = [&]() -> QByteArray {
-      if (local + 30 > quint32(zip.size()) || size > 64u * 1024 * 1024)
-        return {};
-      const qsizetype data = qsizetype(local) + 30 + u16(local + 26) + u16(local + 28);
-      if (data + qsizetype(packed) > zip.size())
-        return {};
-      if (method == 0)
-        return zip.mid(data, packed);
-      if (method != 8)
-        return {};
-      QByteArray out(qsizetype(size), '\0');
-      z_stream z{};
-      if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return {};
-      z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
-      z.avail_in = packed;
-      z.next_out = reinterpret_cast<Bytef *>(out.data());
-      z.avail_out = size;
-      const int r = inflate(&z, Z_FINISH);
-      inflateEnd(&z);
-      return r == Z_STREAM_END ? out : QByteArray();
-    };
-    if (visit(zip.mid(at + 46, nameLength), unpack))
-      return;
+    const quint32 nameLength = u16(at + 28);
+    entries.push_back({zip.mid(at + 46, nameLength), u16(at + 10), u32(at + 20), u32(at + 24), u32(at + 42)});
     at += 46 + nameLength + u16(at + 30) + u16(at + 32);
   }
+  return entries;
+}
+
+// A member's bytes, empty when they cannot be read. Never more than the size
+// the directory gives.
+QByteArray unpack(const QByteArray &zip, const ZipEntry &e) {
+  const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint32(quint8(zip[at]) | quint8(zip[at + 1]) << 8) : 0u; };
+  if (qsizetype(e.local) + 30 > zip.size() || e.size > 64u * 1024 * 1024)
+    return {};
+  const qsizetype data = qsizetype(e.local) + 30 + u16(e.local + 26) + u16(e.local + 28);
+  if (data + qsizetype(e.packed) > zip.size())
+    return {};
+  if (e.method == 0)
+    return zip.mid(data, e.packed);
+  if (e.method != 8)
+    return {};
+  QByteArray out(qsizetype(e.size), '\0');
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+    return {};
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
+  z.avail_in = e.packed;
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = e.size;
+  const int r = inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+  return r == Z_STREAM_END ? out : QByteArray();
 }
 
 // The member `name` of a zip package, unpacked; empty when there is none or
 // it cannot be read.
 QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
-  QByteArray bytes;
-  forEachZipMember(zip, [&](const QByteArray &member, const auto &unpack) {
-    if (member != name)
-      return false;
-    bytes = unpack();
-    return true;
-  });
-  return bytes;
+  for (const ZipEntry &e : zipDirectory(zip))
+    if (e.name == name)
+      return unpack(zip, e);
+  return {};
 }
 
 } // namespace
@@ -196,40 +203,82 @@ QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
 // stops at the fault and, with the office on a display, asks its user on the
 // screen whether to go on loading, and waits; neither the insert nor a load
 // takes an answer from us for that question. So such a part is refused before
-// the office reads it. Every XML member is looked at, as the import reads
-// them all (styles, numbering, notes, headers and footers, relations).
+// the office reads it. What the import reads is looked at: the list of
+// content types, the package's relationships and, from them on, every XML
+// part that a part read refers to (the document, styles, numbering, notes,
+// comments, headers and footers) with its own relationships; members that
+// nothing refers to are not. What is unpacked has a budget: past it, the rest
+// is left to the office, under its time limit.
 QString brokenXmlIn(const QString &path) {
   constexpr qint64 kMostRead = 64 * 1024 * 1024;
+  constexpr qint64 kMostUnpacked = 24 * 1024 * 1024;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || !f.peek(4).startsWith("PK\x03\x04"))
     return QString();
   const QByteArray zip = f.readAll();
-  if (zipMember(zip, "[Content_Types].xml").isEmpty())
+  const std::vector<ZipEntry> entries = zipDirectory(zip);
+  QHash<QByteArray, const ZipEntry *> byName;
+  for (const ZipEntry &e : entries)
+    byName.insert(e.name, &e);
+  if (!byName.contains("[Content_Types].xml"))
     return QString(); // not an Office Open XML package
-  QString fault;
-  forEachZipMember(zip, [&](const QByteArray &member, const auto &unpack) {
-    const QByteArray lower = member.toLower();
-    if (!lower.endsWith(".xml") && !lower.endsWith(".rels"))
-      return false;
-    const QByteArray xml = unpack();
+  // The relationships of a part: "word/document.xml" has them in
+  // "word/_rels/document.xml.rels", the package in "_rels/.rels".
+  const auto relationshipsOf = [](const QByteArray &part) {
+    const qsizetype slash = part.lastIndexOf('/');
+    return part.left(slash + 1) + "_rels/" + part.mid(slash + 1) + ".rels";
+  };
+  QList<QByteArray> toRead = {"[Content_Types].xml", "_rels/.rels"};
+  QSet<QByteArray> queued(toRead.begin(), toRead.end());
+  qint64 budget = kMostUnpacked;
+  for (qsizetype next = 0; next < toRead.size(); ++next) {
+    const QByteArray member = toRead[next];
+    const ZipEntry *entry = byName.value(member);
+    if (!entry)
+      continue;
+    if (qint64(entry->size) > budget)
+      return QString(); // left to the office
+    budget -= entry->size;
+    const QByteArray xml = unpack(zip, *entry);
     if (xml.isEmpty())
-      return false;
+      continue;
+    // The folder the part's relationships' targets are relative to.
+    const bool relationships = member.endsWith(".rels");
+    QByteArray base;
+    if (relationships) {
+      base = member.left(member.lastIndexOf("_rels/"));
+    }
     // A name with an undeclared prefix stops the import too.
     QXmlStreamReader reader(xml);
-    while (!reader.atEnd())
-      reader.readNext();
+    while (!reader.atEnd()) {
+      if (reader.readNext() != QXmlStreamReader::StartElement || !relationships ||
+          reader.name() != QLatin1String("Relationship"))
+        continue;
+      const QXmlStreamAttributes a = reader.attributes();
+      if (a.value(QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+        continue;
+      const QByteArray target = a.value(QLatin1String("Target")).toUtf8();
+      QByteArray part = target.startsWith('/') ? target.mid(1) : base + target;
+      part = QDir::cleanPath(QString::fromUtf8(part)).toUtf8();
+      if (!part.toLower().endsWith(".xml"))
+        continue;
+      for (const QByteArray &m : {part, relationshipsOf(part)})
+        if (!queued.contains(m)) {
+          queued.insert(m);
+          toRead << m;
+        }
+    }
     if (!reader.hasError())
-      return false;
+      continue;
     QString why = reader.errorString();
     if (why.endsWith(QLatin1Char('.')))
       why.chop(1);
-    fault = QStringLiteral("its part %1 is not well-formed XML (line %2: %3)")
-                .arg(QString::fromUtf8(member))
-                .arg(reader.lineNumber())
-                .arg(why);
-    return true;
-  });
-  return fault;
+    return QStringLiteral("its part %1 is not well-formed XML (line %2: %3)")
+        .arg(QString::fromUtf8(member))
+        .arg(reader.lineNumber())
+        .arg(why);
+  }
+  return QString();
 }
 
 // How a part's sections go in, told by its own bytes. The office's insert of
@@ -267,6 +316,38 @@ PartSections partSections(const QString &path) {
   return starts == 1 ? PartSections::OneOwnStyle : lost(starts > 1);
 }
 
+bool compoundDocument(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && compoundFile(f.peek(8));
+}
+
+bool flatXmlDocument(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray head = f.peek(4096);
+  return (head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF<?xml")) && head.contains("<office:document");
+}
+
+void storeWord97AndClose(const Reference<lang::XComponent> &part, const QString &copy) {
+  struct CloseAtEnd {
+    Reference<lang::XComponent> part;
+    ~CloseAtEnd() {
+      try {
+        if (Reference<util::XCloseable> c(part, UNO_QUERY); c.is())
+          c->close(true);
+        else
+          part->dispose();
+      } catch (const uno::Exception &) {
+      }
+    }
+  } closeAtEnd{part};
+  const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
+                                        prop("Overwrite", Any(true))};
+  Reference<frame::XStorable>(part, UNO_QUERY_THROW)
+      ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
+}
+
 // A copy of the part at `path` as a Word 97 document in `folder`, made by the
 // office (with no macro run): its insert keeps every section's page style.
 // Empty when the office cannot make one; the part then goes in as it is.
@@ -280,23 +361,7 @@ QString word97Copy(Session &s, const QString &path, const QString &folder) {
     if (!part.is())
       return QString();
     markAsOurs(part);
-    struct CloseAtEnd {
-      Reference<lang::XComponent> part;
-      ~CloseAtEnd() {
-        try {
-          Reference<util::XCloseable> c(part, UNO_QUERY);
-          if (c.is())
-            c->close(true);
-          else
-            part->dispose();
-        } catch (const uno::Exception &) {
-        }
-      }
-    } closeAtEnd{part};
-    const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
-                                          prop("Overwrite", Any(true))};
-    Reference<frame::XStorable>(part, UNO_QUERY_THROW)
-        ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
+    storeWord97AndClose(part, copy);
   } catch (const lang::DisposedException &) {
     throw;
   } catch (const uno::Exception &) {
@@ -307,7 +372,8 @@ QString word97Copy(Session &s, const QString &path, const QString &folder) {
 
 // Refuses a part the office would not insert as the document it is: one of a
 // kind it does not know, and one that it would take only as plain text while
-// its name says a document or it holds bytes no text does (a damaged file).
+// its name says a document (a document cut short, say: the office cannot
+// open it as one) or it holds bytes no text does (a damaged file).
 // Taken as text, such bytes become characters that the office cannot pass
 // back through its connection: the next call that reads the text loses the
 // connection.
@@ -338,8 +404,7 @@ rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &wh
       p.Value >>= filter;
   const bool plainText = type == "generic_Text" || filter.startsWith("Text");
   if (plainText && namedAsDocument(fi))
-    throw Error(QStringLiteral("%1: the file is damaged: it is not a .%2 document (the office can read it only as "
-                               "plain text)")
+    throw Error(QStringLiteral("%1: the file is damaged: the office cannot open it as a .%2 document")
                     .arg(what, fi.suffix()));
   if (plainText && holdsBinary(fi.absoluteFilePath()))
     throw Error(QStringLiteral("%1: the file is damaged: it holds no readable text").arg(what));

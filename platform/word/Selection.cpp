@@ -706,14 +706,26 @@ QStringList Selection::insertFile(const QString &path) {
     throw Error(QStringLiteral("%1: the file is empty").arg(what));
   if (const QString fault = brokenXmlIn(fi.absoluteFilePath()); !fault.isEmpty())
     throw Error(QStringLiteral("%1: the file is damaged: %2").arg(what, fault));
+  // A part of any other kind than Word 97 goes in as a Word 97 copy, made
+  // by an office of its own (outside this office's time limit, which is not
+  // to end this office for that one's sake).
+  QString source = fi.absoluteFilePath();
+  bool copied = false;
+  if (!compoundDocument(source) && !flatXmlDocument(source)) {
+    const PartCopy copy = word97CopyOf(*s, source, what);
+    if (!copy.refused.isEmpty())
+      throw Error(QStringLiteral("%1: %2").arg(what, copy.refused));
+    copied = !copy.path.isEmpty();
+    if (copied)
+      source = copy.path;
+  }
   QStringList brought;
   guarded(s, what, [&] {
-    rtl::OUString filter = checkInsertable(*s, fi, what);
-    // A part whose sections the office's insert would drop goes in as a
-    // Word 97 copy of itself, whose insert keeps them.
-    QString source = fi.absoluteFilePath();
+    rtl::OUString filter = copied ? rtl::OUString() : checkInsertable(*s, fi, what);
+    // Without a copy from the other office, a part whose sections this
+    // office's insert would drop goes in as a Word 97 copy this office makes.
     std::optional<QTemporaryDir> scratch;
-    PartSections sections = partSections(source);
+    PartSections sections = copied ? PartSections::Word97 : partSections(source);
     if (sections == PartSections::Lost) {
       scratch.emplace();
       if (const QString copy = scratch->isValid() ? word97Copy(*s, source, scratch->path()) : QString();

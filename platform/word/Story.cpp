@@ -31,6 +31,7 @@
 #include <com/sun/star/text/XEndnotesSupplier.hpp>
 #include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
@@ -294,6 +295,74 @@ int replaceInText(const Reference<text::XText> &text, const QString &findText, c
   return count;
 }
 
+// The comments of a document: each one's field, its text and what it says.
+// The office's search does not reach them.
+std::vector<DocumentData::Comment> commentsOf(const DocumentData &d) {
+  std::vector<DocumentData::Comment> comments;
+  Reference<text::XTextFieldsSupplier> supplier(d.model, UNO_QUERY);
+  if (!supplier.is())
+    return comments;
+  Reference<container::XEnumeration> e = supplier->getTextFields()->createEnumeration();
+  while (e->hasMoreElements()) {
+    Reference<lang::XServiceInfo> info(e->nextElement(), UNO_QUERY);
+    if (!info.is() || !info->supportsService("com.sun.star.text.textfield.Annotation"))
+      continue;
+    DocumentData::Comment c{Reference<beans::XPropertySet>(info, UNO_QUERY), {}, {}};
+    if (!c.field.is())
+      continue;
+    rtl::OUString content;
+    c.field->getPropertyValue("Content") >>= content;
+    c.content = qs(content);
+    comments.push_back(c);
+  }
+  return comments;
+}
+
+// The comment's own text, where the office gives one.
+Reference<text::XText> commentText(DocumentData::Comment &c) {
+  if (!c.text.is()) {
+    try {
+      c.field->getPropertyValue("TextRange") >>= c.text;
+    } catch (const lang::DisposedException &) {
+      throw;
+    } catch (const uno::Exception &) {
+      // an office whose comments have no text of their own: their content
+    }
+  }
+  return c.text;
+}
+
+// Literal replace in the comments of a document. What they say is read once
+// for a run of replacements (as the headers' and footers' texts are).
+int replaceInComments(DocumentData &d, Session &s, const QString &findText, const QString &replacement,
+                      MatchCase matchCase) {
+  const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  if (d.commentsAtCall == 0 || d.commentsAtCall + 1 != s.calls)
+    d.comments = commentsOf(d);
+  d.commentsAtCall = 0;
+  int count = 0;
+  for (DocumentData::Comment &c : d.comments) {
+    if (!c.content.contains(findText, cs))
+      continue;
+    // The comment's own text keeps its formatting; where that text is a
+    // copy that the office does not write back, the content is replaced
+    // as a whole.
+    count += int(c.content.count(findText, cs));
+    if (const Reference<text::XText> t = commentText(c); t.is())
+      replaceInText(t, findText, replacement, matchCase);
+    rtl::OUString now;
+    c.field->getPropertyValue("Content") >>= now;
+    if (qs(now) == c.content) {
+      c.content.replace(findText, replacement, cs);
+      c.field->setPropertyValue("Content", Any(ou(c.content)));
+    } else {
+      c.content = qs(now);
+    }
+  }
+  d.commentsAtCall = s.calls;
+  return count;
+}
+
 } // namespace
 
 std::vector<Story> Document::stories() const {
@@ -339,6 +408,11 @@ std::vector<Story> Document::stories() const {
       }
       add(StoryType::TextFrame, texts);
     }
+    std::vector<Reference<text::XText>> comments;
+    for (DocumentData::Comment &c : commentsOf(*d_))
+      if (const Reference<text::XText> t = commentText(c); t.is())
+        comments.push_back(t);
+    add(StoryType::Comments, comments);
     for (const auto &[type, texts] : headersAndFooters(*d_))
       add(type, texts);
     return result;
@@ -408,6 +482,7 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
         }
       }
     }
+    count += replaceInComments(*d_, *s, findText, replacement, matchCase);
     std::erase_if(texts, [](const auto &e) { return !e.first.is(); });
     d_->replacedTexts = std::move(texts);
     d_->replacedTextsAtCall = s->calls;
@@ -442,7 +517,7 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
   return guardedValue<int>(s, QStringLiteral("Could not replace %1").arg(quoted(findText)), [&] {
     s->releaseLayoutOf(d_->model);
     int count = 0;
-    if (isHeaderFooter(d_->type)) {
+    if (isHeaderFooter(d_->type) || d_->type == StoryType::Comments) { // beyond the office's search
       for (const auto &t : d_->texts)
         count += replaceInText(t, findText, replacement, matchCase);
       return count;

@@ -90,9 +90,16 @@
 // its last one (for a part of one section, the whole part) takes the page
 // style of the place it goes into, so that what follows the part, and a break
 // placed behind it, goes on with the document's own. This holds for Word 97,
-// Word 2007, RTF and OpenDocument parts alike (a part of several sections
-// that is no Word 97 document goes in as a Word 97 copy that the office makes
-// of it, as only that insert keeps sections).
+// Word 2007, RTF and OpenDocument parts alike: a part that is no Word 97
+// document goes in as a Word 97 copy of it, as only that insert keeps its
+// sections, notes behind their own words and tracked changes. The copy is
+// made by a second office of ours, always headless, on its own pipe (the
+// compiling office's with "-parts" behind it) and its own profile (in
+// "part-converter" inside the compiling office's profile folder), so that no
+// question of it ever reaches the screen and its crash costs that copy alone
+// (the part is then refused, as damaged). Copies are kept in "part-copies"
+// inside the profile folder, one per version of a file, so a part is copied
+// once, not at every Build; endPartConverter() ends that office.
 // Selection::setVerticalAlignment() gives the section at the selection its own
 // copy of its page style (or pair, or first-page chain) with the alignment
 // set, so that only that section's pages change; saved as a Word document it
@@ -212,6 +219,7 @@ enum class StoryType {
   MainText = 1,
   Footnotes = 2,
   Endnotes = 3,
+  Comments = 4,
   TextFrame = 5,
   EvenPagesHeader = 6,
   PrimaryHeader = 7,
@@ -354,7 +362,7 @@ public:
   // The stories that exist in the document, main text first.
   std::vector<Story> stories() const;
   // Literal replace of every occurrence in every story: main text, tables,
-  // text frames, footnotes, endnotes, and the headers and footers of every
+  // text frames, footnotes, endnotes, comments, and the headers and footers of every
   // section (of the page styles in use and those they follow into). Returns
   // the number of replacements.
   int replaceAll(const QString &findText, const QString &replacement,
@@ -404,7 +412,8 @@ public:
   // password, when nothing could be inserted from it, and, with nothing
   // inserted, when it is damaged: of no kind the office knows, or one it
   // would take only as plain text while its name says a document (or it
-  // holds bytes no text does).
+  // holds bytes no text does), or when the office that copies it closed or
+  // stopped answering while reading it.
   QStringList insertFile(const QString &path);
   // Collapses the selection to its end or its start.
   void collapse(CollapseDirection direction = CollapseDirection::End);
@@ -485,6 +494,10 @@ struct SaveFaults {
   std::function<void(const QString &newFile)> beforeReplacing;
 };
 void setSaveFaults(const SaveFaults &faults);
+
+// Ends the office that makes Word 97 copies of parts for Selection::insertFile,
+// when one runs; the next insert that needs a copy starts it again.
+void endPartConverter();
 
 // Why `path` cannot be read as a document, as the end of a sentence about it
 // ("does not exist", "is a named pipe (FIFO), not a file", ...), or empty

@@ -208,6 +208,16 @@ struct DocumentData {
   // follows that one (any other call may have changed a text).
   std::vector<std::pair<Reference<css::uno::XInterface>, QString>> replacedTexts;
   std::uint64_t replacedTextsAtCall = 0;
+  // The comments (their fields and texts) and what each says, as the last
+  // replacement left them; good, like replacedTexts, only for a replacement
+  // that directly follows that one.
+  struct Comment {
+    Reference<css::beans::XPropertySet> field;
+    Reference<css::text::XText> text;
+    QString content;
+  };
+  std::vector<Comment> comments;
+  std::uint64_t commentsAtCall = 0;
 
   Session *live() const; // the session, checked to be connected and the document open
   Reference<css::text::XText> body() const;
@@ -336,6 +346,25 @@ enum class PartSections {
   OneOwnStyle, // one section whose first paragraph names a page style, which its insert brings
 };
 PartSections partSections(const QString &path);
+// Whether a part is a compound file: a Word 97 (or Word 6/95) document, which
+// the office's insert takes as it is.
+bool compoundDocument(const QString &path);
+// Whether a part is a flat OpenDocument file, which the office does not
+// insert (and so neither does this layer, copy or not).
+bool flatXmlDocument(const QString &path);
+// A Word 97 copy of a part of another kind, made by an office of its own
+// (see PartCopies.cpp): `path` the copy, or `refused` the reason, as the end
+// of a sentence, why the part cannot go in; both empty when no copy can be
+// made (no such office): the part then goes in as it is. `what` begins the
+// sentences said about the part.
+struct PartCopy {
+  QString path;
+  QString refused;
+};
+PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what);
+// Has the office write `part`, a document loaded for the moment, as a Word
+// 97 document to `copy`, and closes it unsaved however that ends.
+void storeWord97AndClose(const Reference<css::lang::XComponent> &part, const QString &copy);
 // A copy of the part at `path` as a Word 97 document in `folder`, made by the
 // office; empty when the office cannot make one.
 QString word97Copy(Session &s, const QString &path, const QString &folder);

@@ -356,15 +356,17 @@ TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
   const struct {
     bool stopped, lost;
     const char *says;
+    const char *at;
   } cases[] = {
-      {false, false, "closed while the manual was being built"},
-      {true, false, "stopped answering"},
-      // A lost connection names the document being inserted.
-      {false, true, "connection to the word processor was lost while /t/1.doc was being inserted"},
+      // Closed from outside: no document is to blame.
+      {false, false, "closed while the manual was being built", "insert /t/1.doc"},
+      {true, false, "stopped answering", "save /out/manual.doc"},
+      {false, true, "connection to the word processor was lost while the manual was being built",
+       "save /out/manual.doc"},
   };
   for (const auto &c : cases) {
     configure = [&c](RecordingDriver &d) {
-      d.goneAt = "insert /t/1.doc";
+      d.goneAt = c.at;
       d.goneStopped = c.stopped;
       d.goneLost = c.lost;
     };
@@ -373,7 +375,7 @@ TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
     install(2);
     tick({0, 1});
     compile();
-    EXPECT_EQ(log.last(), "insert /t/1.doc") << "nothing is asked of a word processor that has gone";
+    EXPECT_EQ(log.last(), QString::fromUtf8(c.at)) << "nothing is asked of a word processor that has gone";
     EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Failed"));
     EXPECT_FALSE(DCEModule::LastOutcome.saved);
     ASSERT_EQ(script.shown().size(), 1);
@@ -406,6 +408,58 @@ TEST_F(CompileEngineTest, ARestartAfterACrashReportsWhatWasLeftOutOnce) {
   EXPECT_TRUE(DCEModule::LastOutcome.leftOut.first().contains("/t/1.doc"));
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown().first().text.count("/t/1.doc"), 1) << script.shown().first().text.toStdString();
+}
+
+// A document during whose insert the word processor goes costs that document
+// alone: it is left out and named, the word processor started afresh and the
+// manual built again without it, and saved. A crash is given a second chance
+// (it may be the office's own); an office that stops answering, or whose
+// connection is lost, on a document is not tried with it again.
+TEST_F(CompileEngineTest, ADocumentThatEndsTheWordProcessorIsLeftOutAlone) {
+  const struct {
+    bool stopped, crashed, lost;
+    int goes; // how many word processors go on it
+    int factoryCalls;
+    const char *says;
+  } cases[] = {
+      {false, true, false, 1, 2, nullptr}, // once: built again with it
+      {false, true, false, 5, 3, "the office closed while inserting it"},
+      {true, false, false, 5, 2, "the office stopped answering while inserting it"},
+      {false, false, true, 5, 2, "the connection to the office was lost while inserting it"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.factoryCalls);
+    factoryCalls = 0;
+    configure = [this, &c](RecordingDriver &d) {
+      if (factoryCalls > c.goes)
+        return;
+      d.duringInsert = [this, &c] {
+        if (log.last() == "insert /t/2.doc")
+          throw WordProcessorGone(QStringLiteral("gone"), c.stopped, c.crashed, c.lost);
+      };
+    };
+    log.clear();
+    dialogs::clearShown();
+    install(3);
+    tick({0, 1, 2});
+    compile();
+    EXPECT_EQ(factoryCalls, c.factoryCalls);
+    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
+    EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    const QStringList lastBuild = log.mid(log.lastIndexOf("start"));
+    EXPECT_TRUE(lastBuild.contains("insert /t/1.doc"));
+    EXPECT_TRUE(lastBuild.contains("insert /t/3.doc"));
+    EXPECT_EQ(lastBuild.contains("insert /t/2.doc"), c.says == nullptr);
+    EXPECT_TRUE(lastBuild.contains("save /out/manual.doc"));
+    const QString notes = DCEModule::LastOutcome.leftOut.join('\n');
+    if (c.says) {
+      EXPECT_EQ(notes, QStringLiteral("The topic (/t/2.doc) was left out: %1").arg(QString::fromUtf8(c.says)));
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_FALSE(script.shown().first().text.contains("Build again")) << script.shown().first().text.toStdString();
+    } else {
+      EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+    }
+  }
 }
 
 // A lost connection names a document only when it was lost during that

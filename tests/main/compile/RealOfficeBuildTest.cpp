@@ -267,9 +267,10 @@ private:
   int &times_;
 };
 
-// An office that is killed or stops answering in the middle of a Build ends
-// it "Failed" with that cause, at once and within the time limit, with no
-// list of places said to be missing.
+// An office that is killed in the middle of a Build ends it "Failed" with
+// that cause, at once, with no list of places said to be missing; one that
+// stops answering while a topic goes in is ended within the time limit and
+// costs that topic alone: the manual is built again without it and saved.
 TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
   if (word::OfficeOptions::findProgram().isEmpty())
     GTEST_SKIP() << "LibreOffice (soffice) is not installed";
@@ -287,7 +288,7 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
   const struct {
     int signal;
     const char *cause;
-  } cases[] = {{SIGSTOP, "stopped answering"}, {SIGKILL, "closed"}};
+  } cases[] = {{SIGSTOP, "the office stopped answering while inserting it"}, {SIGKILL, "closed"}};
   for (const auto &c : cases) {
     int times = 1;
     DCEModule::setDriverFactory([&] {
@@ -305,13 +306,22 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
     DCEWindow &compiling = DCEWindow::instance();
     compiling.show();
     compiling.initDCEModule();
-    EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
-    EXPECT_FALSE(DCEModule::LastOutcome.saved);
-    EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String(c.cause)))
-        << DCEModule::LastOutcome.error.toStdString();
-    EXPECT_FALSE(DCEModule::LastOutcome.leftOut.join(' ').contains(QStringLiteral("missing")))
-        << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
-    EXPECT_FALSE(QFile::exists(manual));
+    if (c.signal == SIGSTOP) {
+      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Completed")) << DCEModule::LastOutcome.error.toStdString();
+      EXPECT_EQ(DCEModule::LastOutcome.leftOut,
+                QStringList{QStringLiteral("The topic (%1) was left out: %2")
+                                .arg(MainWindowViewModule::TopicData.paths.value(1), QLatin1String(c.cause))});
+      EXPECT_TRUE(QFile::exists(manual));
+      QFile::remove(manual);
+    } else {
+      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
+      EXPECT_FALSE(DCEModule::LastOutcome.saved);
+      EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String(c.cause)))
+          << DCEModule::LastOutcome.error.toStdString();
+      EXPECT_FALSE(DCEModule::LastOutcome.leftOut.join(' ').contains(QStringLiteral("missing")))
+          << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+      EXPECT_FALSE(QFile::exists(manual));
+    }
     EXPECT_TRUE(compiling.ReturnBtn->isVisible());
     compiling.CloseAndReturn(); // the office is gone: nothing to quit
   }
@@ -319,9 +329,10 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
   MainWindow::setProgramEnder(nullptr);
 }
 
-// An office that crashes in the middle of a Build (it aborts) is started
-// afresh and the manual built again; a second crash in the same Build ends it
-// "Failed".
+// An office that crashes while a topic goes in (it aborts) is started afresh
+// and the manual built again; when it crashes on that topic again, the topic
+// is left out and named, and the manual is built once more without it, with
+// the topics on either side of it, and saved.
 TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
   if (word::OfficeOptions::findProgram().isEmpty())
     GTEST_SKIP() << "LibreOffice (soffice) is not installed";
@@ -342,6 +353,7 @@ TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
                                                 times);
     });
     chooseTwoTopicsAlone(w);
+    w.Check[2]->click();
     const QString manual = out.filePath(QStringLiteral("crash-%1.doc").arg(crashes));
     w.OutputDocument->setText(manual);
 
@@ -357,10 +369,22 @@ TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
       EXPECT_TRUE(QFile::exists(manual));
       EXPECT_TRUE(officeStartedHere());
     } else {
-      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
-      EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String("closed")))
-          << DCEModule::LastOutcome.error.toStdString();
-      EXPECT_FALSE(QFile::exists(manual));
+      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Completed")) << DCEModule::LastOutcome.error.toStdString();
+      EXPECT_EQ(DCEModule::LastOutcome.leftOut,
+                QStringList{QStringLiteral("The topic (%1) was left out: the office closed while inserting it")
+                                .arg(MainWindowViewModule::TopicData.paths.value(1))});
+      ASSERT_TRUE(QFile::exists(manual));
+      // The topics on either side of it are in the manual, in order.
+      auto reader = word::Application::attachOrStart(options);
+      auto saved = reader->documents().open(manual, true);
+      const QString text = saved->text();
+      saved->close();
+      reader.reset();
+      const qsizetype one = text.indexOf(MainWindowViewModule::TopicData.names.value(0));
+      const qsizetype three = text.indexOf(MainWindowViewModule::TopicData.names.value(2));
+      EXPECT_GE(one, 0) << text.toStdString();
+      EXPECT_GT(three, one) << text.toStdString();
+      EXPECT_LT(text.indexOf(MainWindowViewModule::TopicData.names.value(1)), 0) << text.toStdString();
     }
     compiling.CloseAndReturn(); // quits the office the compile started, if any
   }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <zlib.h>
 
+#include "tests/platform/word/ShownWindows.h"
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/ProtectedDocument.h"
 
@@ -20,53 +21,36 @@ QByteArray randomBytes(int size, quint32 seed) {
   return bytes;
 }
 
-// A zip package of the given members, stored uncompressed.
-QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &members) {
-  QByteArray zip, directory;
-  const auto u16 = [](QByteArray &to, quint32 v) { to.append(char(v & 0xff)).append(char(v >> 8 & 0xff)); };
-  const auto u32 = [&](QByteArray &to, quint32 v) { u16(to, v & 0xffff), u16(to, v >> 16); };
-  for (const auto &[name, bytes] : members) {
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
-    const quint32 offset = quint32(zip.size());
-    zip += "PK\x03\x04";
-    u16(zip, 20), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0x21);
-    u32(zip, crc), u32(zip, quint32(bytes.size())), u32(zip, quint32(bytes.size()));
-    u16(zip, quint32(name.size())), u16(zip, 0);
-    zip += name + bytes;
-    directory += "PK\x01\x02";
-    u16(directory, 20), u16(directory, 20), u16(directory, 0), u16(directory, 0), u16(directory, 0), u16(directory, 0x21);
-    u32(directory, crc), u32(directory, quint32(bytes.size())), u32(directory, quint32(bytes.size()));
-    u16(directory, quint32(name.size())), u16(directory, 0), u16(directory, 0), u16(directory, 0), u16(directory, 0);
-    u32(directory, 0), u32(directory, offset);
-    directory += name;
-  }
-  const quint32 at = quint32(zip.size());
-  zip += directory + "PK\x05\x06";
-  u16(zip, 0), u16(zip, 0), u16(zip, quint32(members.size())), u16(zip, quint32(members.size()));
-  u32(zip, quint32(directory.size())), u32(zip, at), u16(zip, 0);
-  return zip;
-}
-
 // A Word 2007 document of two paragraphs, its main part's XML as given.
-QByteArray wordPackage(const QByteArray &body) {
-  return storedZip(
-      {{"[Content_Types].xml",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/word/document.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
-       {"_rels/.rels",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-        "Target=\"word/document.xml\"/></Relationships>"},
-       {"word/document.xml",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-            body + "</w:body></w:document>"}});
+// `extra` members are added as they are; `documentRels` are the main part's
+// relationships (none when empty).
+QByteArray wordPackage(const QByteArray &body, const QList<std::pair<QByteArray, QByteArray>> &extra = {},
+                       const QByteArray &documentRels = QByteArray(), bool deflated = false) {
+  QList<std::pair<QByteArray, QByteArray>> members = {
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/word/document.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+      {"_rels/.rels",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"word/document.xml\"/></Relationships>"},
+      {"word/document.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+           body + "</w:body></w:document>"}};
+  if (!documentRels.isEmpty())
+    members.append({"word/_rels/document.xml.rels",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                        documentRels + "</Relationships>"});
+  members += extra;
+  return storedZip(members, deflated);
 }
 
 // The message with which inserting `path` into `doc` is refused; a failure
@@ -107,6 +91,9 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
       {"compound.doc", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + randomBytes(20000, 25), "damaged"},
       {"package.docx", QByteArray("PK\x03\x04", 4) + randomBytes(20000, 26), "damaged"},
       {"flat.fodt", "<?xml version=\"1.0\"?>\n" + randomBytes(20000, 27), "damaged"},
+      // A document cut short: the office cannot open it at all.
+      {"cut.docx", wordPackage(QByteArray(4000, ' ') + "<w:p><w:r><w:t>Lost.</w:t></w:r></w:p>", {}, {}, true).left(300),
+       "damaged: the office cannot open it"},
       {"notes.txt", "A plain text part.\nIts second line.\n", ""},
   };
   for (const auto &c : cases) {
@@ -117,6 +104,7 @@ TEST(DamagedFiles, ADamagedPartIsRefusedWithNothingInserted) {
       const QString message = refusal(*doc, path);
       EXPECT_TRUE(message.contains(path)) << message.toStdString();
       EXPECT_TRUE(message.contains(QLatin1String(c.says))) << message.toStdString();
+      EXPECT_FALSE(message.contains(QLatin1String("plain text"))) << message.toStdString();
     } else {
       EXPECT_NO_THROW(doc->selection().insertFile(path));
       EXPECT_TRUE(doc->text().contains(QStringLiteral("Its second line."))) << doc->text().toStdString();
@@ -253,6 +241,68 @@ TEST(DamagedFiles, AWordPartWithBrokenXmlAsksTheUserNothing) {
   EXPECT_EQ(lines(doc->text()),
             (QStringList{QStringLiteral("Before"), QStringLiteral("A good part."), QStringLiteral("A good part.")}));
   doc->close();
+}
+
+// The check of a Word 2007 part's XML looks at what the office reads: a
+// broken member that nothing refers to (here 60 of them, a megabyte of
+// blanks each) is no fault and the part goes in; a broken part that the
+// document refers to (its styles) is named.
+TEST(DamagedFiles, OnlyTheXmlTheOfficeReadsIsChecked) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const QByteArray text = "<w:p><w:r><w:t>Read in full.</w:t></w:r></w:p>";
+  QList<std::pair<QByteArray, QByteArray>> unused;
+  for (int i = 0; i < 60; ++i)
+    unused.append({"customXml/item" + QByteArray::number(i) + ".xml", "<a>" + QByteArray(1 << 20, ' ')});
+  const QString spare = dir.filePath(QStringLiteral("unused.docx"));
+  writeFile(spare, wordPackage(text, unused, QByteArray(), true));
+  const QString styles = dir.filePath(QStringLiteral("styles.docx"));
+  writeFile(styles, wordPackage(text, {{"word/styles.xml", "<w:styles><w:style>"}},
+                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                                "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"));
+
+  auto doc = Office::instance().app().documents().add();
+  EXPECT_TRUE(refusal(*doc, styles).startsWith(
+      QStringLiteral("Could not insert %1: the file is damaged: its part word/styles.xml is not well-formed XML")
+          .arg(styles)));
+  doc->selection().insertFile(spare);
+  EXPECT_EQ(lines(doc->text()), QStringList{QStringLiteral("Read in full.")});
+  doc->close();
+}
+
+// A part whose fault lies past what the check unpacks (here at the end of 30
+// MB of blanks) is left to the office that copies parts: it cannot show the
+// question it asks about such a file, the part is refused as damaged, with
+// nothing inserted, well within the time limit, and the compiling office
+// goes on with the next part. (ctest runs this once more on a display.)
+TEST(DamagedFiles, APartTheOfficeWouldAskAboutIsRefusedWithNothingShown) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::OfficeOptions options = testOptions(QStringLiteral("asks2"), dir.filePath(QStringLiteral("profile")));
+  if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+    options.display = word::OfficeOptions::Display::Invisible;
+  options.callTimeoutMs = 60000; // a question on the screen would hold the insert
+  auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quit{app.get()};
+  const qint64 pid = app->processId();
+  const QString big = dir.filePath(QStringLiteral("big.docx"));
+  writeFile(big, wordPackage("<w:p><w:r><w:t>Before the fault.</w:t></w:r></w:p>" + QByteArray(30 << 20, ' ') +
+                                 "<w:p><w:r><w:t>cut</w:r>",
+                             {}, QByteArray(), true));
+  const QString good = dir.filePath(QStringLiteral("good.docx"));
+  writeFile(good, wordPackage("<w:p><w:r><w:t>A good part.</w:t></w:r></w:p>"));
+
+  auto doc = app->documents().add();
+  ShownWindowsWatch watch;
+  const QString message = refusal(*doc, big);
+  EXPECT_EQ(watch.stop(), QStringList()) << "a window was shown";
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Could not insert %1: the file is damaged").arg(big)))
+      << message.toStdString();
+  doc->selection().insertFile(good);
+  EXPECT_TRUE(running(pid));
+  EXPECT_EQ(lines(doc->text()), QStringList{QStringLiteral("A good part.")});
+  doc->close();
+  word::endPartConverter();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <zlib.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ public:
       EXPECT_NO_THROW(app_->quit());
     }
     app_.reset();
+    word::endPartConverter();
   }
 
 private:
@@ -154,6 +156,48 @@ inline QString convert(word::Application &app, const QString &dir, const QString
   doc->saveAs(target);
   doc->close();
   return target;
+}
+
+// A zip package of the given members, stored uncompressed or deflated.
+inline QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &members, bool deflated = false) {
+  QByteArray zip, directory;
+  const auto u16 = [](QByteArray &to, quint32 v) { to.append(char(v & 0xff)).append(char(v >> 8 & 0xff)); };
+  const auto u32 = [&](QByteArray &to, quint32 v) { u16(to, v & 0xffff), u16(to, v >> 16); };
+  for (const auto &[name, bytes] : members) {
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    QByteArray packed = bytes;
+    if (deflated) {
+      z_stream z{};
+      deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+      packed.resize(qsizetype(deflateBound(&z, uLong(bytes.size()))));
+      z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+      z.avail_in = uInt(bytes.size());
+      z.next_out = reinterpret_cast<Bytef *>(packed.data());
+      z.avail_out = uInt(packed.size());
+      deflate(&z, Z_FINISH);
+      packed.resize(qsizetype(z.total_out));
+      deflateEnd(&z);
+    }
+    const quint32 method = deflated ? 8 : 0;
+    const quint32 offset = quint32(zip.size());
+    zip += "PK\x03\x04";
+    u16(zip, 20), u16(zip, 0), u16(zip, method), u16(zip, 0), u16(zip, 0x21);
+    u32(zip, crc), u32(zip, quint32(packed.size())), u32(zip, quint32(bytes.size()));
+    u16(zip, quint32(name.size())), u16(zip, 0);
+    zip += name + packed;
+    directory += "PK\x01\x02";
+    u16(directory, 20), u16(directory, 20), u16(directory, 0), u16(directory, method), u16(directory, 0),
+        u16(directory, 0x21);
+    u32(directory, crc), u32(directory, quint32(packed.size())), u32(directory, quint32(bytes.size()));
+    u16(directory, quint32(name.size())), u16(directory, 0), u16(directory, 0), u16(directory, 0), u16(directory, 0);
+    u32(directory, 0), u32(directory, offset);
+    directory += name;
+  }
+  const quint32 at = quint32(zip.size());
+  zip += directory + "PK\x05\x06";
+  u16(zip, 0), u16(zip, 0), u16(zip, quint32(members.size())), u16(zip, quint32(members.size()));
+  u32(zip, quint32(directory.size())), u32(zip, at), u16(zip, 0);
+  return zip;
 }
 
 // Lines of a text, without empty ones.

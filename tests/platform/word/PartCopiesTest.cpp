@@ -1,0 +1,365 @@
+// Parts of other kinds than Word 97 go in as what they say: tracked changes
+// stay pending, notes stay behind their own words, a token in a comment is
+// replaced, and a part is copied again when its file changes.
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <csignal>
+
+#include "tests/platform/word/WordTestSupport.h"
+
+using namespace wordtest;
+
+namespace {
+
+// A flat ODF text with the namespaces of changes and comments.
+QByteArray fodtWithMeta(const QString &body) {
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+                        "<office:body><office:text>%1</office:text></office:body></office:document>\n")
+      .arg(body)
+      .toUtf8();
+}
+
+QString note(const QString &cls, const QString &id, const QString &text) {
+  return QStringLiteral("<text:note text:id=\"%1\" text:note-class=\"%2\"><text:note-citation>1</text:note-citation>"
+                        "<text:note-body><text:p>%3</text:p></text:note-body></text:note>")
+      .arg(id, cls, text);
+}
+
+// A topic whose paragraph ends each of `anchors` with a footnote, and the
+// last one with an endnote as well.
+QByteArray notesTopic(const QString &name, const QStringList &anchors) {
+  QString p = QStringLiteral("<text:p>%1 begins.").arg(name);
+  for (const QString &a : anchors)
+    p += QStringLiteral(" Words %1").arg(a) + note(QStringLiteral("footnote"), name + a, QStringLiteral("Note %1").arg(a));
+  p += QStringLiteral(" Last %1end").arg(name) +
+       note(QStringLiteral("endnote"), name + QStringLiteral("E"), QStringLiteral("Endnote of %1").arg(name));
+  return fodtWithMeta(p + QStringLiteral("</text:p>"));
+}
+
+// Each note of a flat ODF text as (the word in front of it, its text), in
+// document order.
+QList<std::pair<QString, QString>> notesIn(const QString &fodtPath) {
+  QFile f(fodtPath);
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  QXmlStreamReader r(&f);
+  QList<std::pair<QString, QString>> notes;
+  QString outside, inside;
+  int depth = 0; // inside a note body
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement() && r.name() == QLatin1String("note")) {
+      const QStringList words = outside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      notes.append({words.isEmpty() ? QString() : words.last(), QString()});
+      ++depth;
+      inside.clear();
+    } else if (r.isEndElement() && r.name() == QLatin1String("note")) {
+      --depth;
+      notes.last().second = inside.trimmed();
+    } else if (r.isStartElement() && r.name() == QLatin1String("note-citation")) {
+      r.readElementText();
+    } else if (r.isCharacters()) {
+      (depth > 0 ? inside : outside) += r.text();
+    } else if (r.isStartElement() && r.name() == QLatin1String("p") && depth == 0) {
+      outside += QLatin1Char(' ');
+    }
+  }
+  return notes;
+}
+
+QString readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The tracked changes of an OpenDocument topic stay pending in the manual,
+// each as it was: the deletion keeps its text, the insertion is marked.
+TEST(PartCopies, TrackedChangesOfAnOdtStayPending) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString info = QStringLiteral("<office:change-info><dc:creator>Reviewer</dc:creator>"
+                                      "<dc:date>2020-01-01T10:00:00</dc:date></office:change-info>");
+  const QString topic = convert(
+      app, dir.path(), QStringLiteral("changes"),
+      fodtWithMeta(QStringLiteral("<text:tracked-changes>"
+                                  "<text:changed-region text:id=\"c1\"><text:deletion>%1<text:p>struck words</text:p>"
+                                  "</text:deletion></text:changed-region>"
+                                  "<text:changed-region text:id=\"c2\"><text:insertion>%1</text:insertion>"
+                                  "</text:changed-region></text:tracked-changes>"
+                                  "<text:p>Kept <text:change text:change-id=\"c1\"/>and "
+                                  "<text:change-start text:change-id=\"c2\"/>added words"
+                                  "<text:change-end text:change-id=\"c2\"/> here.</text:p>")
+                       .arg(info)),
+      QStringLiteral("odt"));
+
+  auto doc = app.documents().add();
+  doc->selection().insertAfter(QStringLiteral("Before"));
+  doc->selection().collapse();
+  doc->selection().insertFile(topic);
+  const QString saved = dir.filePath(QStringLiteral("manual.fodt"));
+  doc->saveAs(saved);
+  doc->close();
+  const QString xml = readAll(saved);
+  EXPECT_EQ(xml.count(QStringLiteral("<text:changed-region")), 2) << xml.toStdString();
+  EXPECT_EQ(xml.count(QStringLiteral("<text:deletion>")), 1);
+  EXPECT_EQ(xml.count(QStringLiteral("<text:insertion>")), 1);
+  EXPECT_TRUE(xml.contains(QStringLiteral("struck words")));
+}
+
+// Word 2007 topics with footnotes and endnotes, one after the other and
+// after an OpenDocument topic with notes of its own: each note keeps its own
+// text behind its own words.
+TEST(PartCopies, NotesOfTopicsInARowStayBehindTheirWords) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString first = convert(app, dir.path(), QStringLiteral("first"),
+                                notesTopic(QStringLiteral("First"), {QStringLiteral("F1")}), QStringLiteral("odt"));
+  const QString a = convert(app, dir.path(), QStringLiteral("a"),
+                            notesTopic(QStringLiteral("TopicA"), {QStringLiteral("A1"), QStringLiteral("A2")}),
+                            QStringLiteral("docx"));
+  const QString b = convert(app, dir.path(), QStringLiteral("b"),
+                            notesTopic(QStringLiteral("TopicB"), {QStringLiteral("B1"), QStringLiteral("B2")}),
+                            QStringLiteral("docx"));
+
+  auto doc = app.documents().add();
+  for (const QString &part : {first, a, b}) {
+    doc->selection().insertFile(part);
+    doc->selection().collapse();
+    doc->selection().insertBreak(word::BreakType::SectionNextPage);
+  }
+  const QString saved = dir.filePath(QStringLiteral("manual.fodt"));
+  doc->saveAs(saved);
+  doc->close();
+  using Note = std::pair<QString, QString>;
+  const QList<Note> want = {
+      {"F1", "Note F1"},   {"Firstend", "Endnote of First"}, {"A1", "Note A1"}, {"A2", "Note A2"},
+      {"TopicAend", "Endnote of TopicA"}, {"B1", "Note B1"}, {"B2", "Note B2"}, {"TopicBend", "Endnote of TopicB"},
+  };
+  EXPECT_EQ(notesIn(saved), want);
+}
+
+// A token in a comment is replaced with the one in the text around it.
+TEST(PartCopies, ATokenInACommentIsReplaced) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString topic = convert(
+      app, dir.path(), QStringLiteral("commented"),
+      fodtWithMeta(QStringLiteral("<text:p>Visit &lt;!Site Name!&gt; today<office:annotation><dc:creator>Reviewer"
+                                  "</dc:creator><text:p>Is &lt;!Site Name!&gt; the right name?</text:p>"
+                                  "</office:annotation>.</text:p>")),
+      QStringLiteral("docx"));
+  auto doc = app.documents().add();
+  doc->selection().insertFile(topic);
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!Site Name!>"), QStringLiteral("Riverside")), 2);
+  QString comments;
+  for (const word::Story &story : doc->stories())
+    if (story.type() == word::StoryType::Comments)
+      comments += story.text();
+  EXPECT_EQ(comments, QStringLiteral("Is Riverside the right name?"));
+  EXPECT_EQ(lines(doc->text()), QStringList{QStringLiteral("Visit Riverside today.")});
+  doc->close();
+}
+
+// A part is copied once for each version of its file: the same file goes
+// in from its copy, a changed one is copied again.
+TEST(PartCopies, APartIsCopiedAgainOnlyWhenItsFileChanges) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString copies = Office::instance().profilePath() + QStringLiteral("/part-copies");
+  const QString topic = convert(app, dir.path(), QStringLiteral("topic"), fodt(para(QStringLiteral("First text."))),
+                                QStringLiteral("rtf"));
+  auto doc = app.documents().add();
+  const auto copiesMade = [&] { return QDir(copies).entryList({QStringLiteral("*.doc")}, QDir::Files).size(); };
+  const qsizetype before = copiesMade();
+  doc->selection().insertFile(topic);
+  doc->selection().collapse();
+  doc->selection().insertFile(topic);
+  doc->selection().collapse();
+  EXPECT_EQ(copiesMade(), before + 1);
+  const QString changed = convert(app, dir.path(), QStringLiteral("changed"),
+                                  fodt(para(QStringLiteral("Second text, longer."))), QStringLiteral("rtf"));
+  QFile::remove(topic);
+  ASSERT_TRUE(QFile::rename(changed, topic));
+  doc->selection().insertFile(topic);
+  EXPECT_EQ(copiesMade(), before + 2);
+  EXPECT_EQ(lines(doc->text()), (QStringList{QStringLiteral("First text."), QStringLiteral("First text."),
+                                             QStringLiteral("Second text, longer.")}));
+  doc->close();
+}
+
+// The process that listens on `pipe` with an office command line, or 0.
+qint64 officeOnPipe(const QString &pipe) {
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+    if (number && cmdline.open(QIODevice::ReadOnly) &&
+        cmdline.readAll().contains(QByteArray("pipe,name=") + pipe.toUtf8() + ';'))
+      return pid;
+  }
+  return 0;
+}
+
+// The office that copies parts is its own: when it goes (here it is killed
+// between two parts), the compiling office goes on and the next part that
+// needs a copy gets one from a new one.
+TEST(PartCopies, AnOfficeThatCopiesPartsAndWentIsStartedAfresh) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString one = convert(app, dir.path(), QStringLiteral("one"), fodt(para(QStringLiteral("Part one."))),
+                              QStringLiteral("docx"));
+  const QString two = convert(app, dir.path(), QStringLiteral("two"), fodt(para(QStringLiteral("Part two."))),
+                              QStringLiteral("odt"));
+  auto doc = app.documents().add();
+  doc->selection().insertFile(one);
+  doc->selection().collapse();
+  const qint64 copier = officeOnPipe(app.pipeName() + QStringLiteral("-parts"));
+  ASSERT_GT(copier, 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(copier), SIGKILL), 0);
+  doc->selection().insertFile(two);
+  EXPECT_EQ(lines(doc->text()), (QStringList{QStringLiteral("Part one."), QStringLiteral("Part two.")}));
+  EXPECT_GT(officeOnPipe(app.pipeName() + QStringLiteral("-parts")), 0);
+  doc->close();
+  word::endPartConverter();
+  // Its last process may take a moment to go.
+  for (int i = 0; i < 200 && officeOnPipe(app.pipeName() + QStringLiteral("-parts")) > 0; ++i)
+    QThread::msleep(50);
+  EXPECT_EQ(officeOnPipe(app.pipeName() + QStringLiteral("-parts")), 0) << "ended with the Build";
+}
+
+// A Word 2007 document of `body`, with footers ("footerN.xml" to their
+// text, each followed by the page number) that its sections refer to as
+// "rIdF<N-1>".
+QByteArray docxWithFooters(const QByteArray &body, const QStringList &footers) {
+  const QByteArray ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+                     "Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+                     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>";
+  QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  QList<std::pair<QByteArray, QByteArray>> members;
+  for (qsizetype i = 0; i < footers.size(); ++i) {
+    const QByteArray name = "footer" + QByteArray::number(i + 1) + ".xml";
+    types += "<Override PartName=\"/word/" + name +
+             "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+    rels += "<Relationship Id=\"rIdF" + QByteArray::number(i) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"" + name +
+            "\"/>";
+    members.append({"word/" + name,
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:ftr " + ns + "><w:p><w:r><w:t xml:space=\"preserve\">" +
+                        footers[i].toUtf8() +
+                        " </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE "
+                        "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r>"
+                        "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p></w:ftr>"});
+  }
+  members.prepend({"word/_rels/document.xml.rels", rels + "</Relationships>"});
+  members.prepend({"word/document.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + ns + "><w:body>" + body +
+                       "</w:body></w:document>"});
+  members.prepend({"_rels/.rels",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                   "Target=\"word/document.xml\"/></Relationships>"});
+  members.prepend({"[Content_Types].xml", types + "</Types>"});
+  return storedZip(members, true);
+}
+
+QByteArray wPara(const QString &text, bool pageBreakAfter = false) {
+  return "<w:p><w:r><w:t>" + text.toUtf8() + "</w:t></w:r>" +
+         (pageBreakAfter ? QByteArray("<w:r><w:br w:type=\"page\"/></w:r>") : QByteArray()) + "</w:p>";
+}
+
+// A paragraph that ends a section whose pages have the footers given.
+QByteArray wSectionEnd(const QString &text, const QByteArray &footerRefs, bool titlePage = false) {
+  return "<w:p><w:pPr><w:sectPr>" + footerRefs +
+         "<w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>" +
+         (titlePage ? QByteArray("<w:titlePg/>") : QByteArray()) + "</w:sectPr></w:pPr><w:r><w:t>" + text.toUtf8() +
+         "</w:t></w:r></w:p>";
+}
+
+// What each page of a document shows, as another office lays it out and
+// prints it: words separated by single spaces.
+QStringList printedPages(const QString &document, const QString &scratch) {
+  QProcess office;
+  office.start(word::OfficeOptions::findProgram(),
+               {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                QStringLiteral("pdf"), QStringLiteral("--outdir"), scratch, document});
+  office.waitForFinished(180000);
+  const QString pdf = scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  text.waitForFinished(60000);
+  QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+  for (QString &p : pages)
+    p = p.simplified();
+  while (!pages.isEmpty() && pages.last().isEmpty())
+    pages.removeLast();
+  return pages;
+}
+
+// Sections a Word 2007 topic keeps in the manual number their pages on from
+// the pages before them, and one with a first page of its own shows its
+// first-page footer on its first page alone, gaining no page: read back page
+// by page as another office prints the saved manual.
+TEST(PartCopies, KeptSectionsNumberAndFaceTheirPagesAsTheTopicSays) {
+  REQUIRE_OFFICE();
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  QTemporaryDir dir;
+  const QString prior = dir.filePath(QStringLiteral("prior.docx"));
+  writeFile(prior, docxWithFooters(wPara(QStringLiteral("Prior page 1"), true) + wPara(QStringLiteral("Prior page 2")),
+                                   {}));
+  QByteArray kept = wSectionEnd(QStringLiteral("Intro"), "<w:footerReference w:type=\"default\" r:id=\"rIdF0\"/>");
+  for (int k = 1; k < 4; ++k)
+    kept += wPara(QStringLiteral("Kept page %1").arg(k), true);
+  kept += wSectionEnd(QStringLiteral("Kept page 4"), "<w:footerReference w:type=\"default\" r:id=\"rIdF1\"/>") +
+          wPara(QStringLiteral("Outro"));
+  const QString keptPath = dir.filePath(QStringLiteral("kept.docx"));
+  writeFile(keptPath, docxWithFooters(kept, {QStringLiteral("Intro footer"), QStringLiteral("Kept footer")}));
+  QByteArray titled;
+  for (int k = 1; k < 3; ++k)
+    titled += wPara(QStringLiteral("Titled page %1").arg(k), true);
+  titled += wSectionEnd(QStringLiteral("Titled page 3"),
+                        "<w:footerReference w:type=\"default\" r:id=\"rIdF0\"/>"
+                        "<w:footerReference w:type=\"first\" r:id=\"rIdF1\"/>",
+                        true) +
+            wPara(QStringLiteral("Outro two"));
+  const QString titledPath = dir.filePath(QStringLiteral("titled.docx"));
+  writeFile(titledPath, docxWithFooters(titled, {QStringLiteral("Titled footer"), QStringLiteral("First footer")}));
+
+  auto doc = Office::instance().app().documents().add();
+  for (const QString &part : {prior, keptPath, titledPath}) {
+    doc->selection().insertFile(part);
+    doc->selection().collapse();
+    doc->selection().insertBreak(word::BreakType::SectionNextPage);
+  }
+  const QString manual = dir.filePath(QStringLiteral("manual.doc"));
+  doc->saveAs(manual);
+  doc->close();
+  EXPECT_EQ(printedPages(manual, dir.path()),
+            (QStringList{"Prior page 1", "Prior page 2", "Intro Intro footer 3", "Kept page 1 Kept footer 4",
+                         "Kept page 2 Kept footer 5", "Kept page 3 Kept footer 6", "Kept page 4 Kept footer 7", "Outro",
+                         "Titled page 1 First footer 9", "Titled page 2 Titled footer 10",
+                         "Titled page 3 Titled footer 11", "Outro two"}));
+}
+
+} // namespace

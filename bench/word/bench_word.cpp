@@ -41,6 +41,7 @@
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include "bench/support/Documents.h"
 #include "platform/word/Word.h"
 
 using namespace css;
@@ -50,6 +51,11 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 namespace {
+
+using bench::convert;
+using bench::fodt;
+using bench::place;
+using bench::smartField;
 
 constexpr int kSmartFields = 5;
 constexpr int kDistinctTopics = 20; // topic files, used over and over
@@ -101,38 +107,6 @@ beans::PropertyValue prop(const char *name, const Any &value) {
   p.Name = rtl::OUString::createFromAscii(name);
   p.Value = value;
   return p;
-}
-
-QString smartField(int i) { return QStringLiteral("<!Field%1!>").arg(i); }
-
-QByteArray fodt(const QString &body, const QString &header = QString()) {
-  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-                        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-                        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-                        "<office:master-styles><style:master-page style:name=\"Standard\">%2</style:master-page>"
-                        "</office:master-styles><office:body><office:text>%1</office:text></office:body>"
-                        "</office:document>\n")
-      .arg(body, header.isEmpty() ? QString() : QStringLiteral("<style:header><text:p>%1</text:p></style:header>").arg(header))
-      .toUtf8();
-}
-
-QString place(const QString &name) { return QStringLiteral("<text:bookmark text:name=\"%1\"/>").arg(name); }
-
-QString convert(word::Application &app, const QString &dir, const QString &name, const QByteArray &text,
-                const QString &ext) {
-  const QString src = dir + QLatin1Char('/') + name + QStringLiteral(".fodt");
-  const QString dst = dir + QLatin1Char('/') + name + QLatin1Char('.') + ext;
-  QFile f(src);
-  if (!f.open(QIODevice::WriteOnly))
-    throw word::Error(QStringLiteral("cannot write ") + src);
-  f.write(text);
-  f.close();
-  auto doc = app.documents().open(src, true);
-  doc->saveAs(dst);
-  doc->close();
-  return dst;
 }
 
 struct Fixture {

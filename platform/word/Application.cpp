@@ -63,11 +63,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace css;
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 
 namespace word {

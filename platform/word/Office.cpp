@@ -60,10 +60,6 @@ extern char **environ;
 #define TOVU_OFFICE_PROGRAM_DIR "/usr/lib/libreoffice/program"
 #endif
 
-using namespace css;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace word {
 

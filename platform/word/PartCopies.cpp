@@ -12,6 +12,7 @@
 // is the reason a version could not be copied, unless the cause may pass
 // (the office stopped answering).
 #include "platform/word/WordPrivate.h"
+#include "platform/word/Containers.h"
 
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -31,10 +32,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace css;
-using css::uno::Any;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace word {
 namespace detail {
@@ -210,7 +207,7 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
     try {
       convert(*s, path, partial, what);
       QFile f(partial);
-      if (!f.open(QIODevice::ReadOnly) || !f.peek(8).startsWith("\xD0\xCF\x11\xE0")) {
+      if (!f.open(QIODevice::ReadOnly) || !isCompoundFile(f.peek(8))) {
         QFile::remove(partial);
         return {};
       }

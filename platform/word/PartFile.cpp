@@ -6,6 +6,7 @@
 // the office as little as they can: handles are kept in DocumentData, and
 // what can be worked out here is not asked for.
 #include "platform/word/WordPrivate.h"
+#include "platform/word/Containers.h"
 
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -52,13 +53,7 @@
 
 #include <set>
 
-#include <zlib.h>
 
-using namespace css;
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace word {
 namespace detail {
@@ -81,11 +76,6 @@ bool holdsBinary(const QString &path) {
   return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
 }
 
-// Whether a file is a compound file (a Word 97 or Word 6/95 document).
-bool compoundFile(const QByteArray &bytes) {
-  return bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
-}
-
 // Whether a file is, by its own bytes, a word-processor document of a kind the
 // office reads as such: a Word 97 document (its compound file holds a
 // "WordDocument" stream, and a stream begins with the Word mark), an
@@ -100,7 +90,7 @@ bool recognisedDocument(const QString &path) {
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || f.size() < 64)
     return false;
   const QByteArray bytes = f.readAll();
-  if (compoundFile(bytes)) {
+  if (isCompoundFile(bytes)) {
     static const QByteArray stream = [] {
       QByteArray name;
       for (char c : QByteArrayLiteral("WordDocument"))
@@ -110,8 +100,8 @@ bool recognisedDocument(const QString &path) {
     }();
     if (!bytes.contains(stream))
       return false;
-    const int shift = quint8(bytes[0x1E]) | quint8(bytes[0x1F]) << 8;
-    if (shift != 9 && shift != 12)
+    const int shift = compoundSectorShift(bytes);
+    if (shift == 0)
       return false;
     // A stream begins a sector of the file, or one of 64 bytes in it when
     // the stream is small; Word 97 and later mark theirs 0xA5EC, Word 6 and
@@ -126,74 +116,14 @@ bool recognisedDocument(const QString &path) {
     // cut short has none.
     if (bytes.indexOf(QByteArrayLiteral("PK\x05\x06"), std::max<qsizetype>(0, bytes.size() - 65536 - 22)) < 0)
       return false;
-    const auto word16 = [&](int at) { return int(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8); };
-    return bytes.mid(30, 8) == "mimetype" && word16(26) == 8 &&
-           bytes.mid(38 + word16(28), 39) == "application/vnd.oasis.opendocument.text";
+    return bytes.mid(30, 8) == "mimetype" && le16(bytes, 26) == 8 &&
+           bytes.mid(38 + le16(bytes, 28), 39) == "application/vnd.oasis.opendocument.text";
   }
   if (bytes.startsWith("{\\rtf"))
     return true;
   const QByteArray head = bytes.left(4096);
   return (head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF<?xml")) && head.contains("<office:document") &&
          head.contains("office:mimetype=\"application/vnd.oasis.opendocument.text\"");
-}
-
-// One member of a zip package (an Office Open XML or OpenDocument file), as
-// its central directory describes it.
-struct ZipEntry {
-  QByteArray name;
-  quint32 method = 0, packed = 0, size = 0, local = 0;
-};
-
-// The members of a zip package in the order of its directory.
-std::vector<ZipEntry> zipDirectory(const QByteArray &zip) {
-  const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint32(quint8(zip[at]) | quint8(zip[at + 1]) << 8) : 0u; };
-  const auto u32 = [&](qsizetype at) { return at + 4 <= zip.size() ? u16(at) | u16(at + 2) << 16 : 0u; };
-  std::vector<ZipEntry> entries;
-  const qsizetype eocd = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
-  if (eocd < 0)
-    return entries;
-  qsizetype at = u32(eocd + 16);
-  for (quint32 n = u16(eocd + 10); n > 0 && at + 46 <= zip.size() && zip.mid(at, 4) == "PK\x01\x02"; --n) {
-    const quint32 nameLength = u16(at + 28);
-    entries.push_back({zip.mid(at + 46, nameLength), u16(at + 10), u32(at + 20), u32(at + 24), u32(at + 42)});
-    at += 46 + nameLength + u16(at + 30) + u16(at + 32);
-  }
-  return entries;
-}
-
-// A member's bytes, empty when they cannot be read. Never more than the size
-// the directory gives.
-QByteArray unpack(const QByteArray &zip, const ZipEntry &e) {
-  const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint32(quint8(zip[at]) | quint8(zip[at + 1]) << 8) : 0u; };
-  if (qsizetype(e.local) + 30 > zip.size() || e.size > 64u * 1024 * 1024)
-    return {};
-  const qsizetype data = qsizetype(e.local) + 30 + u16(e.local + 26) + u16(e.local + 28);
-  if (data + qsizetype(e.packed) > zip.size())
-    return {};
-  if (e.method == 0)
-    return zip.mid(data, e.packed);
-  if (e.method != 8)
-    return {};
-  QByteArray out(qsizetype(e.size), '\0');
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-    return {};
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + data));
-  z.avail_in = e.packed;
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = e.size;
-  const int r = inflate(&z, Z_FINISH);
-  inflateEnd(&z);
-  return r == Z_STREAM_END ? out : QByteArray();
-}
-
-// The member `name` of a zip package, unpacked; empty when there is none or
-// it cannot be read.
-QByteArray zipMember(const QByteArray &zip, const QByteArray &name) {
-  for (const ZipEntry &e : zipDirectory(zip))
-    if (e.name == name)
-      return unpack(zip, e);
-  return {};
 }
 
 } // namespace
@@ -293,7 +223,7 @@ PartSections partSections(const QString &path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead)
     return PartSections::One;
-  if (compoundFile(f.peek(8)))
+  if (isCompoundFile(f.peek(8)))
     return PartSections::Word97;
   const QByteArray bytes = f.readAll();
   const auto lost = [](bool more) { return more ? PartSections::Lost : PartSections::One; };
@@ -318,7 +248,7 @@ PartSections partSections(const QString &path) {
 
 bool compoundDocument(const QString &path) {
   QFile f(path);
-  return f.open(QIODevice::ReadOnly) && compoundFile(f.peek(8));
+  return f.open(QIODevice::ReadOnly) && isCompoundFile(f.peek(8));
 }
 
 bool flatXmlDocument(const QString &path) {

@@ -15,8 +15,6 @@
 
 namespace word::detail {
 
-using css::uno::Any;
-using css::uno::UNO_QUERY;
 
 // Called by the office, on a thread of the connection.
 struct Questions::Handler : cppu::WeakImplHelper1<css::task::XInteractionHandler> {

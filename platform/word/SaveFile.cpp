@@ -3,6 +3,7 @@
 // replace (platform/files), makes sure the new file is whole, and only then
 // puts it in place.
 #include "platform/word/WordPrivate.h"
+#include "platform/word/Containers.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
@@ -24,7 +25,6 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace css;
 
 namespace word {
 
@@ -144,15 +144,10 @@ QString formatProblem(const QByteArray &bytes, const rtl::OUString &filter) {
   if (f.startsWith(QStringLiteral("MS Word 97"))) {
     // A compound file: its header, and every sector its allocation table
     // and its directory begin in lies inside the file and is not all zeros.
-    if (!bytes.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")) || bytes.size() < 512)
+    if (!isCompoundFile(bytes) || bytes.size() < 512)
       return QStringLiteral("it is not a Word document");
-    const auto u16 = [&](int at) { return quint16(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8); };
-    const auto u32 = [&](qint64 at) {
-      return quint32(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8 | uchar(bytes[at + 2]) << 16 |
-                     quint32(uchar(bytes[at + 3])) << 24);
-    };
-    const int shift = u16(30);
-    if (shift != 9 && shift != 12)
+    const int shift = compoundSectorShift(bytes);
+    if (shift == 0)
       return QStringLiteral("its structure is damaged");
     const qint64 sector = qint64(1) << shift;
     const auto sectorIsWhole = [&](quint32 n) {
@@ -162,13 +157,13 @@ QString formatProblem(const QByteArray &bytes, const rtl::OUString &filter) {
       const QByteArray data = QByteArray::fromRawData(bytes.constData() + at, sector);
       return data.count('\0') != sector;
     };
-    const quint32 fatSectors = u32(44);
+    const quint32 fatSectors = le32(bytes, 44);
     if (fatSectors == 0)
       return QStringLiteral("its structure is damaged");
     for (quint32 i = 0; i < std::min<quint32>(fatSectors, 109); ++i)
-      if (!sectorIsWhole(u32(76 + 4 * i)))
+      if (!sectorIsWhole(le32(bytes, 76 + 4 * i)))
         return QStringLiteral("parts of it were never written");
-    if (!sectorIsWhole(u32(48)))
+    if (!sectorIsWhole(le32(bytes, 48)))
       return QStringLiteral("parts of it were never written");
     return QString();
   }
@@ -177,15 +172,11 @@ QString formatProblem(const QByteArray &bytes, const rtl::OUString &filter) {
     // whole inside it.
     if (!bytes.startsWith("PK\x03\x04"))
       return QStringLiteral("it is not a zip archive");
-    const qsizetype end = bytes.lastIndexOf("PK\x05\x06");
-    if (end < 0 || end + 22 > bytes.size())
+    const ZipEnd end = zipEnd(bytes);
+    if (end.at < 0)
       return QStringLiteral("it ends before its table of contents");
-    const auto u32 = [&](qsizetype at) {
-      return quint32(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8 | uchar(bytes[at + 2]) << 16 |
-                     quint32(uchar(bytes[at + 3])) << 24);
-    };
-    const qint64 size = u32(end + 12), offset = u32(end + 16);
-    if (offset + size > end || !QByteArray::fromRawData(bytes.constData() + offset, 4).startsWith("PK\x01\x02"))
+    const qint64 size = end.size, offset = end.offset;
+    if (offset + size > end.at || !QByteArray::fromRawData(bytes.constData() + offset, 4).startsWith("PK\x01\x02"))
       return QStringLiteral("its table of contents is damaged");
     return QString();
   }

@@ -50,11 +50,6 @@
 
 #include <zlib.h>
 
-using namespace css;
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace word {
 namespace detail {

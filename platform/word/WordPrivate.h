@@ -373,3 +373,10 @@ QString word97Copy(Session &s, const QString &path, const QString &folder);
 rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &what);
 
 } // namespace word::detail
+
+// The layer's own files name UNO's types and helpers short.
+using namespace css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;

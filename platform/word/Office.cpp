@@ -404,7 +404,7 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
     // Its text is the connection's own ("Binary URP bridge disposed during
     // call at ..."): it tells the user nothing.
     if (s)
-      throw s->gone(what, QString(), true);
+      throw s->gone(what, true);
     throw Error(what + QStringLiteral(": the office can no longer be reached"));
   } catch (const uno::Exception &e) {
     QString detail = qs(e.Message).trimmed();
@@ -412,8 +412,11 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
     const int at = detail.indexOf(QStringLiteral(" at ./"));
     if (at > 0)
       detail.truncate(at);
+    // An office that has gone failed the call for that alone: what the
+    // connection said of it is its own (a bridge disposed during a call), no
+    // cause for the user.
     if (s && (s->stoppedAnswering->load() || processGone(s->listenerPid)))
-      throw s->gone(what, detail);
+      throw s->gone(what);
     throw Error(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
   }
 }
@@ -422,7 +425,7 @@ static int waitExit(pid_t pid, int timeoutMs);
 static std::map<QString, pid_t> &startedOffices();
 static void removeOfficeFolder(pid_t pid);
 
-OfficeGone Session::gone(const QString &what, const QString &detail, bool connectionLost) {
+OfficeGone Session::gone(const QString &what, bool connectionLost) {
   bool ended = false; // ended here, its connection lost while it ran on
   if (goneReason.isEmpty() && pid > 0) {
     // An office this program started and that has gone is collected (one
@@ -464,8 +467,7 @@ OfficeGone Session::gone(const QString &what, const QString &detail, bool connec
     else if (ended)
       goneReason = QStringLiteral("the connection to the office was lost, so the office was ended");
     else
-      goneReason = detail.isEmpty() ? QStringLiteral("the office has closed")
-                                    : QStringLiteral("the office has closed (%1)").arg(detail);
+      goneReason = QStringLiteral("the office has closed");
   }
   connected = false;
   lost = lost || ended;

@@ -125,7 +125,7 @@ struct Session : std::enable_shared_from_this<Session> {
   void ensureConnected() const;
   // Marks the office gone and gives the error that says so. A lost
   // connection to an office of ours that is still running ends that office.
-  OfficeGone gone(const QString &what, const QString &detail = QString(), bool connectionLost = false);
+  OfficeGone gone(const QString &what, bool connectionLost = false);
   void markAllClosed();
   void releaseLayoutOf(const Reference<css::frame::XModel> &model);
   // Drops every reference into the office that a handle still holds. A new

@@ -310,7 +310,8 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
       EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Completed")) << DCEModule::LastOutcome.error.toStdString();
       EXPECT_EQ(DCEModule::LastOutcome.leftOut,
                 QStringList{QStringLiteral("The topic (%1) was left out: %2")
-                                .arg(MainWindowViewModule::TopicData.paths.value(1), QLatin1String(c.cause))});
+                                .arg(MainWindowViewModule::TopicData.paths.value(1), QLatin1String(c.cause))})
+          << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
       EXPECT_TRUE(QFile::exists(manual));
       QFile::remove(manual);
     } else {

@@ -101,17 +101,7 @@ int main(int argc, char **argv) {
   makerOptions.profileDir = maker.path();
 
   std::unique_ptr<word::Application> app;
-  struct QuitAtExit {
-    std::unique_ptr<word::Application> &app;
-    ~QuitAtExit() {
-      try {
-        if (app && app->isConnected())
-          app->quit();
-      } catch (const word::Error &e) {
-        std::fprintf(stderr, "bench_mixed: %s\n", qPrintable(e.message()));
-      }
-    }
-  } quitAtExit{app};
+  bench::QuitAtExit quitAtExit{app, "bench_mixed"};
   try {
     // The topics are written by an office of their own, so that the
     // compiling one has read none of them.

@@ -1,8 +1,12 @@
 #pragma once
-// Documents the benchmarks build their fixtures from: a flat OpenDocument
-// text, written and then saved by the office in the kind a benchmark needs.
+// What the office benchmarks share: the documents they build their fixtures
+// from (a flat OpenDocument text, written and then saved by the office in the
+// kind a benchmark needs), and the end of the office they started.
 #include <QFile>
 #include <QString>
+
+#include <cstdio>
+#include <memory>
 
 #include "platform/word/Word.h"
 
@@ -46,5 +50,19 @@ inline QString convert(word::Application &app, const QString &dir, const QString
   doc->close();
   return dst;
 }
+
+// Quits the office of `app` however a benchmark's run ends.
+struct QuitAtExit {
+  std::unique_ptr<word::Application> &app;
+  const char *program;
+  ~QuitAtExit() {
+    try {
+      if (app && app->isConnected())
+        app->quit();
+    } catch (const word::Error &e) {
+      std::fprintf(stderr, "%s: %s\n", program, qPrintable(e.message()));
+    }
+  }
+};
 
 } // namespace bench

@@ -252,17 +252,7 @@ int main(int argc, char **argv) {
 
   std::unique_ptr<word::Application> app;
   // An office this program started is ended however the run ends.
-  struct QuitAtExit {
-    std::unique_ptr<word::Application> &app;
-    ~QuitAtExit() {
-      try {
-        if (app && app->isConnected())
-          app->quit();
-      } catch (const word::Error &e) {
-        std::fprintf(stderr, "bench_word: %s\n", qPrintable(e.message()));
-      }
-    }
-  } quitAtExit{app};
+  bench::QuitAtExit quitAtExit{app, "bench_word"};
   try {
     app = word::Application::attachOrStart(options);
     const Fixture f = makeFixture(*app, dir.path());

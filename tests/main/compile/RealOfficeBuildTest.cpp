@@ -31,6 +31,7 @@
 #include "platform/word/Word.h"
 #include "tests/support/EnvironmentAs.h"
 #include "tests/support/Files.h"
+#include "tests/support/SignalledOffice.h"
 #include "tests/support/TestOffice.h"
 #include "tests/support/TempRegistry.h"
 
@@ -248,7 +249,9 @@ TEST(RealOfficeBuild, AnotherOpenDocumentIsLeftAlone) {
 namespace {
 
 // Signals the office when the topic `at` is about to go in, as long as
-// `times` is above 0 (counted down by every driver of the compile).
+// `times` is above 0 (counted down by every driver of the compile). The
+// insert begins once the signal has taken hold, so that the office is gone
+// or stopped from that insert's first call on.
 class SignallingDriver : public OfficeDriver {
 public:
   SignallingDriver(const word::OfficeOptions &o, QString at, int signal, int &times)
@@ -256,7 +259,7 @@ public:
   QStringList insertFile(const QString &path) override {
     if (path == at_ && application() && times_ > 0) {
       --times_;
-      ::kill(-static_cast<pid_t>(application()->processId()), signal_);
+      signalOfficeAndWait(static_cast<pid_t>(application()->processId()), signal_);
     }
     return OfficeDriver::insertFile(path);
   }

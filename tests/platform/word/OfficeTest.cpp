@@ -2,6 +2,7 @@
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/EndsWithParent.h"
 #include "tests/support/EnvironmentAs.h"
+#include "tests/support/SignalledOffice.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -253,7 +254,7 @@ TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
     auto doc = app->documents().add();
     if (when == AfterAPause)
       QThread::msleep(3000); // no call for a while
-    ::kill(-static_cast<pid_t>(pid), SIGSTOP);
+    signalOfficeAndWait(static_cast<pid_t>(pid), SIGSTOP);
     const Rescue rescue(pid, options.callTimeoutMs);
     if (when != Attaching) {
       QElapsedTimer timer;

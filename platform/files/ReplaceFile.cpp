@@ -1,4 +1,5 @@
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/Process.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -63,22 +64,11 @@ const QString &boot() {
   return b;
 }
 
-// When the process `pid` started, in clock ticks since the machine started
-// (the 22nd field of its stat line), which tells it from a later process
-// given the same number; nothing when it does not run.
+// When the process `pid` started, which tells it from a later process given
+// the same number; nothing when it does not run.
 std::optional<quint64> startOf(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  const QByteArray line = f.readAll();
-  // The program's name, in brackets, may hold anything: count after it.
-  const qsizetype close = line.lastIndexOf(')');
-  if (close < 0)
-    return std::nullopt;
-  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-  bool ok = false;
-  const quint64 start = fields.size() > 19 ? fields[19].toULongLong(&ok) : 0;
-  return ok ? std::optional<quint64>(start) : std::nullopt;
+  const auto stat = processStat(pid);
+  return stat ? std::optional<quint64>(stat->start) : std::nullopt;
 }
 
 const QRegularExpression &leftoverName() {

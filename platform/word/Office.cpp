@@ -2,6 +2,7 @@
 // one of ours that answers late), each office's temporary folder, the UNO
 // bridge to it, and ending it cleanly.
 #include "platform/word/WordPrivate.h"
+#include "platform/files/Process.h"
 
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
@@ -186,16 +187,8 @@ uno::Sequence<uno::Any> propertyValues(const Reference<beans::XMultiPropertySet>
 // ---------------------------------------------------------------- processes
 
 QByteArray processStartTime(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray stat = f.read(1024);
-  const int close = stat.lastIndexOf(')');
-  if (close < 0)
-    return {};
-  // Field 22, counted from the state (field 3) behind the name.
-  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-  return fields.size() > 19 ? fields[19] : QByteArray();
+  const auto stat = files::processStat(pid);
+  return stat ? QByteArray::number(stat->start) : QByteArray();
 }
 
 // Whether an office process on this machine runs on the profile `url` (an
@@ -234,15 +227,8 @@ namespace {
 
 // Whether a process is stopped (by a signal or a tracer).
 bool processStopped(pid_t pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray stat = f.read(512);
-  const int close = stat.lastIndexOf(')');
-  if (close < 0 || close + 2 >= stat.size())
-    return false;
-  const char state = stat[close + 2];
-  return state == 'T' || state == 't';
+  const auto stat = files::processStat(pid);
+  return stat && (stat->state == 'T' || stat->state == 't');
 }
 
 // One thread for the whole program watches the call under way, if any.
@@ -382,12 +368,8 @@ static bool processGone(qint64 pid) {
     return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0)
     return errno == ESRCH;
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray stat = f.read(512);
-  const int close = stat.lastIndexOf(')');
-  return close > 0 && close + 2 < stat.size() && stat[close + 2] == 'Z';
+  const auto stat = files::processStat(pid);
+  return stat && stat->state == 'Z';
 }
 
 void guarded(Session *s, const QString &what, const std::function<void()> &f) {

@@ -2,6 +2,7 @@
 // the work of another program in the same office, one left by a program
 // that was killed, an office let go of that ends, and a start that cannot
 // work saying why at once.
+#include "platform/files/Process.h"
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/EnvironmentAs.h"
 #include "tests/support/OtherOfficeProgram.h"
@@ -171,8 +172,8 @@ static void putMarkedDocument(const QString &pipe, const QString &text, qint64 p
 }
 
 static QByteArray startTimeOf(qint64 pid) {
-  const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-  return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
+  const auto stat = files::processStat(pid);
+  return stat ? QByteArray::number(stat->start) : QByteArray();
 }
 
 // A mark whose process id now belongs to another process (one that started

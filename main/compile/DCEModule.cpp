@@ -381,10 +381,10 @@ void Compile(const QStringList &files, const QString &outputName) {
     } catch (const WordProcessorGone &e) {
       const QString inserting = std::exchange(gGoneDuring, QString());
       if (e.stoppedFromOutside()) {
+        // Said whole: the step it was found at is not to blame.
         fail(QStringLiteral("The word processor was stopped from outside while the manual was being built (by a "
                             "signal, a debugger or a frozen control group), so it was ended and the manual was not "
-                            "built. Build again to start it afresh. (%1)")
-                 .arg(why(e)));
+                            "built. Build again to start it afresh."));
         return;
       }
       const bool ownFault = e.crashed() || e.stoppedAnswering() || e.connectionLost();

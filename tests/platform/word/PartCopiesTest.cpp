@@ -321,10 +321,10 @@ TEST(PartCopies, AUsedCopyIsKeptAndAnUnusedOnePruned) {
   const QString check = copy.chopped(4) + QStringLiteral(".check");
   for (const QString &f : {copy, check})
     setTimes(f, now.addDays(-59));
+  const QDateTime beforeUse = QDateTime::currentDateTime().addSecs(-1);
   EXPECT_EQ(inserted(part), QStringLiteral("Used every day."));
-  EXPECT_GE(QFileInfo(copy).lastModified().secsTo(now), -5);
-  EXPECT_LE(QFileInfo(copy).lastModified().secsTo(now), 5) << "renewed by its use";
-  EXPECT_LE(QFileInfo(check).lastModified().secsTo(now), 5);
+  EXPECT_GE(QFileInfo(copy).lastModified(), beforeUse) << "renewed by its use";
+  EXPECT_GE(QFileInfo(check).lastModified(), beforeUse);
 
   const struct {
     const char *name;

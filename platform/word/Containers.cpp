@@ -165,9 +165,7 @@ qsizetype rtfGroupEnd(const QByteArray &bytes) {
       }
       if (j < bytes.size() && bytes[j] == ' ')
         ++j;
-      if (n > bytes.size() - j)
-        return -1; // the data runs past the end
-      i = j + n - 1;
+      i = j + n - 1; // data that runs past the end ends the loop: the group stays open
     }
   }
   return -1;

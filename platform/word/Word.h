@@ -190,7 +190,8 @@ struct OfficeOptions {
   int quitTimeoutMs = 60000;   // how long an ending office may take to exit
   // How long one call may wait for the office's answer (attaching included).
   // An office of ours that does not answer in that time, or that is found
-  // stopped for stoppedLimitMs, is ended and the call throws OfficeGone.
+  // stopped for stoppedLimitMs, is ended and the call throws OfficeGone
+  // (stoppedAnswering() for the first, stoppedFromOutside() for the second).
   int callTimeoutMs = 120000;
   int stoppedLimitMs = 3000;
   // The room left in a folder, in bytes, as a start asks it of the folder

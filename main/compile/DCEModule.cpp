@@ -364,8 +364,8 @@ void Compile(const QStringList &files, const QString &outputName) {
   // own: such a document is tried once more, and left out when the office
   // crashes on it again. One that makes the office stop answering, or loses
   // the connection to it, is left out at once. A crash at any other step
-  // starts it afresh once. An office closed or killed from outside ends the
-  // compile with that cause.
+  // starts it afresh once. An office closed, killed or stopped from outside
+  // ends the compile with that cause: no document is blamed for it.
   QSet<QString> crashedOnce;
   bool crashedElsewhere = false;
   const auto startAgain = [&] {
@@ -380,6 +380,13 @@ void Compile(const QStringList &files, const QString &outputName) {
       return;
     } catch (const WordProcessorGone &e) {
       const QString inserting = std::exchange(gGoneDuring, QString());
+      if (e.stoppedFromOutside()) {
+        // Said whole: the step it was found at is not to blame.
+        fail(QStringLiteral("The word processor was stopped from outside while the manual was being built (by a "
+                            "signal, a debugger or a frozen control group), so it was ended and the manual was not "
+                            "built. Build again to start it afresh."));
+        return;
+      }
       const bool ownFault = e.crashed() || e.stoppedAnswering() || e.connectionLost();
       if (!inserting.isEmpty() && ownFault && !gCostTheOffice.contains(inserting)) {
         if (e.crashed() && !crashedOnce.contains(inserting)) {

@@ -19,10 +19,15 @@
 // with it in this compile.
 class WordProcessorGone : public std::runtime_error {
 public:
-  WordProcessorGone(const QString &message, bool stoppedAnswering, bool crashed = false, bool connectionLost = false)
+  WordProcessorGone(const QString &message, bool stoppedAnswering, bool crashed = false, bool connectionLost = false,
+                    bool stoppedFromOutside = false)
       : std::runtime_error(message.toStdString()), stoppedAnswering_(stoppedAnswering), crashed_(crashed),
-        connectionLost_(connectionLost) {}
+        connectionLost_(connectionLost), stoppedFromOutside_(stoppedFromOutside) {}
+  // A call to it went past its time limit, and it was ended for that.
   bool stoppedAnswering() const { return stoppedAnswering_; }
+  // It was found stopped from outside (a signal, a debugger, a frozen
+  // control group) and ended: no step of the compile is to blame.
+  bool stoppedFromOutside() const { return stoppedFromOutside_; }
   // It ended by a fault of its own, not from outside.
   bool crashed() const { return crashed_; }
   // The connection to it was lost while it ran on, and it was ended for that.
@@ -32,6 +37,7 @@ private:
   bool stoppedAnswering_;
   bool crashed_;
   bool connectionLost_;
+  bool stoppedFromOutside_;
 };
 
 // The word processor, as the engine uses it. Every operation throws

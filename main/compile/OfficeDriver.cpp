@@ -13,7 +13,7 @@ template <typename F> auto call(F &&f) -> decltype(f()) {
   try {
     return f();
   } catch (const word::OfficeGone &e) {
-    throw WordProcessorGone(e.message(), e.stoppedAnswering(), e.crashed(), e.connectionLost());
+    throw WordProcessorGone(e.message(), e.stoppedAnswering(), e.crashed(), e.connectionLost(), e.stoppedFromOutside());
   }
 }
 

@@ -225,10 +225,35 @@ bool officeRunsOn(const QString &url) { return !officesOn(url).empty(); }
 
 namespace {
 
-// Whether a process is stopped (by a signal or a tracer).
+// Whether the control group of a process is frozen: its freezer state (a
+// first-version hierarchy) or its events (the unified one) say so.
+bool groupFrozen(pid_t pid) {
+  QFile groups(QStringLiteral("/proc/%1/cgroup").arg(pid));
+  if (!groups.open(QIODevice::ReadOnly))
+    return false;
+  for (const QByteArray &line : groups.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(':');
+    if (fields.size() < 3)
+      continue;
+    const QString path = QString::fromLocal8Bit(fields.mid(2).join(':'));
+    if (fields[0] == "0" && fields[1].isEmpty()) {
+      QFile events(QStringLiteral("/sys/fs/cgroup") + path + QStringLiteral("/cgroup.events"));
+      if (events.open(QIODevice::ReadOnly) && events.readAll().contains("\nfrozen 1"))
+        return true;
+    } else if (fields[1].split(',').contains("freezer")) {
+      QFile state(QStringLiteral("/sys/fs/cgroup/freezer") + path + QStringLiteral("/freezer.state"));
+      if (state.open(QIODevice::ReadOnly) && state.readAll().trimmed() == "FROZEN")
+        return true;
+    }
+  }
+  return false;
+}
+
+// Whether a process is stopped from outside: by a signal, a tracer or a
+// frozen control group.
 bool processStopped(pid_t pid) {
   const auto stat = files::processStat(pid);
-  return stat && (stat->state == 'T' || stat->state == 't');
+  return stat && (stat->state == 'T' || stat->state == 't' || groupFrozen(pid));
 }
 
 // One thread for the whole program watches the call under way, if any.
@@ -254,6 +279,7 @@ public:
     toEnd_ = s->pid > 0 ? -static_cast<pid_t>(s->pid) : static_cast<pid_t>(s->listenerPid);
     connection_ = s->connection;
     fired_ = s->stoppedAnswering;
+    foundStopped_ = s->foundStopped;
     if (!thread_.joinable())
       thread_ = std::thread([this] { run(); });
     else if (asleep_)
@@ -273,6 +299,7 @@ public:
     armed_ = false;
     connection_.clear();
     fired_.reset();
+    foundStopped_.reset();
   }
 
 private:
@@ -310,13 +337,17 @@ private:
       if (now < deadline_ && !stoppedTooLong)
         continue;
       // The office does not answer: end it (a stopped process is ended too),
-      // and close the connection, so that the waiting call returns.
+      // and close the connection, so that the waiting call returns. One
+      // found stopped is said to be so, whichever limit came first: no call
+      // of its own kept it.
       armed_ = false;
-      const pid_t toEnd = toEnd_;
+      const pid_t toEnd = toEnd_, watched = watched_;
       Reference<connection::XConnection> connection = connection_;
-      std::shared_ptr<std::atomic<bool>> fired = fired_;
+      std::shared_ptr<std::atomic<bool>> fired = fired_, foundStopped = foundStopped_;
       connection_.clear();
       lock.unlock();
+      if (foundStopped && (stopped || (watched > 0 && processStopped(watched))))
+        foundStopped->store(true);
       if (fired)
         fired->store(true);
       if (toEnd != 0)
@@ -342,7 +373,7 @@ private:
   int stoppedLimitMs_ = 3000;
   pid_t watched_ = 0, toEnd_ = 0;
   Reference<connection::XConnection> connection_;
-  std::shared_ptr<std::atomic<bool>> fired_;
+  std::shared_ptr<std::atomic<bool>> fired_, foundStopped_;
 };
 
 thread_local int callDepth = 0;
@@ -444,7 +475,10 @@ OfficeGone Session::gone(const QString &what, bool connectionLost) {
     }
   }
   if (goneReason.isEmpty()) {
-    if (stoppedAnswering->load())
+    if (foundStopped->load())
+      goneReason = QStringLiteral("the office was found stopped from outside (by a signal, a debugger or a frozen "
+                                  "control group) and was ended");
+    else if (stoppedAnswering->load())
       goneReason = QStringLiteral("the office stopped answering and was ended");
     else if (ended)
       goneReason = QStringLiteral("the connection to the office was lost, so the office was ended");
@@ -453,7 +487,8 @@ OfficeGone Session::gone(const QString &what, bool connectionLost) {
   }
   connected = false;
   lost = lost || ended;
-  return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load(), crashed, lost);
+  return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load() && !foundStopped->load(),
+                    crashed, lost, foundStopped->load());
 }
 
 // ---------------------------------------------------------------- the local UNO side
@@ -870,6 +905,14 @@ static void removeOfficeFolder(pid_t pid) {
     return;
   QDir(it->second).removeRecursively();
   officeFolders().erase(it);
+}
+
+QString fullTemporaryFolder(const OfficeOptions &options, qint64 pid) {
+  const auto it = officeFolders().find(static_cast<pid_t>(pid));
+  if (it == officeFolders().end())
+    return QString();
+  const qint64 room = roomIn(options, it->second);
+  return room >= 0 && room < kTemporaryRoom ? it->second : QString();
 }
 
 // Removes the temporary folders of our offices that have gone.

@@ -128,7 +128,8 @@ bool recognisedDocument(const QString &path) {
 
 } // namespace
 
-// What in a Word 2007 package is not well-formed XML, empty when nothing is
+// What in a Word 2007 package is not well-formed XML, or damaged (a member
+// cut short, a table of contents that is not whole), empty when nothing is
 // (or the file is no such package). The office's import of such a package
 // stops at the fault and, with the office on a display, asks its user on the
 // screen whether to go on loading, and waits; neither the insert nor a load
@@ -146,7 +147,10 @@ QString brokenXmlIn(const QString &path) {
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead || !f.peek(4).startsWith("PK\x03\x04"))
     return QString();
   const QByteArray zip = f.readAll();
-  const std::vector<ZipEntry> entries = zipDirectory(zip);
+  bool directoryDamaged = false;
+  const std::vector<ZipEntry> entries = zipDirectory(zip, &directoryDamaged);
+  if (directoryDamaged)
+    return QStringLiteral("the package's table of contents is damaged");
   QHash<QByteArray, const ZipEntry *> byName;
   for (const ZipEntry &e : entries)
     byName.insert(e.name, &e);
@@ -169,7 +173,11 @@ QString brokenXmlIn(const QString &path) {
     if (qint64(entry->size) > budget)
       return QString(); // left to the office
     budget -= entry->size;
-    const QByteArray xml = unpack(zip, *entry);
+    const Unpacked unpacked = unpackMember(zip, *entry);
+    if (unpacked.status == Unpacked::Damaged)
+      return QStringLiteral("its part %1 is cut short or does not match the package's table of contents")
+          .arg(QString::fromUtf8(member));
+    const QByteArray &xml = unpacked.bytes;
     if (xml.isEmpty())
       continue;
     // The folder the part's relationships' targets are relative to.
@@ -259,7 +267,31 @@ bool flatXmlDocument(const QString &path) {
   return (head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF<?xml")) && head.contains("<office:document");
 }
 
-void storeWord97AndClose(const Reference<lang::XComponent> &part, const QString &copy) {
+void makeWord97Copy(Session &s, const QString &path, const QString &copy, const rtl::OUString &filter) {
+  Questions questions;
+  std::vector<beans::PropertyValue> load = {
+      prop("Hidden", Any(true)), prop("ReadOnly", Any(true)),
+      prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE)),
+      prop("InteractionHandler", questions.handler())};
+  if (!filter.isEmpty())
+    load.push_back(prop("FilterName", Any(filter)));
+  Reference<lang::XComponent> part;
+  try {
+    part = s.desktop->loadComponentFromURL(fileUrl(path), "_blank", 0,
+                                           uno::Sequence<beans::PropertyValue>(load.data(), sal_Int32(load.size())));
+  } catch (const lang::DisposedException &) {
+    throw;
+  } catch (const uno::Exception &) {
+  }
+  if (questions.askedForPassword())
+    throw NotReadable(QStringLiteral("the file is protected by a password"));
+  if (!part.is()) {
+    if (questions.couldNotRead())
+      throw NotReadable(QStringLiteral("the office could not read the file"), true);
+    throw NotReadable(questions.askedAnything()
+                          ? QStringLiteral("the file is damaged: the office cannot open it without asking about it")
+                          : QStringLiteral("the file is damaged: the office cannot open it"));
+  }
   struct CloseAtEnd {
     Reference<lang::XComponent> part;
     ~CloseAtEnd() {
@@ -272,32 +304,20 @@ void storeWord97AndClose(const Reference<lang::XComponent> &part, const QString 
       }
     }
   } closeAtEnd{part};
-  const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
-                                        prop("Overwrite", Any(true))};
-  Reference<frame::XStorable>(part, UNO_QUERY_THROW)
-      ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
-}
-
-// A copy of the part at `path` as a Word 97 document in `folder`, made by the
-// office (with no macro run): its insert keeps every section's page style.
-// Empty when the office cannot make one; the part then goes in as it is.
-QString word97Copy(Session &s, const QString &path, const QString &folder) {
-  const QString copy = folder + QStringLiteral("/part.doc");
   try {
-    const beans::PropertyValue load[] = {prop("Hidden", Any(true)), prop("ReadOnly", Any(true)),
-                                         prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE))};
-    Reference<lang::XComponent> part = s.desktop->loadComponentFromURL(fileUrl(path), "_blank", 0,
-                                                                       uno::Sequence<beans::PropertyValue>(load, 3));
-    if (!part.is())
-      return QString();
     markAsOurs(part);
-    storeWord97AndClose(part, copy);
+    const beans::PropertyValue store[] = {prop("FilterName", Any(rtl::OUString("MS Word 97"))),
+                                          prop("Overwrite", Any(true))};
+    Reference<frame::XStorable>(part, UNO_QUERY_THROW)
+        ->storeToURL(fileUrl(copy), uno::Sequence<beans::PropertyValue>(store, 2));
   } catch (const lang::DisposedException &) {
     throw;
-  } catch (const uno::Exception &) {
-    return QString();
+  } catch (const uno::Exception &e) {
+    throw NotWritten(qs(e.Message).trimmed());
   }
-  return QFileInfo::exists(copy) ? copy : QString();
+  QFile written(copy);
+  if (!written.open(QIODevice::ReadOnly) || !isCompoundFile(written.read(8)))
+    throw NotWritten(QStringLiteral("what the office wrote is no Word 97 document"));
 }
 
 // Refuses a part the office would not insert as the document it is: one of a

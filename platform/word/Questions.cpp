@@ -8,6 +8,7 @@
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/task/XInteractionRequest.hpp>
+#include <com/sun/star/ucb/InteractiveIOException.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/implbase1.hxx>
 
@@ -18,11 +19,14 @@ namespace word::detail {
 
 // Called by the office, on a thread of the connection.
 struct Questions::Handler : cppu::WeakImplHelper1<css::task::XInteractionHandler> {
-  std::atomic<bool> password{false};
+  std::atomic<bool> password{false}, asked{false}, reading{false};
 
   void SAL_CALL handle(const Reference<css::task::XInteractionRequest> &request) override {
+    asked = true;
     if (request->getRequest().isExtractableTo(cppu::UnoType<css::task::PasswordRequest>::get()))
       password = true;
+    if (request->getRequest().isExtractableTo(cppu::UnoType<css::ucb::InteractiveIOException>::get()))
+      reading = true;
     const auto continuations = request->getContinuations();
     for (const auto &c : continuations)
       if (Reference<css::task::XInteractionAbort>(c, UNO_QUERY).is()) {
@@ -45,6 +49,8 @@ Any Questions::handler() const {
 }
 
 bool Questions::askedForPassword() const { return impl_->password.load(); }
+bool Questions::askedAnything() const { return impl_->asked.load(); }
+bool Questions::couldNotRead() const { return impl_->reading.load(); }
 
 bool protectedByPassword(Session &s, const QString &path) {
   Questions questions;

@@ -175,38 +175,16 @@ QString formatProblem(const QByteArray &bytes, const rtl::OUString &filter) {
     const ZipEnd end = zipEnd(bytes);
     if (end.at < 0)
       return QStringLiteral("it ends before its table of contents");
-    const qint64 size = end.size, offset = end.offset;
-    if (offset + size > end.at || !QByteArray::fromRawData(bytes.constData() + offset, 4).startsWith("PK\x01\x02"))
+    if (!zipDirectoryFits(bytes, end))
       return QStringLiteral("its table of contents is damaged");
     return QString();
   }
   if (f == QLatin1String("Rich Text Format")) {
     // Its outermost group closes at its end: a file cut anywhere leaves a
-    // group open. Escaped braces and binary data (\binN) are no groups.
+    // group open.
     if (!bytes.startsWith("{\\rtf"))
       return QStringLiteral("it is not a whole RTF document");
-    qint64 depth = 0, closedAt = -1;
-    for (qsizetype i = 0; i < bytes.size() && closedAt < 0; ++i) {
-      const char c = bytes[i];
-      if (c == '{') {
-        ++depth;
-      } else if (c == '}') {
-        if (--depth == 0)
-          closedAt = i;
-      } else if (c == '\\' && i + 1 < bytes.size()) {
-        if (bytes.mid(i + 1, 3) == "bin") {
-          qsizetype j = i + 4;
-          qint64 n = 0;
-          while (j < bytes.size() && std::isdigit(uchar(bytes[j])))
-            n = n * 10 + (bytes[j++] - '0');
-          if (j < bytes.size() && bytes[j] == ' ')
-            ++j;
-          i = j + n - 1;
-        } else {
-          ++i;
-        }
-      }
-    }
+    const qsizetype closedAt = rtfGroupEnd(bytes);
     if (closedAt < 0 || !bytes.mid(closedAt + 1).trimmed().replace('\0', "").isEmpty())
       return QStringLiteral("it is not a whole RTF document");
     return QString();

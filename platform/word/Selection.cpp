@@ -723,11 +723,16 @@ QStringList Selection::insertFile(const QString &path) {
     PartSections sections = copied ? PartSections::Word97 : partSections(source);
     if (sections == PartSections::Lost) {
       scratch.emplace();
-      if (const QString copy = scratch->isValid() ? word97Copy(*s, source, scratch->path()) : QString();
-          !copy.isEmpty()) {
-        source = copy;
-        filter = rtl::OUString();
-        sections = PartSections::Word97;
+      const QString copy = scratch->path() + QStringLiteral("/part.doc");
+      try {
+        if (scratch->isValid()) {
+          makeWord97Copy(*s, source, copy, filter);
+          source = copy;
+          filter = rtl::OUString();
+          sections = PartSections::Word97;
+        }
+      } catch (const Error &) {
+        // no copy: the part goes in as it is
       }
     }
     d_->holdLayout();

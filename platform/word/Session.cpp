@@ -72,7 +72,8 @@ namespace detail {
 
 void Session::ensureConnected() const {
   if (!connected && !goneReason.isEmpty())
-    throw OfficeGone(QStringLiteral("The office cannot be reached: ") + goneReason, stoppedAnswering->load(), crashed);
+    throw OfficeGone(QStringLiteral("The office cannot be reached: ") + goneReason,
+                     stoppedAnswering->load() && !foundStopped->load(), crashed, false, foundStopped->load());
   if (!connected)
     throw Error(QStringLiteral("There is no connection to the office on the pipe %1").arg(pipe));
 }

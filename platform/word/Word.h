@@ -97,9 +97,11 @@
 // compiling office's with "-parts" behind it) and its own profile (in
 // "part-converter" inside the compiling office's profile folder), so that no
 // question of it ever reaches the screen and its crash costs that copy alone
-// (the part is then refused, as damaged). Copies are kept in "part-copies"
-// inside the profile folder, one per version of a file, so a part is copied
-// once, not at every Build; endPartConverter() ends that office.
+// (it is tried once more with a new one; a part that makes it close by
+// itself each time is refused, said so). Copies are kept in "part-copies"
+// inside the profile folder, one per version of a file, each checked before
+// it is used, so a part is copied once, not at every Build;
+// endPartConverter() ends that office.
 // Selection::setVerticalAlignment() gives the section at the selection its own
 // copy of its page style (or pair, or first-page chain) with the alignment
 // set, so that only that section's pages change; saved as a Word document it
@@ -148,11 +150,17 @@ private:
 // ended. Every later call on the same Application fails the same way.
 class OfficeGone : public Error {
 public:
-  OfficeGone(const QString &message, bool stoppedAnswering, bool crashed = false, bool connectionLost = false)
-      : Error(message), stoppedAnswering_(stoppedAnswering), crashed_(crashed), connectionLost_(connectionLost) {}
-  // True when the office stopped answering within the time limit and was
-  // ended for it.
+  OfficeGone(const QString &message, bool stoppedAnswering, bool crashed = false, bool connectionLost = false,
+             bool stoppedFromOutside = false)
+      : Error(message), stoppedAnswering_(stoppedAnswering), crashed_(crashed), connectionLost_(connectionLost),
+        stoppedFromOutside_(stoppedFromOutside) {}
+  // True when a call to the office went past its time limit and the office
+  // was ended for it.
   bool stoppedAnswering() const { return stoppedAnswering_; }
+  // True when the office was found stopped from outside (by a signal, a
+  // debugger, a frozen control group) and was ended for it: no call of its
+  // own kept it, so no call is to blame.
+  bool stoppedFromOutside() const { return stoppedFromOutside_; }
   // True when an office this program started ended by a fault of its own (an
   // abort or a memory fault), not closed, stopped or killed from outside.
   bool crashed() const { return crashed_; }
@@ -164,6 +172,7 @@ private:
   bool stoppedAnswering_;
   bool crashed_;
   bool connectionLost_;
+  bool stoppedFromOutside_;
 };
 
 // Where the office listens and how a new one is started.
@@ -181,7 +190,8 @@ struct OfficeOptions {
   int quitTimeoutMs = 60000;   // how long an ending office may take to exit
   // How long one call may wait for the office's answer (attaching included).
   // An office of ours that does not answer in that time, or that is found
-  // stopped for stoppedLimitMs, is ended and the call throws OfficeGone.
+  // stopped for stoppedLimitMs, is ended and the call throws OfficeGone
+  // (stoppedAnswering() for the first, stoppedFromOutside() for the second).
   int callTimeoutMs = 120000;
   int stoppedLimitMs = 3000;
   // The room left in a folder, in bytes, as a start asks it of the folder
@@ -494,6 +504,18 @@ struct SaveFaults {
   std::function<void(const QString &newFile)> beforeReplacing;
 };
 void setSaveFaults(const SaveFaults &faults);
+
+// Conditions of a part's copy that a test cannot make at will, for every
+// later copy until set again.
+struct CopyFaults {
+  // Run while a copy is being made, given the process of the office that
+  // makes it (as something outside, or memory running out, would end it).
+  std::function<void(qint64 officePid)> whileCopying;
+  // The memory the machine has left, in bytes, in place of the system's
+  // answer.
+  std::function<qint64()> memoryLeft;
+};
+void setCopyFaults(const CopyFaults &faults);
 
 // Ends the office that makes Word 97 copies of parts for Selection::insertFile,
 // when one runs; the next insert that needs a copy starts it again.

@@ -107,6 +107,9 @@ struct Session : std::enable_shared_from_this<Session> {
   bool held = false;      // counted among the offices held here (pid set)
   // Set by the time limit when it ended the office for not answering.
   std::shared_ptr<std::atomic<bool>> stoppedAnswering = std::make_shared<std::atomic<bool>>(false);
+  // Set with it when the office was found stopped from outside, not kept by
+  // a call past its limit.
+  std::shared_ptr<std::atomic<bool>> foundStopped = std::make_shared<std::atomic<bool>>(false);
   bool connected = false;
   QString goneReason; // why the office is no longer reached, once it has gone
   bool crashed = false; // it went by a fault of its own (see OfficeGone)
@@ -274,6 +277,11 @@ public:
   // The "InteractionHandler" of a media descriptor.
   css::uno::Any handler() const;
   bool askedForPassword() const;
+  // Whether it asked anything at all (a repair, options, a password).
+  bool askedAnything() const;
+  // Whether it said that it could not read the file (a fault of the disk,
+  // the folder for its temporary files, the memory, not of the file's bytes).
+  bool couldNotRead() const;
 
 private:
   struct Handler;
@@ -335,8 +343,8 @@ void checkFindText(const QString &findText);
 
 // ---- part files, read before the office reads them
 
-// Why a Word 2007 part's XML would make the office ask its user whether to go
-// on loading it; empty when nothing was found.
+// Why a Word 2007 part's XML (or its package, damaged) would make the office
+// ask its user whether to go on loading it; empty when nothing was found.
 QString brokenXmlIn(const QString &path);
 // How many sections a part has, told from its own bytes.
 enum class PartSections {
@@ -352,6 +360,34 @@ bool compoundDocument(const QString &path);
 // Whether a part is a flat OpenDocument file, which the office does not
 // insert (and so neither does this layer, copy or not).
 bool flatXmlDocument(const QString &path);
+// Why the office could not read a part, as the end of a sentence.
+// `couldNotRead` when the office said it could not read the file at all
+// (rather than that its bytes are no document it knows).
+struct NotReadable : Error {
+  NotReadable(const QString &message, bool couldNotRead = false) : Error(message), couldNotRead(couldNotRead) {}
+  bool couldNotRead;
+};
+// The office read the part but could not write its copy (a full disk).
+struct NotWritten : Error {
+  using Error::Error;
+};
+// Has the office of `s` make a Word 97 copy of the part at `path` as `copy`:
+// the part is loaded hidden, read-only, with no macro run, marked as this
+// program's work, every question it brings answered with no, with `filter`
+// when one is given; written as Word 97; closed unsaved however that ends;
+// and what was written is checked to begin as a compound file. The one way
+// a Word 97 copy is made, by either office. Runs within guarded(). Throws
+// NotReadable when the office cannot read the part, NotWritten when it
+// could not write the copy; a lost connection goes through as it is.
+void makeWord97Copy(Session &s, const QString &path, const QString &copy, const rtl::OUString &filter);
+// The temporary folder of an office this program started (`pid`) when it has
+// less room left than an office needs; empty when it has room or is unknown.
+QString fullTemporaryFolder(const OfficeOptions &options, qint64 pid);
+// Removes from the folder of part copies what no Build has used for 60 days:
+// copies, their checks and kept refusals, and copies that a program which
+// has ended left half-written there for more than a day.
+void pruneUnusedCopies(const QString &folder);
+
 // A Word 97 copy of a part of another kind, made by an office of its own
 // (see PartCopies.cpp): `path` the copy, or `refused` the reason, as the end
 // of a sentence, why the part cannot go in; both empty when no copy can be
@@ -362,12 +398,6 @@ struct PartCopy {
   QString refused;
 };
 PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what);
-// Has the office write `part`, a document loaded for the moment, as a Word
-// 97 document to `copy`, and closes it unsaved however that ends.
-void storeWord97AndClose(const Reference<css::lang::XComponent> &part, const QString &copy);
-// A copy of the part at `path` as a Word 97 document in `folder`, made by the
-// office; empty when the office cannot make one.
-QString word97Copy(Session &s, const QString &path, const QString &folder);
 // Refuses a part the office would not insert as the document it is; returns
 // the import filter to insert it with, empty for the office's own choice.
 rtl::OUString checkInsertable(Session &s, const QFileInfo &fi, const QString &what);

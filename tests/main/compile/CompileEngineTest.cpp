@@ -36,13 +36,13 @@ public:
   bool failCreate = false, failSave = false;
   std::function<void()> duringInsert;
   QString goneAt; // the call at which the word processor goes
-  bool goneStopped = false, goneCrashed = false, goneLost = false;
+  bool goneStopped = false, goneCrashed = false, goneLost = false, goneFromOutside = false;
 
   explicit RecordingDriver(QStringList *l) : log(l) {}
   void note(const QString &s) {
     log->append(s);
     if (!goneAt.isEmpty() && (s == goneAt || log->contains(goneAt)))
-      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped, goneCrashed, goneLost);
+      throw WordProcessorGone(QStringLiteral("connection lost"), goneStopped, goneCrashed, goneLost, goneFromOutside);
   }
 
   void attachOrStart() override { note("start"); }
@@ -354,21 +354,24 @@ TEST_F(CompileEngineTest, OnlyThePartsOwnEndIsGoneTo) {
 // steps, no list of missing places, "Failed" with the cause.
 TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
   const struct {
-    bool stopped, lost;
+    bool stopped, lost, fromOutside;
     const char *says;
     const char *at;
   } cases[] = {
-      // Closed from outside: no document is to blame.
-      {false, false, "closed while the manual was being built", "insert /t/1.doc"},
-      {true, false, "stopped answering", "save /out/manual.doc"},
-      {false, true, "connection to the word processor was lost while the manual was being built",
+      // Closed or stopped from outside: no document is to blame.
+      {false, false, false, "closed while the manual was being built", "insert /t/1.doc"},
+      {false, false, true, "stopped from outside while the manual was being built", "insert /t/1.doc"},
+      {true, false, false, "stopped answering", "save /out/manual.doc"},
+      {false, true, false, "connection to the word processor was lost while the manual was being built",
        "save /out/manual.doc"},
   };
   for (const auto &c : cases) {
+    SCOPED_TRACE(c.says);
     configure = [&c](RecordingDriver &d) {
       d.goneAt = c.at;
       d.goneStopped = c.stopped;
       d.goneLost = c.lost;
+      d.goneFromOutside = c.fromOutside;
     };
     log.clear();
     dialogs::clearShown();
@@ -382,6 +385,7 @@ TEST_F(CompileEngineTest, AWordProcessorThatGoesEndsTheCompileAtOnce) {
     const QString text = script.shown().first().text;
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
     EXPECT_FALSE(text.contains("missing")) << text.toStdString();
+    EXPECT_FALSE(text.contains("left out")) << text.toStdString();
     EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
   }
 }

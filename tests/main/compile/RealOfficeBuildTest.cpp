@@ -270,10 +270,10 @@ private:
   int &times_;
 };
 
-// An office that is killed in the middle of a Build ends it "Failed" with
-// that cause, at once, with no list of places said to be missing; one that
-// stops answering while a topic goes in is ended within the time limit and
-// costs that topic alone: the manual is built again without it and saved.
+// An office that is killed or stopped from outside in the middle of a Build
+// ends it "Failed" with that cause, at once, with no list of places said to
+// be missing and no topic blamed for it (a stopped one is ended, well within
+// the call's time limit).
 TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
   if (word::OfficeOptions::findProgram().isEmpty())
     GTEST_SKIP() << "LibreOffice (soffice) is not installed";
@@ -291,7 +291,7 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
   const struct {
     int signal;
     const char *cause;
-  } cases[] = {{SIGSTOP, "the office stopped answering while inserting it"}, {SIGKILL, "closed"}};
+  } cases[] = {{SIGSTOP, "stopped from outside"}, {SIGKILL, "closed"}};
   for (const auto &c : cases) {
     int times = 1;
     DCEModule::setDriverFactory([&] {
@@ -309,23 +309,15 @@ TEST(RealOfficeBuild, AnOfficeKilledOrStoppedMidwayEndsTheBuildWithTheCause) {
     DCEWindow &compiling = DCEWindow::instance();
     compiling.show();
     compiling.initDCEModule();
-    if (c.signal == SIGSTOP) {
-      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Completed")) << DCEModule::LastOutcome.error.toStdString();
-      EXPECT_EQ(DCEModule::LastOutcome.leftOut,
-                QStringList{QStringLiteral("The topic (%1) was left out: %2")
-                                .arg(MainWindowViewModule::TopicData.paths.value(1), QLatin1String(c.cause))})
-          << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
-      EXPECT_TRUE(QFile::exists(manual));
-      QFile::remove(manual);
-    } else {
-      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
-      EXPECT_FALSE(DCEModule::LastOutcome.saved);
-      EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String(c.cause)))
-          << DCEModule::LastOutcome.error.toStdString();
-      EXPECT_FALSE(DCEModule::LastOutcome.leftOut.join(' ').contains(QStringLiteral("missing")))
-          << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
-      EXPECT_FALSE(QFile::exists(manual));
-    }
+    EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
+    EXPECT_FALSE(DCEModule::LastOutcome.saved);
+    EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QLatin1String(c.cause)))
+        << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_FALSE(DCEModule::LastOutcome.leftOut.join(' ').contains(QStringLiteral("missing")))
+        << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+    EXPECT_FALSE(DCEModule::LastOutcome.leftOut.join(' ').contains(QStringLiteral("left out")))
+        << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(manual));
     EXPECT_TRUE(compiling.ReturnBtn->isVisible());
     compiling.CloseAndReturn(); // the office is gone: nothing to quit
   }

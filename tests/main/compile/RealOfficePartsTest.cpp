@@ -4,6 +4,7 @@
 // back from the saved file.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,17 @@ void expectOwnHeadersOnlyOn(const QStringList &pages, const QMap<int, QString> &
   }
 }
 
+// Whether a process listens on `pipe` with an office's command line.
+bool officeListensOn(const QString &pipe) {
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+    if (entry.at(0).isDigit() && cmdline.open(QIODevice::ReadOnly) &&
+        cmdline.readAll().contains(QByteArray("pipe,name=") + pipe.toUtf8() + ';'))
+      return true;
+  }
+  return false;
+}
+
 class RealOfficeParts : public ::testing::Test {
 protected:
   TempRegistry store;
@@ -274,6 +286,8 @@ TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
   EXPECT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
   EXPECT_TRUE(notes.value(0).contains(second)) << notes.value(0).toStdString();
   EXPECT_TRUE(notes.value(0).contains(QStringLiteral("\"End\""))) << notes.value(0).toStdString();
+  EXPECT_FALSE(officeListensOn(options.pipeName + QStringLiteral("-parts")))
+      << "the office that copied the parts ended with the Build";
   DCEWindow::instance().CloseAndReturn();
 
   auto app = word::Application::attachOrStart(options);

@@ -263,8 +263,10 @@ TEST(WordOffice, AStoppedOfficeIsEndedWithinTheLimit) {
         doc->selection().insertAfter(QStringLiteral("\r\n"));
         ADD_FAILURE() << "a call to a stopped office must fail";
       } catch (const word::OfficeGone &e) {
-        EXPECT_TRUE(e.stoppedAnswering()) << e.what();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("stopped answering"))) << e.message().toStdString();
+        // Found stopped: no call of its own is to blame.
+        EXPECT_TRUE(e.stoppedFromOutside()) << e.what();
+        EXPECT_FALSE(e.stoppedAnswering()) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("found stopped from outside"))) << e.message().toStdString();
         // The text it was writing is named, not put raw into the message.
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not write a paragraph break:")))
             << e.message().toStdString();

@@ -7,9 +7,16 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
-#include <csignal>
+#include <QRandomGenerator>
 
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/word/WordPrivate.h"
 #include "tests/platform/word/WordTestSupport.h"
+#include "tests/support/SignalledOffice.h"
 
 using namespace wordtest;
 
@@ -198,6 +205,273 @@ TEST(PartCopies, APartIsCopiedAgainOnlyWhenItsFileChanges) {
   EXPECT_EQ(lines(doc->text()), (QStringList{QStringLiteral("First text."), QStringLiteral("First text."),
                                              QStringLiteral("Second text, longer.")}));
   doc->close();
+}
+
+
+QString copiesFolder() { return Office::instance().profilePath() + QStringLiteral("/part-copies"); }
+
+QSet<QString> copiesIn(const QString &folder) {
+  const QStringList names = QDir(folder).entryList({QStringLiteral("*.doc")}, QDir::Files);
+  return QSet<QString>(names.begin(), names.end());
+}
+
+// An RTF topic of one paragraph, written directly.
+QString rtfPart(const QString &dir, const QString &name, const QString &text) {
+  const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".rtf");
+  writeFile(path, QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard %1\\par}").arg(text).toLatin1());
+  return path;
+}
+
+// The text a part brings into a new document, or the message it is refused
+// with.
+QString inserted(const QString &path, word::Application *into = nullptr) {
+  auto doc = (into ? *into : Office::instance().app()).documents().add();
+  QString result;
+  try {
+    doc->selection().insertFile(path);
+    result = lines(doc->text()).join(QLatin1Char('\n'));
+  } catch (const word::OfficeGone &e) {
+    ADD_FAILURE() << "the compiling office went: " << e.what();
+  } catch (const word::Error &e) {
+    result = QStringLiteral("refused: ") + e.message();
+  }
+  doc->close();
+  return result;
+}
+
+// The copy a part's first insert made, as a path; empty when none was made.
+QString copyMadeFor(const QString &part) {
+  const QSet<QString> before = copiesIn(copiesFolder());
+  EXPECT_FALSE(inserted(part).startsWith(QStringLiteral("refused")));
+  const QSet<QString> made = copiesIn(copiesFolder()) - before;
+  return made.size() == 1 ? copiesFolder() + QLatin1Char('/') + *made.begin() : QString();
+}
+
+QByteArray readBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy is used only when it is whole and the copy of that version of that
+// file: one overwritten past its first bytes, one cut short and one replaced
+// by another topic's copy (with its check, too) is made again, and the part
+// goes in as it says.
+TEST(PartCopies, ACopyThatIsNotTheWholeCopyOfItsPartIsMadeAgain) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const QString other = rtfPart(dir.path(), QStringLiteral("other"), QStringLiteral("Another topic's text."));
+  const QString otherCopy = copyMadeFor(other);
+  ASSERT_FALSE(otherCopy.isEmpty());
+  const QString otherCheck = otherCopy.chopped(4) + QStringLiteral(".check");
+
+  const struct {
+    const char *what;
+    std::function<void(const QString &copy, const QString &check)> harm;
+  } cases[] = {
+      {"overwritten past its first bytes",
+       [](const QString &copy, const QString &) {
+         QByteArray bytes = readBytes(copy);
+         QRandomGenerator random(7);
+         for (qsizetype i = 8; i < bytes.size(); ++i)
+           bytes[i] = char(random.generate() & 0xff);
+         writeFile(copy, bytes);
+       }},
+      {"cut short", [](const QString &copy, const QString &) { QFile(copy).resize(QFileInfo(copy).size() / 2); }},
+      {"swapped for another topic's copy",
+       [&](const QString &copy, const QString &) { writeFile(copy, readBytes(otherCopy)); }},
+      {"swapped with its check",
+       [&](const QString &copy, const QString &check) {
+         writeFile(copy, readBytes(otherCopy));
+         writeFile(check, readBytes(otherCheck));
+       }},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = QStringLiteral("Topic %1 says this.").arg(++n);
+    const QString part = rtfPart(dir.path(), QStringLiteral("topic%1").arg(n), text);
+    const QString copy = copyMadeFor(part);
+    ASSERT_FALSE(copy.isEmpty());
+    const QByteArray whole = readBytes(copy);
+    c.harm(copy, copy.chopped(4) + QStringLiteral(".check"));
+    ASSERT_NE(readBytes(copy), whole);
+    EXPECT_EQ(inserted(part), text);
+    EXPECT_TRUE(word::detail::compoundDocument(copy));
+    EXPECT_EQ(inserted(part), text) << "the copy made again is used";
+  }
+}
+
+void setTimes(const QString &path, const QDateTime &when) {
+  const timespec t{when.toSecsSinceEpoch(), 0};
+  const timespec times[2] = {t, t};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+}
+
+// A copy that is used has its time renewed, so that what has not been used
+// for 60 days is removed and nothing else: a copy used today stays however
+// old it is; unused ones go past 60 days (and a half-written one that a
+// program which ended left behind, past a day).
+TEST(PartCopies, AUsedCopyIsKeptAndAnUnusedOnePruned) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString part = rtfPart(dir.path(), QStringLiteral("used"), QStringLiteral("Used every day."));
+  const QString copy = copyMadeFor(part);
+  ASSERT_FALSE(copy.isEmpty());
+  const QString check = copy.chopped(4) + QStringLiteral(".check");
+  for (const QString &f : {copy, check})
+    setTimes(f, now.addDays(-59));
+  const QDateTime beforeUse = QDateTime::currentDateTime().addSecs(-1);
+  EXPECT_EQ(inserted(part), QStringLiteral("Used every day."));
+  EXPECT_GE(QFileInfo(copy).lastModified(), beforeUse) << "renewed by its use";
+  EXPECT_GE(QFileInfo(check).lastModified(), beforeUse);
+
+  const struct {
+    const char *name;
+    int daysUnused;
+    bool stays;
+  } files[] = {
+      {"unused.doc", 61, false},          {"unused.check", 61, false},      {"recent.doc", 59, true},
+      {"refused-long-ago.refused", 61, false}, {"abandoned.123.part.doc", 2, false}, {"being-written.124.part.doc", 0, true},
+  };
+  for (const auto &f : files) {
+    writeFile(copiesFolder() + QLatin1Char('/') + QLatin1String(f.name), "x");
+    setTimes(copiesFolder() + QLatin1Char('/') + QLatin1String(f.name), now.addDays(-f.daysUnused).addSecs(-60));
+  }
+  for (const QString &f : {copy, check})
+    setTimes(f, now.addDays(-59)); // as the next run finds it after 59 days
+  word::detail::pruneUnusedCopies(copiesFolder());
+  for (const auto &f : files)
+    EXPECT_EQ(QFileInfo::exists(copiesFolder() + QLatin1Char('/') + QLatin1String(f.name)), f.stays) << f.name;
+  EXPECT_TRUE(QFileInfo::exists(copy));
+  EXPECT_TRUE(QFileInfo::exists(check));
+}
+
+// Each run of the program prunes the copies of its profile before its first
+// copy: an office started on a profile whose copies have not been used for
+// 61 days finds them gone after its first part.
+TEST(PartCopies, EachRunPrunesItsCopiesOnce) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const QString profile = dir.filePath(QStringLiteral("profile"));
+  const QString folder = profile + QStringLiteral("/part-copies");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  writeFile(folder + QStringLiteral("/old.doc"), "x");
+  setTimes(folder + QStringLiteral("/old.doc"), QDateTime::currentDateTime().addDays(-61));
+  auto app = word::Application::attachOrStart(testOptions(QStringLiteral("prune"), profile));
+  const QuitAtTheEnd quit{app.get()};
+  auto doc = app->documents().add();
+  doc->selection().insertFile(rtfPart(dir.path(), QStringLiteral("part"), QStringLiteral("A part.")));
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/old.doc")));
+  doc->close();
+  word::endPartConverter();
+}
+
+struct CopyFaultsAs {
+  explicit CopyFaultsAs(const word::CopyFaults &f) { word::setCopyFaults(f); }
+  ~CopyFaultsAs() { word::setCopyFaults({}); }
+};
+
+const QString kKept = QStringLiteral("found when this version of the file was first read");
+
+// A part whose copy cannot be made is refused for good (until its file
+// changes) only when the cause lies in the file: a file that is no document
+// is, but not when the folder for the office's temporary files was full or
+// memory was low at the time; then the next Build reads it again.
+TEST(PartCopies, ARefusalIsKeptOnlyForACauseInTheFile) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  static std::atomic<bool> full{false};
+  word::OfficeOptions options = testOptions(QStringLiteral("kept"), dir.filePath(QStringLiteral("profile")));
+  options.freeSpace = [](const QString &) { return full ? qint64(1) << 20 : qint64(1) << 40; };
+  auto app = word::Application::attachOrStart(options);
+  const QuitAtTheEnd quit{app.get()};
+  EXPECT_EQ(inserted(rtfPart(dir.path(), QStringLiteral("first"), QStringLiteral("First.")), app.get()),
+            QStringLiteral("First."))
+      << "the office that copies runs";
+  const struct {
+    const char *what;
+    bool full, lowMemory;
+    const char *says;
+  } cases[] = {
+      {"in the file", false, false, nullptr},
+      {"a full folder for temporary files", true, false, "is full"},
+      {"low memory", false, true, "the machine is low on memory"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Bytes no text holds, named as a Word 2007 document: damaged.
+    const QString damaged = dir.filePath(QStringLiteral("damaged%1.docx").arg(++n));
+    QByteArray bytes(20000, 'a');
+    for (int i = 0; i < bytes.size(); i += 7)
+      bytes[i] = '\x01';
+    writeFile(damaged, bytes);
+    word::CopyFaults faults;
+    if (c.lowMemory)
+      faults.memoryLeft = [] { return qint64(100) << 20; };
+    word::setCopyFaults(faults);
+    full = c.full;
+    const QString first = inserted(damaged, app.get());
+    full = false;
+    word::setCopyFaults({});
+    EXPECT_TRUE(first.startsWith(QStringLiteral("refused: Could not insert %1: ").arg(damaged))) << first.toStdString();
+    EXPECT_FALSE(first.contains(kKept)) << first.toStdString();
+    if (c.says) {
+      EXPECT_TRUE(first.contains(QLatin1String(c.says))) << first.toStdString();
+    }
+    const QString again = inserted(damaged, app.get());
+    EXPECT_TRUE(again.startsWith(QStringLiteral("refused: "))) << again.toStdString();
+    EXPECT_EQ(again.contains(kKept), c.says == nullptr) << again.toStdString();
+  }
+  word::endPartConverter();
+}
+
+// The office that copies parts, when it goes or stops while it reads a part:
+// a crash of its own is tried once more with a new one, and a part on which
+// it crashes each time is refused for good; one ended or stopped from
+// outside costs the part this Build only, said so, and the part goes in at
+// the next Build.
+TEST(PartCopies, AnOfficeThatCopiesEndedFromOutsideBlamesNoPart) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const struct {
+    const char *what;
+    int signal, times;
+    const char *says; // nullptr: it goes in
+    bool kept;
+  } cases[] = {
+      {"a crash once", SIGABRT, 1, nullptr, false},
+      {"killed twice", SIGKILL, 2, "the office that copies parts was ended from outside while reading it", false},
+      {"stopped", SIGSTOP, 1,
+       "the office that copies parts was stopped from outside while reading it, so it was ended", false},
+      {"a crash each time", SIGABRT, 2, "the office closed by itself each time it read it", true},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = QStringLiteral("Part %1 of the faults.").arg(++n);
+    const QString part = rtfPart(dir.path(), QStringLiteral("fault%1").arg(n), text);
+    int left = c.times;
+    word::CopyFaults faults;
+    faults.whileCopying = [&](qint64 pid) {
+      if (left-- > 0)
+        signalOfficeAndWait(static_cast<pid_t>(pid), c.signal);
+    };
+    word::setCopyFaults(faults);
+    const QString first = inserted(part);
+    word::setCopyFaults({});
+    if (!c.says) {
+      EXPECT_EQ(first, text);
+      continue;
+    }
+    EXPECT_EQ(first, QStringLiteral("refused: Could not insert %1: %2").arg(part, QLatin1String(c.says)));
+    const QString next = inserted(part);
+    if (c.kept)
+      EXPECT_TRUE(next.contains(kKept)) << next.toStdString();
+    else
+      EXPECT_EQ(next, text);
+  }
 }
 
 // The process that listens on `pipe` with an office command line, or 0.

@@ -30,4 +30,10 @@ inline QString onOneLine(QString text) {
   return text;
 }
 
+// A long name or key path as a message quotes it: its first 40 characters
+// and an ellipsis.
+inline QString shortened(const QString &name) {
+  return name.size() <= 40 ? name : name.left(40) + QChar(0x2026);
+}
+
 } // namespace reg

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -919,6 +922,111 @@ TEST_F(ImportTest, DamagedFilesOfEitherFormAreRefusedWithTheLineOfTheirFault) {
   }
   EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\New")), QStringList{QStringLiteral("<no key>")});
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Before"), QStringLiteral("v")), sz("1"));
+}
+
+// Thousands of damaged variants of good files of both forms, in every
+// encoding and with either line end: bytes changed, put in, taken out or
+// repeated, lines cut short and line ends cut to a CR alone. Each loads or
+// is refused with a message naming the file; every refused one leaves the
+// store's files byte for byte as they were.
+TEST_F(ImportTest, RefusedDamagedFilesLeaveTheStoreAsItWas) {
+  const QString body = QStringLiteral(
+      "\n; exported for the handbook\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Caf\u00e9 Manual\"=\"Cafe\"\n"
+      "\"Gone\"=-\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Cafe\\Options]\n  ; an indented comment\n"
+      "%1%2\"Count\"=dword:0000002a\n"
+      "\"Title\"=\"Caf\u00e9 \\\"quoted\\\" \\\\ path\"\n@=\"default\"\n\"Blob\"=hex:00,ff,10\n\n"
+      "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Old]\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Cafe\\Topics]\n"
+      "\"One\"=\"/docs/one.doc\"\n");
+  std::vector<QByteArray> goodFiles;
+  for (const char *header : {"Windows Registry Editor Version 5.00", "REGEDIT4"})
+    for (const Encoding encoding : {Encoding::Utf16WithMark, Encoding::Utf16, Encoding::Utf8, Encoding::Utf8WithMark})
+      for (const char *lineEnd : {"\r\n", "\n"}) {
+        // The texts of hex(2): and hex(7): are UTF-16LE in the form of 5.00.
+        const auto data = [header](const QString &text) {
+          return qstrcmp(header, "REGEDIT4") == 0 ? text.toUtf8() : utf16Bytes(text);
+        };
+        QString text = QLatin1String(header) +
+                       body.arg(QString::fromLatin1(wrappedHexLine("\"TemplatePath\"=hex(2):",
+                                                                   data(QStringLiteral("%HOME%/t.dot") + QChar(0)), "\n")),
+                                QString::fromLatin1(wrappedHexLine("\"Chapters\"=hex(7):",
+                                                                   data(QStringLiteral("a\u0000b\u0000\u0000")), "\n")));
+        text.replace(QLatin1Char('\n'), QLatin1String(lineEnd));
+        goodFiles.push_back(encoded(text, encoding));
+      }
+  for (const QByteArray &good : goodFiles) {
+    const ImportResult r = importSettingsBytes(good);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+  }
+
+  const auto storeFiles = [] {
+    resetConnections();
+    std::map<QString, QByteArray> files;
+    const QDir folder(storeDirectory());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+      QFile f(folder.filePath(name));
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+      files[name] = f.readAll();
+    }
+    return files;
+  };
+  const char telling[] = {'\r', '\n', '\0', '"', '\\', '[', ']', ';', '=', ',', '-', '@', ':', ' ',
+                          '\t', '\xe9', '\xc3', '\xff', '\xfe', '\xef', '\xbb', '\xbf', '\x80', '\xd8'};
+  QRandomGenerator random(20261218);
+  const auto at = [&random](const QByteArray &bytes) { return qsizetype(random.bounded(int(bytes.size()) + 1)); };
+  const auto damage = [&](QByteArray &bytes) {
+    switch (random.bounded(6)) {
+    case 0: // a byte changed
+      if (!bytes.isEmpty())
+        bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+      break;
+    case 1: // a byte put in
+      bytes.insert(at(bytes), telling[random.bounded(int(sizeof telling))]);
+      break;
+    case 2: // bytes taken out
+      bytes.remove(at(bytes), 1 + random.bounded(8));
+      break;
+    case 3: // the file cut short
+      bytes.truncate(at(bytes));
+      break;
+    case 4: { // a stretch repeated elsewhere
+      const qsizetype from = at(bytes);
+      bytes.insert(at(bytes), bytes.mid(from, 1 + random.bounded(64)));
+      break;
+    }
+    case 5: { // a line end cut to a CR alone
+      const qsizetype lf = bytes.indexOf('\n', at(bytes));
+      if (lf < 0)
+        break;
+      if (lf > 0 && bytes[lf - 1] == '\r')
+        bytes.remove(lf, 1);
+      else
+        bytes[lf] = '\r';
+      break;
+    }
+    }
+  };
+
+  int refused = 0, loaded = 0;
+  auto before = storeFiles();
+  for (int variant = 0; variant < 3000; ++variant) {
+    QByteArray bytes = goodFiles[size_t(variant) % goodFiles.size()];
+    for (int n = 1 + random.bounded(3); n > 0; --n)
+      damage(bytes);
+    const ImportResult r = importSettingsBytes(bytes, QStringLiteral("damaged.gvs"));
+    if (r.ok) {
+      ++loaded;
+      before = storeFiles();
+      continue;
+    }
+    ++refused;
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("damaged.gvs: "))) << r.error.toStdString();
+    EXPECT_GE(r.line, 0);
+    ASSERT_TRUE(storeFiles() == before) << "variant " << variant << ": " << r.error.toStdString() << "\n"
+                                        << bytes.toHex().toStdString();
+  }
+  std::printf("damaged variants: %d, refused %d, loaded %d\n", refused + loaded, refused, loaded);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
 }
 
 } // namespace

@@ -50,7 +50,8 @@
 // hexadecimal digits, and a key or value name beyond the store's limits are
 // refused; the error names the line that holds the fault (in a wrapped value,
 // the line of the offending byte) and says what in it is wrong, where it can
-// with its column. When the store stays busy with another program's write
+// with its column; a faulty line that ends with a CR alone says so too, and
+// a long key path or name is quoted cut short. When the store stays busy with another program's write
 // beyond writeWait(), nothing is imported and the error says that the store
 // is busy; a store this user cannot write, or one that is damaged, not a
 // settings store or on a full disk, is said as such and nothing is written.

@@ -381,13 +381,13 @@ struct Parser {
       full.remove(0, 1);
     if (!full.startsWith(kTreeRoot, Qt::CaseInsensitive) ||
         (full.size() > kTreeRoot.size() && full[kTreeRoot.size()] != QLatin1Char('\\')))
-      return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(shortened(onOneLine(full)), kTreeRoot));
+      return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(shortened(onOneLine(full), kKeyPathShown), kTreeRoot));
     if (const qsizetype at = firstUnwritableInLine(full); at >= 0)
       return fail(controlProblem(QStringLiteral("the key header"), full[at], int(at) + (deleting ? 3 : 2)));
     const QString relative = full.mid(QStringLiteral("HKEY_LOCAL_MACHINE\\").size());
     for (const QString &part : relative.split(QLatin1Char('\\')))
       if (part.isEmpty())
-        return fail(QStringLiteral("the key \"%1\" has an empty name in its path").arg(shortened(full)));
+        return fail(QStringLiteral("the key \"%1\" has an empty name in its path").arg(shortened(full, kKeyPathShown)));
     if (const QString problem = keyPathProblem(relative); !problem.isEmpty())
       return fail(problem);
     ops.push_back(Op{lineNo, deleting ? OpKind::DeleteKey : OpKind::Key, relative, {}, TypeNone, {}});

@@ -822,8 +822,14 @@ TEST_F(ImportTest, AFileMarkedAsUtf8IsUtf8) {
 }
 
 // A key path in a message is cut as a long name is, however long the path:
-// the message stays a sentence.
+// the message stays a sentence. A path of ordinary length shows whole.
 TEST_F(ImportTest, LongKeyPathsAreCutInMessages) {
+  const QByteArray ordinary = "HKEY_LOCAL_MACHINE\\Software\\Tovu\\Toolkit\\Operator Handbook\\Dependencies\\\\IndexTable";
+  const ImportResult whole = importSettingsBytes("REGEDIT4\n[" + ordinary + "]\n");
+  EXPECT_FALSE(whole.ok);
+  EXPECT_TRUE(whole.error.contains(QStringLiteral("the key \"%1\" has an empty name").arg(QString::fromLatin1(ordinary))))
+      << whole.error.toStdString();
+
   const QByteArray longName(10000, 'k');
   for (const QByteArray &header : {"[HKEY_LOCAL_MACHINE\\Software\\Other\\" + longName + "]",
                                    "[-HKEY_LOCAL_MACHINE\\Software\\Other\\" + longName + "]",
@@ -831,7 +837,7 @@ TEST_F(ImportTest, LongKeyPathsAreCutInMessages) {
     const ImportResult r = importSettingsBytes("REGEDIT4\n" + header + "\n", QStringLiteral("long.gvs"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.line, 2);
-    EXPECT_LT(r.error.size(), 200) << r.error.left(300).toStdString();
+    EXPECT_LT(r.error.size(), 300) << r.error.left(400).toStdString();
     EXPECT_TRUE(r.error.contains(QStringLiteral("kkk") + QChar(0x2026) + QLatin1Char('"')))
         << r.error.left(300).toStdString();
   }

@@ -133,7 +133,7 @@ void SettingsFileWriter::keyHeader(const QString &treePath) {
   treePath_ = treePath;
   key_ = tree::kRootHeader + (treePath.isEmpty() ? QString() : QLatin1Char('\\') + treePath);
   if (reg::holdsUnwritableInLine(treePath))
-    fail(QStringLiteral("The key \"%1\" %2").arg(reg::onOneLine(key_), kCannotHold));
+    fail(QStringLiteral("The key \"%1\" %2").arg(reg::shortened(reg::onOneLine(key_), reg::kKeyPathShown), kCannotHold));
   lines_ << QLatin1Char('[') + key_ + QLatin1Char(']');
 }
 
@@ -148,9 +148,11 @@ void SettingsFileWriter::valueLine(const SettingsValue &v) {
     return;
   // The message names the key and the value, never the data.
   if (reg::holdsUnwritableInLine(v.name))
-    fail(QStringLiteral("The name of the value \"%1\" of the key \"%2\" %3").arg(reg::onOneLine(v.name), key_, kCannotHold));
+    fail(QStringLiteral("The name of the value \"%1\" of the key \"%2\" %3")
+             .arg(reg::shortened(reg::onOneLine(v.name)), reg::shortened(key_, reg::kKeyPathShown), kCannotHold));
   else if (v.data.isText() && reg::holdsUnwritableInLine(v.data.text))
-    fail(QStringLiteral("The value \"%1\" of the key \"%2\" %3").arg(v.name, key_, kCannotHold));
+    fail(QStringLiteral("The value \"%1\" of the key \"%2\" %3")
+             .arg(reg::shortened(v.name), reg::shortened(key_, reg::kKeyPathShown), kCannotHold));
   lines_ << QLatin1Char('"') + escapeSettingsText(v.name) + QStringLiteral("\"=") + dataText(v.data);
 }
 

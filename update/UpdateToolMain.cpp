@@ -78,10 +78,15 @@ void UpdateToolMain::RestoreFromBackup() {
   const auto file = CommonDialog1.showOpen(this);
   if (file && !file->isEmpty()) {
     const reg::ImportResult r = reg::importSettingsFile(*file);
+    // How the file was read is said whether it loaded or not.
     if (!r.ok)
       dialogs::message(QStringLiteral("Restore Settings"),
-                       QStringLiteral("The settings file could not be restored.\r\n\r\n%1")
-                           .arg(r.error),
+                       QStringLiteral("The settings file could not be restored.\r\n\r\n%1").arg(r.error) +
+                           (r.notice.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + r.notice),
+                       dialogs::Buttons::Ok, this);
+    else if (!r.notice.isEmpty())
+      dialogs::message(QStringLiteral("Restore Settings"),
+                       QStringLiteral("The settings file was restored.\r\n\r\n%1").arg(r.notice),
                        dialogs::Buttons::Ok, this);
   }
   EndProgram();

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringConverter>
 #include <QStringList>
 
 #include <optional>
@@ -44,11 +43,63 @@ QString decodeWindows1252(const QByteArray &bytes) {
   return out;
 }
 
+// The index of the first byte from `from` on that starts no well-formed
+// UTF-8 character (a stray continuation byte, a character cut short, too
+// long a form, half a UTF-16 pair or a code beyond U+10FFFF), or -1.
+qsizetype firstNotUtf8(const QByteArray &bytes, qsizetype from = 0) {
+  const auto at = [&bytes](qsizetype i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
+  const auto follows = [](unsigned char b, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return b >= low && b <= high;
+  };
+  for (qsizetype i = from; i < bytes.size();) {
+    const unsigned char b = at(i);
+    int length = 0;
+    if (b < 0x80)
+      length = 1;
+    else if (b >= 0xC2 && b <= 0xDF)
+      length = follows(at(i + 1)) ? 2 : 0;
+    else if (b >= 0xE0 && b <= 0xEF) {
+      const unsigned char low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+      length = follows(at(i + 1), low, high) && follows(at(i + 2)) ? 3 : 0;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      const unsigned char low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+      length = follows(at(i + 1), low, high) && follows(at(i + 2)) && follows(at(i + 3)) ? 4 : 0;
+    }
+    if (length == 0)
+      return i;
+    i += length;
+  }
+  return -1;
+}
+
 QString decode(const QByteArray &bytes, bool &asWindows1252) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  asWindows1252 = utf8.hasError();
-  return asWindows1252 ? decodeWindows1252(bytes) : text;
+  asWindows1252 = firstNotUtf8(bytes) >= 0;
+  return asWindows1252 ? decodeWindows1252(bytes) : QString::fromUtf8(bytes);
+}
+
+// Lines end at CR LF, at LF, and at a CR alone, as the registry editor
+// reads its files: the length of the line end that starts at text[i], 0
+// where none does.
+int lineEndAt(const QString &text, qsizetype i) {
+  if (text[i] == QLatin1Char('\n'))
+    return 1;
+  if (text[i] != QLatin1Char('\r'))
+    return 0;
+  return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? 2 : 1;
+}
+
+// The 1-based line and column at which `text` (a file's text from its start)
+// ends.
+std::pair<int, int> placeAtEnd(const QString &text) {
+  int line = 1;
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (const int end = lineEndAt(text, i)) {
+      i += end - 1;
+      ++line;
+      lineStart = i + 1;
+    }
+  return {line, int(text.size() - lineStart) + 1};
 }
 
 // UTF-16LE bytes (an even number of them) as text, unit for unit, so that
@@ -80,11 +131,22 @@ bool spellsHeaderInUtf16(const QByteArray &bytes, bool littleEndian) {
 struct Decoded {
   QString text;
   bool asWindows1252 = false;
+  bool markedUtf8 = false;  // begins with UTF-8's byte-order mark
+  qsizetype notUtf8At = -1; // the first byte that is not UTF-8, or -1
   QString problem; // why the bytes cannot be read as text at all
 };
 
 Decoded decodeFile(const QByteArray &bytes) {
   Decoded d;
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    // A file marked as UTF-8 is read as nothing else: a byte in it that is
+    // not UTF-8 is a fault of its line (the text is left empty then).
+    d.markedUtf8 = true;
+    d.notUtf8At = firstNotUtf8(bytes, 3);
+    if (d.notUtf8At < 0)
+      d.text = QString::fromUtf8(bytes);
+    return d;
+  }
   const QByteArray afterMark = bytes.startsWith("\xFE\xFF") ? bytes.mid(2) : bytes;
   if (spellsHeaderInUtf16(afterMark, false)) {
     d.problem = QStringLiteral("the file is UTF-16 text in big-endian byte order; a settings file is UTF-16 in "
@@ -102,7 +164,9 @@ Decoded decodeFile(const QByteArray &bytes) {
     d.text = decodeUtf16Le(bytes.constData() + start, bytes.size() - start);
     return d;
   }
-  d.text = decode(bytes, d.asWindows1252);
+  d.notUtf8At = firstNotUtf8(bytes);
+  d.asWindows1252 = d.notUtf8At >= 0;
+  d.text = d.asWindows1252 ? decodeWindows1252(bytes) : QString::fromUtf8(bytes);
   return d;
 }
 
@@ -151,6 +215,10 @@ struct BytesProblem {
   int line = 0;
   QString what;
 };
+
+QString byteInHex(char byte) {
+  return QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
+}
 
 QString quotedForMessage(const QString &text) {
   return QLatin1Char('"') + (text.size() > 12 ? text.left(12) + QChar(0x2026) : text) + QLatin1Char('"');
@@ -236,6 +304,7 @@ struct Parser {
   std::vector<Op> ops;
   bool afterKeyDeletion = false; // the last header deletes its key
   QStringList lines;
+  std::vector<bool> endsWithLoneCr; // per line: it ends with a CR alone
   int next = 0;   // index of the next line to read
   int lineNo = 0; // 1-based number of the line read last, or of the fault
   QString error;
@@ -256,8 +325,6 @@ struct Parser {
       return false;
     line = lines[next++];
     ++lineNo;
-    if (line.endsWith(QLatin1Char('\r')))
-      line.chop(1);
     if (lineNo == 1 && line.startsWith(QChar(0xFEFF)))
       line.remove(0, 1);
     while (!line.isEmpty() && (line.back() == QLatin1Char(' ') || line.back() == QLatin1Char('\t')))
@@ -314,13 +381,13 @@ struct Parser {
       full.remove(0, 1);
     if (!full.startsWith(kTreeRoot, Qt::CaseInsensitive) ||
         (full.size() > kTreeRoot.size() && full[kTreeRoot.size()] != QLatin1Char('\\')))
-      return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(onOneLine(full), kTreeRoot));
+      return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(shortened(onOneLine(full), kKeyPathShown), kTreeRoot));
     if (const qsizetype at = firstUnwritableInLine(full); at >= 0)
       return fail(controlProblem(QStringLiteral("the key header"), full[at], int(at) + (deleting ? 3 : 2)));
     const QString relative = full.mid(QStringLiteral("HKEY_LOCAL_MACHINE\\").size());
     for (const QString &part : relative.split(QLatin1Char('\\')))
       if (part.isEmpty())
-        return fail(QStringLiteral("the key \"%1\" has an empty name in its path").arg(full));
+        return fail(QStringLiteral("the key \"%1\" has an empty name in its path").arg(shortened(full, kKeyPathShown)));
     if (const QString problem = keyPathProblem(relative); !problem.isEmpty())
       return fail(problem);
     ops.push_back(Op{lineNo, deleting ? OpKind::DeleteKey : OpKind::Key, relative, {}, TypeNone, {}});
@@ -522,25 +589,49 @@ struct Parser {
     return true;
   }
 
-  // The first line, which says the form. A file whose lines end with CR
-  // alone is one long line here, and is said to be so.
+  // The first line, which says the form.
   bool header(const QString &line) {
     for (const auto &[text, f] : {std::pair{kRegedit4, Form::Regedit4}, std::pair{kVersion5, Form::Version5}}) {
       if (line == text) {
         form = f;
         return true;
       }
-      if (line.startsWith(text + QLatin1Char('\r')))
-        return failAt(1, QStringLiteral("the lines of the file end with CR alone; the lines of a settings file end "
-                                        "with CR LF or LF"));
     }
     return failAt(0, kNotASettingsFile);
   }
 
+  // The file's lines without their line ends; a CR alone ends a line as
+  // CR LF and LF do, wherever it stands, so that no line runs on into the
+  // next one (a comment would take it along).
+  void splitLines(const QString &text) {
+    lines.clear();
+    endsWithLoneCr.clear();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (const int end = lineEndAt(text, i)) {
+        lines << text.mid(start, i - start);
+        endsWithLoneCr.push_back(end == 1 && text[i] == QLatin1Char('\r'));
+        i += end - 1;
+        start = i + 1;
+      }
+    }
+    if (start < text.size()) {
+      lines << text.mid(start);
+      endsWithLoneCr.push_back(false);
+    }
+  }
+
+  // The fault as the user reads it: where the line it names ends with a CR
+  // alone, that is said too, for an editor may show the two lines as one.
+  QString errorAsSaid() const {
+    if (lineNo > 0 && size_t(lineNo) <= endsWithLoneCr.size() && endsWithLoneCr[size_t(lineNo) - 1])
+      return error + QStringLiteral("; the line ends with CR alone, which ends a line as the registry editor "
+                                    "reads it");
+    return error;
+  }
+
   bool parse(const QString &text) {
-    lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-      lines.removeLast();
+    splitLines(text);
     bool sawHeader = false;
     QString line;
     while (readLine(line)) {
@@ -597,7 +688,7 @@ ImportResult apply(const QString &text, const QString &source) {
   Parser p;
   p.source = source;
   if (!p.parse(text))
-    return failure(source, p.lineNo, p.error);
+    return failure(source, p.lineNo, p.errorAsSaid());
 
   // A store that is damaged, or that this user cannot write, is not an
   // empty one: nothing is written into it, and the message names the cause.
@@ -659,15 +750,48 @@ ImportResult apply(const QString &text, const QString &source) {
   return result;
 }
 
+// The byte at `at` of a file marked as UTF-8 is not UTF-8: the file is
+// refused naming its line and column, unless its first line says it is no
+// settings file at all.
+ImportResult notUtf8InMarkedFile(const QByteArray &bytes, qsizetype at, const QString &source) {
+  const QString before = QString::fromUtf8(bytes.constData() + 3, at - 3);
+  const auto [line, column] = placeAtEnd(before);
+  qsizetype end = 0;
+  while (end < before.size() && !lineEndAt(before, end))
+    ++end;
+  QString first = before.left(end);
+  while (first.endsWith(QLatin1Char(' ')) || first.endsWith(QLatin1Char('\t')))
+    first.chop(1);
+  if (line == 1 || (first != kRegedit4 && first != kVersion5))
+    return failure(source, 0, kNotASettingsFile);
+  return failure(source, line,
+                 QStringLiteral("the byte %1 at column %2 is not UTF-8, but the file is marked as UTF-8 (it begins "
+                                "with UTF-8's byte-order mark)")
+                     .arg(byteInHex(bytes[at]), QString::number(column)));
+}
+
+// What is said of a file read as Windows-1252: `line` holds its first byte
+// that is not UTF-8.
+QString windows1252Notice(const QString &source, int line) {
+  const QString file = source.isEmpty() ? QStringLiteral("The file") : source;
+  return QStringLiteral("%1 is not UTF-8 text (the first byte that is not UTF-8 stands in line %2); it was read "
+                        "as Windows-1252 (ANSI).")
+      .arg(file, QString::number(line));
+}
+
 } // namespace
 
 ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source) {
   const Decoded decoded = decodeFile(bytes);
   if (!decoded.problem.isEmpty())
     return failure(source, 0, decoded.problem);
+  if (decoded.markedUtf8 && decoded.notUtf8At >= 0)
+    return notUtf8InMarkedFile(bytes, decoded.notUtf8At, source);
   ImportResult result = apply(decoded.text, source);
   // Said only of a file that was read as a settings file, not of one refused whole.
   result.readAsWindows1252 = decoded.asWindows1252 && (result.ok || result.line > 0);
+  if (result.readAsWindows1252)
+    result.notice = windows1252Notice(source, placeAtEnd(QString::fromUtf8(bytes.left(decoded.notUtf8At))).first);
   return result;
 }
 

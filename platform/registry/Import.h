@@ -10,10 +10,13 @@
 // write) and "Windows Registry Editor Version 5.00" (what the registry
 // editor writes today). Either is read as UTF-16LE (with a byte-order mark,
 // or without one where the first line is spelled so), else UTF-8, else
-// Windows-1252 (ANSI); CR LF or LF line ends. UTF-16 in big-endian order, a
-// UTF-16 file cut in half a character, and lines ending in CR alone are
-// refused with their own message; a file whose first line is neither form,
-// an image or random bytes among them, is not a settings file.
+// Windows-1252 (ANSI). A file that begins with UTF-8's byte-order mark is
+// UTF-8 only: a byte in it that is not UTF-8 refuses the file, naming its
+// line and column. Lines end with CR LF, LF or, as the registry editor
+// reads them, a CR alone. UTF-16 in big-endian order and a UTF-16 file cut
+// in half a character are refused with their own message; a file whose
+// first line is neither form, an image or random bytes among them, is not a
+// settings file.
 //
 // Accepted after the first line: empty lines anywhere; comments (lines
 // whose first character other than a blank is ";"); key headers under
@@ -47,7 +50,8 @@
 // hexadecimal digits, and a key or value name beyond the store's limits are
 // refused; the error names the line that holds the fault (in a wrapped value,
 // the line of the offending byte) and says what in it is wrong, where it can
-// with its column. When the store stays busy with another program's write
+// with its column; a faulty line that ends with a CR alone says so too, and
+// a long key path or name is quoted cut short. When the store stays busy with another program's write
 // beyond writeWait(), nothing is imported and the error says that the store
 // is busy; a store this user cannot write, or one that is damaged, not a
 // settings store or on a full disk, is said as such and nothing is written.
@@ -66,6 +70,10 @@ struct ImportResult {
   int deletions = 0; // key and value deletions applied
   // The bytes were not valid UTF-8 and were read as Windows-1252 (ANSI).
   bool readAsWindows1252 = false;
+  // A sentence for the user on how the file was read, to be said whether it
+  // loaded or not: that it was read as Windows-1252, naming the line of its
+  // first byte that is not UTF-8. Empty when there is nothing to say.
+  QString notice;
 };
 
 // Imports the file at path.

@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/registry/SettingsLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -441,10 +442,6 @@ private:
   bool done_ = false;
   Status status_ = Status::Ok;
 };
-
-QString shortened(const QString &name) {
-  return name.size() <= 40 ? name : name.left(40) + QChar(0x2026);
-}
 
 // Splits a key path into its components and checks it against the store's
 // limits, with a sentence for the user in `problem`. A single trailing

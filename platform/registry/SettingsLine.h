@@ -30,4 +30,13 @@ inline QString onOneLine(QString text) {
   return text;
 }
 
+// A long name as a message quotes it: its first `limit` characters and an
+// ellipsis. A key path, which holds several names, is cut later
+// (kKeyPathShown), so that a path of ordinary length shows whole.
+inline constexpr int kNameShown = 40;
+inline constexpr int kKeyPathShown = 100;
+inline QString shortened(const QString &name, int limit = kNameShown) {
+  return name.size() <= limit ? name : name.left(limit) + QChar(0x2026);
+}
+
 } // namespace reg

@@ -1,13 +1,12 @@
 // tovu-regedit /s FILE: loads a settings file into the settings tree, at once
 // and without questions, in either of the registry editor's forms (see
 // Import.h). Exit status 0 when everything was imported; 1 with a
-// message on standard error when nothing was; 2 for a wrong command line. A
-// file read as Windows-1252 because it is not valid UTF-8 is said so on
-// standard output.
+// message on standard error when nothing was; 2 for a wrong command line.
+// How the file was read, when there is something to say (read as
+// Windows-1252 because it is not valid UTF-8), is said on standard output.
 #include "platform/registry/Import.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QString>
 
 #include <cstdio>
@@ -20,9 +19,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   const reg::ImportResult r = reg::importSettingsFile(args[1]);
-  if (r.readAsWindows1252)
-    std::printf("tovu-regedit: %s is not UTF-8 text; it was read as Windows-1252 (ANSI).\n",
-                QDir::toNativeSeparators(args[1]).toLocal8Bit().constData());
+  if (!r.notice.isEmpty())
+    std::printf("tovu-regedit: %s\n", r.notice.toLocal8Bit().constData());
   if (!r.ok) {
     std::fprintf(stderr, "tovu-regedit: %s\n", r.error.toLocal8Bit().constData());
     return 1;

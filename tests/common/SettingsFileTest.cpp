@@ -175,6 +175,24 @@ TEST(SettingsFileWriter, UnrepresentableTextIsAnErrorAndWritesNothing) {
   EXPECT_EQ(old.readAll(), QByteArray("old backup"));
 }
 
+// A key path or value name that a message quotes is cut short, however
+// long: the message stays a sentence.
+TEST(SettingsFileWriter, MessagesCutLongKeyPathsAndNames) {
+  const QString longPath = QStringLiteral("Deep\\") + QString(10000, QLatin1Char('k'));
+  SettingsFileWriter key, name, data;
+  key.keyHeader(longPath + QChar(7));
+  name.keyHeader(longPath);
+  name.valueLine(QString(10000, QLatin1Char('v')) + QStringLiteral("\n"), QStringLiteral("x"));
+  data.keyHeader(longPath);
+  data.valueLine(QString(10000, QLatin1Char('v')), QStringLiteral("two\nlines"));
+  for (const SettingsFileWriter *w : {&key, &name, &data}) {
+    EXPECT_FALSE(w->ok());
+    EXPECT_LT(w->error().size(), 400) << w->error().left(500).toStdString();
+    EXPECT_TRUE(w->error().contains(QStringLiteral("\"HKEY_LOCAL_MACHINE\\Software\\Tovu\\Deep\\kkk")))
+        << w->error().left(500).toStdString();
+  }
+}
+
 TEST(SettingsFileWriter, ReplacesWholeFilesAndKeepsThemOnFailure) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("backup.gvs"));

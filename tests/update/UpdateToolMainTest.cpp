@@ -279,6 +279,45 @@ TEST(UpdateToolMain, RestoreLoadsOrRefusesWholeAndEndsTheProgram) {
   }
 }
 
+// A file that is not UTF-8 is read as Windows-1252, and Restore says so,
+// naming the file and the line of its first byte that is not UTF-8, whether
+// the file loads or is refused: its UTF-8 text comes back other than it was
+// written, and the user learns why.
+TEST(UpdateToolMain, RestoreSaysAFileWasReadAsWindows1252) {
+  QTemporaryDir dir;
+  const QByteArray body = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Caf\xc3\xa9]\r\n\"Owner\"=\"M\xfcller\"\r\n";
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    const char *says;
+    bool loads;
+  } cases[] = {
+      {"ansi.gvs", body, "The settings file was restored.", true},
+      {"ansi and bad.gvs", body + "\"Broken\"=broken\r\n", "line 5: a value is", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempRegistry store;
+    const QString file = dir.filePath(QLatin1String(c.name));
+    writeFile(file, c.bytes);
+    Tool tool;
+    dialogs::Script script;
+    script.chooseFile(file);
+    tool.window.RestoreFromBackup();
+    EXPECT_EQ(tool.ended, 1);
+    const QList<dialogs::Shown> shown = messages(script);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Restore Settings"));
+    EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.says))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(file + QStringLiteral(" is not UTF-8 text (the first byte that is not UTF-8 "
+                                                             "stands in line 4); it was read as Windows-1252")))
+        << shown[0].text.toStdString();
+    // Read as Windows-1252: the letter is right, the key's UTF-8 name is not.
+    EXPECT_EQ(GetMachineSetting(kTovu, QStringLiteral("Caf\u00c3\u00a9"), QStringLiteral("Owner"), QStringLiteral("none")),
+              c.loads ? QStringLiteral("M\u00fcller") : QStringLiteral("none"));
+  }
+}
+
 TEST(UpdateToolMain, ClosingTheWindowEndsTheProgram) {
   Tool tool;
   tool.window.close();

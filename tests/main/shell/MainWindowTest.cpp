@@ -507,6 +507,30 @@ TEST_F(MainWindowTest, BackupRestoreAndImport) {
   EXPECT_EQ(listed(w), (QStringList{"Kept", "Imported"}));
 }
 
+// Restore says that a file that is not UTF-8 was read as
+// Windows-1252, naming the file and the line of its first byte that is not
+// UTF-8, and the list shows what it brought.
+TEST_F(MainWindowTest, RestoreSaysAFileWasReadAsWindows1252) {
+  product(QStringLiteral("Products"), QStringLiteral("Kept"), QStringLiteral("K"), 1);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("ansi.gvs"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\r\n\"M\xfcller\"=\"MU\"\r\n");
+  f.close();
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  script.chooseFile(file);
+  w.RestoreFromBackup();
+  const dialogs::Shown said = script.shown().last();
+  EXPECT_EQ(said.kind, dialogs::Kind::Message);
+  EXPECT_EQ(said.title, QStringLiteral("Restore Settings"));
+  EXPECT_TRUE(said.text.contains(file + QStringLiteral(" is not UTF-8 text (the first byte that is not UTF-8 stands "
+                                                       "in line 4); it was read as Windows-1252")))
+      << said.text.toStdString();
+  EXPECT_EQ(listed(w), (QStringList{QStringLiteral("Kept"), QStringLiteral("M\u00fcller")}));
+}
+
 // Names from the settings show as they are written: an "&" is shown, never
 // taken as an access key, and markup stays text.
 TEST_F(MainWindowTest, StoredNamesShowAsTheyStand) {

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -163,14 +166,17 @@ TEST_F(ImportTest, RefusesBadFilesAndImportsNothing) {
       {"REGEDIT4\n" + good + "# not a comment\n", 4, "neither"},
       {"REGEDIT4\n" + good + "\"b\"=\"x\\\"\n", 4, "closing quote"},
       {QByteArray("REGEDIT4\n") + good + QByteArray("\"b\"=\"x\0y\"\n", 10), 4, "NUL"},
+      // A CR alone ends the line, wherever it stands, and a line it cuts short is
+      // refused saying so.
+      {"REGEDIT4\n" + good + "\"b\"=\"x\ry\"\r\n", 4, "closing quote; the line ends with CR alone"},
+      {"REGEDIT4\n" + good + "\"b\"=\"x\ry\"\n", 4, "closing quote; the line ends with CR alone"},
+      {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\a\rb]\n", 4, "\"]\"; the line ends with CR alone"},
       // Control characters other than tab, raw, in a name, data or key name.
-      {"REGEDIT4\n" + good + "\"b\"=\"x\ry\"\r\n", 4, "control character U+000D"},
-      {"REGEDIT4\n" + good + "\"b\"=\"x\ry\"\n", 4, "control character U+000D"},
       {"REGEDIT4\n" + good + "\"\x01\"=\"x\"\n", 4, "control character U+0001"},
       {"REGEDIT4\n" + good + "\"b\"=\"\x1b[0m\"\n", 4, "control character U+001B"},
       {"REGEDIT4\n" + good + "\"b\"=\"\x7f\"\n", 4, "control character U+007F"},
       {"REGEDIT4\n" + good + "\"b\"=\"\xc2\x85\"\n", 4, "control character U+0085"},
-      {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\a\rb]\n", 4, "control character U+000D"},
+      {"REGEDIT4\n" + good + "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\a\x1b" "b]\n", 4, "control character U+001B"},
       // dword: one to eight hexadecimal digits and nothing else.
       {"REGEDIT4\n" + good + "\"b\"=dword:0x10\n", 4, "hexadecimal"},
       {"REGEDIT4\n" + good + "\"b\"=dword: 1f\n", 4, "hexadecimal"},
@@ -647,6 +653,7 @@ TEST_F(ImportTest, CommandLineTool) {
   // A file that is not UTF-8 still loads, and the tool says how it read it.
   EXPECT_EQ(run({QStringLiteral("/s"), ansi}, &err, &out), 0);
   EXPECT_TRUE(out.contains("ansi.gvs") && out.contains("read as Windows-1252")) << out.toStdString();
+  EXPECT_TRUE(out.contains("line 4")) << out.toStdString();
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Registration"), QStringLiteral("Owner")), QByteArray("M\xc3\xbcller\0", 8));
 }
 
@@ -711,6 +718,129 @@ TEST_F(ImportTest, BothFormsInEveryEncodingLoadTheSame) {
         EXPECT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Old\\Below\\Deeper"), gone), Status::NotFound);
         EXPECT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Not There"), gone), Status::NotFound);
       }
+}
+
+// A CR alone ends its line, as the registry editor reads it, wherever it
+// stands: a comment that ends in one takes nothing of the next line along,
+// so every value lands in the key above it, in both forms and every
+// encoding; a file whose lines all end so loads as well.
+TEST_F(ImportTest, ACrAloneEndsItsLineWhereverItStands) {
+  const struct {
+    const char *what;
+    const char *headerEnd;
+    const char *body;
+  } cases[] = {
+      {"a comment ending in CR alone before a value", "\r\n",
+       "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\A]\r\n\"a\"=\"1\"\r\n; note\r\"lost\"=\"2\"\r\n"
+       "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\B]\r\n\"v\"=\"3\"\r\n"},
+      {"a comment ending in CR alone before a key header", "\r\n",
+       "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\A]\r\n\"a\"=\"1\"\r\n\"lost\"=\"2\"\r\n"
+       "; settings of B\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\B]\r\n\"v\"=\"3\"\r\n"},
+      {"a comment ending in CR alone before the first key header", "\r\n",
+       "; settings of A\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\A]\r\n\"a\"=\"1\"\r\n\"lost\"=\"2\"\r\n"
+       "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\B]\r\n\"v\"=\"3\"\r\n"},
+      {"an empty line ending in CR alone", "\r\n",
+       "\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\A]\r\n\"a\"=\"1\"\r\n\"lost\"=\"2\"\r\n\r"
+       "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\B]\r\n\"v\"=\"3\"\r\n"},
+      {"every line ending in CR alone, the header's after a blank", " \r",
+       "\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\A]\r\"a\"=\"1\"\r; note\r\"lost\"=\"2\"\r\r"
+       "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\B]\r\"v\"=\"3\"\r"},
+  };
+  for (const auto &c : cases)
+    for (const char *header : {"REGEDIT4", "Windows Registry Editor Version 5.00"})
+      for (const Encoding encoding : {Encoding::Utf16WithMark, Encoding::Utf16, Encoding::Utf8, Encoding::Utf8WithMark}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + header + ", encoding " + std::to_string(int(encoding)));
+        TempRegistry fresh;
+        const QString text = QString::fromLatin1(header) + QLatin1String(c.headerEnd) + QLatin1String(c.body);
+        const ImportResult r = importSettingsBytes(encoded(text, encoding));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\A")), (QStringList{"a", "lost"}));
+        EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\A"), QStringLiteral("lost")), sz("2"));
+        EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\B")), QStringList{"v"});
+        EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\B"), QStringLiteral("v")), sz("3"));
+      }
+}
+
+// A file marked as UTF-8 (with its byte-order mark) is read as UTF-8 only: a
+// byte in it that is not UTF-8 refuses it, naming the line, the column and
+// the byte, where the same file without the mark is read as Windows-1252 and
+// said to be, naming the line of that byte. Every well-formed character, up
+// to U+10FFFF, is UTF-8 in either.
+TEST_F(ImportTest, AFileMarkedAsUtf8IsUtf8) {
+  ASSERT_TRUE(importSettingsBytes("REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Before]\n\"v\"=\"1\"\n").ok);
+  const QByteArray mark = "\xEF\xBB\xBF";
+  const QByteArray head = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\K]\r\n";
+  const struct {
+    const char *what;
+    QByteArray data; // in "n"="...", from column 6 on
+    int column;
+    const char *byte;
+  } notUtf8[] = {
+      {"a Windows-1252 letter", "Caf\xe9", 9, "E9"},
+      {"a stray continuation byte", "x\x80y", 7, "80"},
+      {"a character cut short", "\xe2\x82y", 6, "E2"},
+      {"too long a form", "\xc0\xaf", 6, "C0"},
+      {"half a UTF-16 character pair", "\xed\xa0\x80", 6, "ED"},
+      {"a code beyond U+10FFFF", "ok \xf4\x90\x80\x80", 9, "F4"},
+  };
+  for (const auto &c : notUtf8) {
+    SCOPED_TRACE(c.what);
+    const QByteArray file = head + "\"n\"=\"" + c.data + "\"\r\n";
+    ImportResult r = importSettingsBytes(mark + file, QStringLiteral("marked.gvs"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 4) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("line 4: the byte %1 at column %2 is not UTF-8, but the file is marked")
+                                     .arg(QLatin1String(c.byte))
+                                     .arg(c.column)))
+        << r.error.toStdString();
+    EXPECT_FALSE(r.readAsWindows1252);
+
+    r = importSettingsBytes(file, QStringLiteral("plain.gvs"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.readAsWindows1252);
+    EXPECT_EQ(r.notice, QStringLiteral("plain.gvs is not UTF-8 text (the first byte that is not UTF-8 stands in "
+                                       "line 4); it was read as Windows-1252 (ANSI)."));
+  }
+  EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\Before")), QStringList{"v"});
+
+  // No settings file, marked or not.
+  for (const QByteArray &bytes : {mark + "\xe9\x01\x02", mark + "REGEDIT4\xe9\r\n", mark + "REGEDIT5\r\n\xe9"}) {
+    const ImportResult r = importSettingsBytes(bytes);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 0);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("not a settings file"))) << r.error.toStdString();
+  }
+
+  const QByteArray wellFormed = "\xc3\xa9 \xe2\x82\xac \xef\xbf\xbf \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf";
+  for (const QByteArray &m : {mark, QByteArray()}) {
+    const ImportResult r = importSettingsBytes(m + head + "\"n\"=\"" + wellFormed + "\"\r\n");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.readAsWindows1252);
+    EXPECT_TRUE(r.notice.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\K"), QStringLiteral("n")), wellFormed + '\0');
+  }
+}
+
+// A key path in a message is cut as a long name is, however long the path:
+// the message stays a sentence. A path of ordinary length shows whole.
+TEST_F(ImportTest, LongKeyPathsAreCutInMessages) {
+  const QByteArray ordinary = "HKEY_LOCAL_MACHINE\\Software\\Tovu\\Toolkit\\Operator Handbook\\Dependencies\\\\IndexTable";
+  const ImportResult whole = importSettingsBytes("REGEDIT4\n[" + ordinary + "]\n");
+  EXPECT_FALSE(whole.ok);
+  EXPECT_TRUE(whole.error.contains(QStringLiteral("the key \"%1\" has an empty name").arg(QString::fromLatin1(ordinary))))
+      << whole.error.toStdString();
+
+  const QByteArray longName(10000, 'k');
+  for (const QByteArray &header : {"[HKEY_LOCAL_MACHINE\\Software\\Other\\" + longName + "]",
+                                   "[-HKEY_LOCAL_MACHINE\\Software\\Other\\" + longName + "]",
+                                   "[HKEY_LOCAL_MACHINE\\Software\\Tovu\\\\" + longName + "]"}) {
+    const ImportResult r = importSettingsBytes("REGEDIT4\n" + header + "\n", QStringLiteral("long.gvs"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_LT(r.error.size(), 300) << r.error.left(400).toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("kkk") + QChar(0x2026) + QLatin1Char('"')))
+        << r.error.left(300).toStdString();
+  }
 }
 
 // Deletions take effect in file order among the other lines, and only with
@@ -780,12 +910,6 @@ TEST_F(ImportTest, DamagedFilesOfEitherFormAreRefusedWithTheLineOfTheirFault) {
        "half of a UTF-16 character pair at column 3"},
       {"a value below a key deletion", v5 + "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Before]\r\n\"v\"=\"2\"\r\n", 5,
        "below a key deletion"},
-      {"CR alone ends the lines", "REGEDIT4\r\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\New]\r\"a\"=\"1\"\r", 1,
-       "end with CR alone"},
-      {"CR alone ends the lines of a UTF-16 file",
-       encoded(QStringLiteral("Windows Registry Editor Version 5.00\r\r[HKEY_LOCAL_MACHINE\\Software\\Tovu\\New]\r"),
-               Encoding::Utf16WithMark),
-       1, "end with CR alone"},
       {"a UTF-16 file cut in half a character", encoded(v5Text + QStringLiteral("\"a\"=\"1\"\r\n"), Encoding::Utf16WithMark).chopped(1),
        0, "half a character"},
       {"half a character pair in a UTF-16 file's quoted text",
@@ -804,6 +928,111 @@ TEST_F(ImportTest, DamagedFilesOfEitherFormAreRefusedWithTheLineOfTheirFault) {
   }
   EXPECT_EQ(valueNames(QStringLiteral("Software\\Tovu\\New")), QStringList{QStringLiteral("<no key>")});
   EXPECT_EQ(value(QStringLiteral("Software\\Tovu\\Before"), QStringLiteral("v")), sz("1"));
+}
+
+// Thousands of damaged variants of good files of both forms, in every
+// encoding and with either line end: bytes changed, put in, taken out or
+// repeated, lines cut short and line ends cut to a CR alone. Each loads or
+// is refused with a message naming the file; every refused one leaves the
+// store's files byte for byte as they were.
+TEST_F(ImportTest, RefusedDamagedFilesLeaveTheStoreAsItWas) {
+  const QString body = QStringLiteral(
+      "\n; exported for the handbook\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Products]\n\"Caf\u00e9 Manual\"=\"Cafe\"\n"
+      "\"Gone\"=-\n\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Cafe\\Options]\n  ; an indented comment\n"
+      "%1%2\"Count\"=dword:0000002a\n"
+      "\"Title\"=\"Caf\u00e9 \\\"quoted\\\" \\\\ path\"\n@=\"default\"\n\"Blob\"=hex:00,ff,10\n\n"
+      "[-HKEY_LOCAL_MACHINE\\Software\\Tovu\\Old]\n[HKEY_LOCAL_MACHINE\\Software\\Tovu\\Cafe\\Topics]\n"
+      "\"One\"=\"/docs/one.doc\"\n");
+  std::vector<QByteArray> goodFiles;
+  for (const char *header : {"Windows Registry Editor Version 5.00", "REGEDIT4"})
+    for (const Encoding encoding : {Encoding::Utf16WithMark, Encoding::Utf16, Encoding::Utf8, Encoding::Utf8WithMark})
+      for (const char *lineEnd : {"\r\n", "\n"}) {
+        // The texts of hex(2): and hex(7): are UTF-16LE in the form of 5.00.
+        const auto data = [header](const QString &text) {
+          return qstrcmp(header, "REGEDIT4") == 0 ? text.toUtf8() : utf16Bytes(text);
+        };
+        QString text = QLatin1String(header) +
+                       body.arg(QString::fromLatin1(wrappedHexLine("\"TemplatePath\"=hex(2):",
+                                                                   data(QStringLiteral("%HOME%/t.dot") + QChar(0)), "\n")),
+                                QString::fromLatin1(wrappedHexLine("\"Chapters\"=hex(7):",
+                                                                   data(QStringLiteral("a\u0000b\u0000\u0000")), "\n")));
+        text.replace(QLatin1Char('\n'), QLatin1String(lineEnd));
+        goodFiles.push_back(encoded(text, encoding));
+      }
+  for (const QByteArray &good : goodFiles) {
+    const ImportResult r = importSettingsBytes(good);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+  }
+
+  const auto storeFiles = [] {
+    resetConnections();
+    std::map<QString, QByteArray> files;
+    const QDir folder(storeDirectory());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+      QFile f(folder.filePath(name));
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+      files[name] = f.readAll();
+    }
+    return files;
+  };
+  const char telling[] = {'\r', '\n', '\0', '"', '\\', '[', ']', ';', '=', ',', '-', '@', ':', ' ',
+                          '\t', '\xe9', '\xc3', '\xff', '\xfe', '\xef', '\xbb', '\xbf', '\x80', '\xd8'};
+  QRandomGenerator random(20261218);
+  const auto at = [&random](const QByteArray &bytes) { return qsizetype(random.bounded(int(bytes.size()) + 1)); };
+  const auto damage = [&](QByteArray &bytes) {
+    switch (random.bounded(6)) {
+    case 0: // a byte changed
+      if (!bytes.isEmpty())
+        bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+      break;
+    case 1: // a byte put in
+      bytes.insert(at(bytes), telling[random.bounded(int(sizeof telling))]);
+      break;
+    case 2: // bytes taken out
+      bytes.remove(at(bytes), 1 + random.bounded(8));
+      break;
+    case 3: // the file cut short
+      bytes.truncate(at(bytes));
+      break;
+    case 4: { // a stretch repeated elsewhere
+      const qsizetype from = at(bytes);
+      bytes.insert(at(bytes), bytes.mid(from, 1 + random.bounded(64)));
+      break;
+    }
+    case 5: { // a line end cut to a CR alone
+      const qsizetype lf = bytes.indexOf('\n', at(bytes));
+      if (lf < 0)
+        break;
+      if (lf > 0 && bytes[lf - 1] == '\r')
+        bytes.remove(lf, 1);
+      else
+        bytes[lf] = '\r';
+      break;
+    }
+    }
+  };
+
+  int refused = 0, loaded = 0;
+  auto before = storeFiles();
+  for (int variant = 0; variant < 3000; ++variant) {
+    QByteArray bytes = goodFiles[size_t(variant) % goodFiles.size()];
+    for (int n = 1 + random.bounded(3); n > 0; --n)
+      damage(bytes);
+    const ImportResult r = importSettingsBytes(bytes, QStringLiteral("damaged.gvs"));
+    if (r.ok) {
+      ++loaded;
+      before = storeFiles();
+      continue;
+    }
+    ++refused;
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("damaged.gvs: "))) << r.error.toStdString();
+    EXPECT_GE(r.line, 0);
+    ASSERT_TRUE(storeFiles() == before) << "variant " << variant << ": " << r.error.toStdString() << "\n"
+                                        << bytes.toHex().toStdString();
+  }
+  std::printf("damaged variants: %d, refused %d, loaded %d\n", refused + loaded, refused, loaded);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
 }
 
 } // namespace

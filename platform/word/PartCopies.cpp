@@ -68,7 +68,7 @@ Converter &converter() {
 }
 
 QString profileOf(const Session &compiling) {
-  return compiling.options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : compiling.options.profileDir;
+  return compiling.options.profileFolder();
 }
 
 QString copiesFolder(const Session &compiling) { return profileOf(compiling) + QStringLiteral("/part-copies"); }
@@ -112,7 +112,7 @@ Session &converterFor(const Session &compiling) {
   if (!c.session) {
     OfficeOptions options = compiling.options;
     options.pipeName = compiling.pipe + QStringLiteral("-parts");
-    options.profileDir = profile + QStringLiteral("/part-converter");
+    options.profileDir = partConverterProfile(profile);
     options.display = OfficeOptions::Display::Headless;
     c.session = openSession(options, true);
     c.servesProfile = profile;
@@ -148,6 +148,8 @@ void convert(Session &s, const QString &path, const QString &copy, const QString
       throw;
     } catch (const uno::Exception &) {
     }
+    if (part.is())
+      markAsOurs(part); // a program killed meanwhile leaves it to be closed by the next one
     if (questions.askedForPassword())
       throw Error(QStringLiteral("%1: the file is protected by a password").arg(what));
     if (!part.is())
@@ -178,6 +180,8 @@ void keepReason(const QString &file, const QString &reason) {
 }
 
 } // namespace
+
+QString partConverterProfile(const QString &profile) { return profile + QStringLiteral("/part-converter"); }
 
 PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what) {
   const QString folder = copiesFolder(compiling);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -181,7 +182,10 @@ TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
 // when the office has lost the manual, View says there is none and no idle
 // office is left behind.
 TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
-  const QString longName = QString(246, QLatin1Char('m')) + QStringLiteral(".doc");
+  // The office's lock file ".~lock.<name>#" leaves room for a name of 247
+  // bytes at most.
+  const QString longest = QString(243, QLatin1Char('m')) + QStringLiteral(".doc");
+  const QString tooLong = QString(244, QLatin1Char('m')) + QStringLiteral(".doc");
   const struct {
     const char *what;
     QString name;
@@ -193,12 +197,22 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
       {"the file moved away", QStringLiteral("moved.doc"),
        [this](const QString &saved) { QFile::rename(saved, out.filePath(QStringLiteral("elsewhere.doc"))); },
        "does not exist", true},
-      {"a name of 250 bytes", longName, [](const QString &) {}, "too long", true},
+      {"a name of 247 bytes", longest, [](const QString &) {}, "", true},
+      {"a name of 248 bytes", tooLong, [](const QString &) {}, "too long", true},
       {"the manual closed in the office", QStringLiteral("closed.doc"),
        [this](const QString &) {
-         auto app = word::Application::attach(options);
-         for (const auto &d : app->documents().all())
-           d->close();
+         // By another program: a second connection of this one would share
+         // the office's objects with the Build's.
+         QProcess other;
+         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+         env.insert(QStringLiteral("TOVU_TEST_CLOSE_PIPE"), options.pipeName);
+         env.insert(QStringLiteral("TOVU_TEST_CLOSE_PROFILE"), options.profileDir);
+         other.setProcessEnvironment(env);
+         other.setProcessChannelMode(QProcess::MergedChannels);
+         other.start(QStringLiteral(TOVU_BIN_DIR "/word_tests"),
+                     {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.ClosesEveryDocument")});
+         ASSERT_TRUE(other.waitForFinished(180000));
+         ASSERT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
        },
        "", true},
       {"the manual lost with the office", QStringLiteral("lost.doc"),
@@ -231,8 +245,11 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
     ASSERT_TRUE(officeRuns());
     auto app = word::Application::attach(options);
     int shown = 0;
-    for (const auto &d : app->documents().all())
+    for (const auto &d : app->documents().all()) {
       shown += d->isVisible() && !d->text().isEmpty();
+      if (d->isVisible() && !*c.says)
+        EXPECT_EQ(d->fullName(), saved) << "the saved file itself is shown";
+    }
     EXPECT_EQ(shown, 1) << "no manual was shown";
     for (const auto &d : app->documents().all())
       d->close();

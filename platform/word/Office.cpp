@@ -931,17 +931,23 @@ static QString makeOfficeFolder(const OfficeOptions &options, const QString &pro
 // folder. Every program of ours that uses the office holds that pipe open
 // for writing from its first use of the office to its own end, however it
 // ends (the system closes it for a program that was killed). Once none
-// holds it, the office is ended, all of it, and its folder removed, unless
-// a program said "keep" (the office shows the user a window: it is the
-// user's now) or "ended" (it ended the office itself).
+// holds it, the office is ended, all of it, and its folder removed. A
+// program that says "keep" (the office shows the user a window: it is the
+// user's now) leaves the office to end when the user closes it, and its
+// folder goes then; one that says "ended" has ended the office itself.
 static const char kWatchScript[] = R"(trap '' HUP INT TERM
+keep=
 while IFS= read -r said; do
-  case $said in keep|ended) exit 0 ;; esac
+  case $said in ended) exit 0 ;; keep) keep=1 ;; esac
 done
-kill -s TERM -- "-$2" 2>/dev/null || { rm -rf -- "$1"; exit 0; }
-n=0
-while kill -s 0 -- "-$2" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
-kill -s KILL -- "-$2" 2>/dev/null
+if [ -n "$keep" ]; then
+  while kill -s 0 -- "-$2" 2>/dev/null; do sleep 1; done
+else
+  kill -s TERM -- "-$2" 2>/dev/null
+  n=0
+  while kill -s 0 -- "-$2" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+  kill -s KILL -- "-$2" 2>/dev/null
+fi
 rm -rf -- "$1"
 )";
 
@@ -969,16 +975,18 @@ static void holdWatch(const QString &folder) {
     heldWatches()[folder] = fd;
 }
 
-// Tells the watcher of the office in `folder` `word` ("keep" or "ended"),
-// and lets go of its pipe.
+// Tells the watcher of the office in `folder` `word`: "keep" (the pipe is
+// held on), or "ended" (it is let go of).
 static void tellWatch(const QString &folder, const char *word) {
   auto it = heldWatches().find(folder);
   if (it == heldWatches().end())
     return;
   const QByteArray line = QByteArray(word) + '\n';
   (void)!::write(it->second, line.constData(), size_t(line.size()));
-  ::close(it->second);
-  heldWatches().erase(it);
+  if (line == "ended\n") {
+    ::close(it->second);
+    heldWatches().erase(it);
+  }
 }
 
 // Starts the watcher of the office `group` working in `folder`, and holds

@@ -494,9 +494,17 @@ TEST(WordOffice, TheOfficesOfAKilledProgramEndWithItAndTheirFolders) {
          program.state() != QProcess::NotRunning)
     QThread::msleep(100);
   const QList<qint64> offices = officesIn(profile);
-  const auto end = qScopeGuard([&] {
-    for (qint64 pid : officesIn(profile))
-      ::kill(static_cast<pid_t>(pid), SIGKILL);
+  const auto end = qScopeGuard([&, pid = program.processId()] {
+    for (qint64 office : officesIn(profile))
+      ::kill(static_cast<pid_t>(office), SIGKILL);
+    // The pipes' files that offices ended at once leave behind.
+    const passwd *me = ::getpwuid(::getuid());
+    for (const QString &dir : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
+      for (const QString &suffix : {QString(), QStringLiteral("-parts")})
+        QFile::remove(QStringLiteral("%1/OSL_PIPE_%2tovu-test-killed-%3%4")
+                          .arg(dir, me ? QStringLiteral("%1_").arg(::getuid()) : QString())
+                          .arg(pid)
+                          .arg(suffix));
   });
   ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ready")))) << program.readAll().toStdString();
   ASSERT_EQ(officeFolders(temp.path()).size(), 2) << "each office has a folder of its own";

@@ -196,7 +196,9 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
       {"the file as saved", QStringLiteral("viewed.doc"), [](const QString &) {}, "", true},
       {"the file moved away", QStringLiteral("moved.doc"),
        [this](const QString &saved) { QFile::rename(saved, out.filePath(QStringLiteral("elsewhere.doc"))); },
-       "does not exist", true},
+       "The saved manual %1 could not be opened (the file does not exist). The manual is shown as it was built: "
+       "save it from the word processor where you want it.",
+       true},
       {"a name of 247 bytes", longest, [](const QString &) {}, "", true},
       {"a name of 248 bytes", tooLong, [](const QString &) {}, "too long", true},
       {"the manual closed in the office", QStringLiteral("closed.doc"),
@@ -215,6 +217,13 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
          ASSERT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
        },
        "", true},
+      {"the manual closed by the Build itself", QStringLiteral("gone.doc"),
+       [](const QString &) {
+         auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
+         ASSERT_TRUE(driver);
+         driver->closeManual();
+       },
+       "There is no manual to show: the word processor no longer has it open.", false},
       {"the manual lost with the office", QStringLiteral("lost.doc"),
        [](const QString &) {
          auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
@@ -234,7 +243,8 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
     const auto said = script.shown();
     if (*c.says) {
       ASSERT_EQ(said.size(), 1) << "View said nothing";
-      EXPECT_TRUE(said[0].text.contains(QLatin1String(c.says))) << said[0].text.toStdString();
+      const QString says = QString::fromUtf8(c.says).replace(QStringLiteral("%1"), saved);
+      EXPECT_TRUE(said[0].text.contains(says)) << said[0].text.toStdString();
     } else {
       EXPECT_TRUE(said.isEmpty()) << said.value(0).text.toStdString();
     }

@@ -264,10 +264,21 @@ TEST(WordOffice, AnOfficeLetGoOfIsCollectedWhenItEnds) {
   const QByteArray stat = readFile(QStringLiteral("/proc/self/stat"));
   writeFile(running + QStringLiteral("/.owner"),
             QByteArray::number(::getpid()) + ':' + stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19));
+  // Another user's folder is theirs to remove, whatever its owner file says
+  // (only the administrator can put one here to see that).
+  const QString theirs = temp.filePath(QStringLiteral("tovu-office-their0"));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    writeFile(theirs + QStringLiteral("/.owner"), QByteArray::number(ended.processId()) + ":1");
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+  }
   auto app = word::Application::attachOrStart(options);
   const QuitAtTheEnd quitAtTheEnd{app.get()};
   EXPECT_FALSE(QFileInfo::exists(gone)) << "a folder of an office that has gone was kept";
   EXPECT_TRUE(QFileInfo::exists(running)) << "a folder of a process that runs was removed";
+  if (root)
+    EXPECT_TRUE(QFileInfo::exists(theirs)) << "another user's folder was removed";
 }
 
 // A start that cannot work says why at once: a profile folder this user

@@ -311,7 +311,8 @@ static rtl::OUString filterFor(const QString &path) {
 
 QString officeLockFile(const QString &path) {
   const QFileInfo fi(path);
-  return fi.absolutePath() + QLatin1String(kOfficeLockPrefix) + fi.fileName() + QLatin1String(kOfficeLockSuffix);
+  return fi.absolutePath() + QLatin1Char('/') + QLatin1String(kOfficeLockPrefix) + fi.fileName() +
+         QLatin1String(kOfficeLockSuffix);
 }
 
 // The office's lock file beside `path`: none; one of the office on this

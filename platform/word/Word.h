@@ -508,12 +508,13 @@ void endPartConverter();
 QString unreadableReason(const QString &path);
 
 // The lock file the office writes beside a file it opens: ".~lock.<name>#".
-inline constexpr char kOfficeLockPrefix[] = "/.~lock.";
+inline constexpr char kOfficeLockPrefix[] = ".~lock.";
 inline constexpr char kOfficeLockSuffix[] = "#";
 QString officeLockFile(const QString &path);
 // The longest file name, in bytes, the office can open: its lock file's
 // name must fit in the 255 bytes a name may have.
-inline constexpr int kLongestOfficeFileName = 255 - int(sizeof kOfficeLockPrefix - 2) - int(sizeof kOfficeLockSuffix - 1);
+inline constexpr int kLongestOfficeFileName =
+    255 - int(sizeof kOfficeLockPrefix - 1) - int(sizeof kOfficeLockSuffix - 1);
 
 // A text as a message quotes it: in double quotes, with line ends, tabs and
 // other control characters named outside the quotes, so that the message

@@ -640,7 +640,7 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
 // after the other. An office that is starting either does not take a
 // connection yet or holds it until it can answer, and one that is ending
 // goes within moments: an office that still drops them after a few tries
-// over a second does so for good, and is not waited for.
+// over three seconds does so for good, and is not waited for.
 class Drops {
 public:
   // Notes how an attempt went; true once the office has dropped enough
@@ -652,7 +652,7 @@ public:
       since_.start();
       return false;
     }
-    return ++count_ >= 5 && since_.elapsed() >= 1000;
+    return ++count_ >= 5 && since_.elapsed() >= 3000;
   }
   Error error(const QString &pipe) const {
     return Error(QStringLiteral("The office on the pipe %1 (process %2) takes each connection and drops it at once, "
@@ -976,14 +976,16 @@ static void holdWatch(const QString &folder) {
 }
 
 // Tells the watcher of the office in `folder` `word`: "keep" (the pipe is
-// held on), or "ended" (it is let go of).
+// held on), "ended" (this program ended and collected the office, and lets
+// go of the pipe), or nothing (it lets go of the pipe alone).
 static void tellWatch(const QString &folder, const char *word) {
   auto it = heldWatches().find(folder);
   if (it == heldWatches().end())
     return;
   const QByteArray line = QByteArray(word) + '\n';
-  (void)!::write(it->second, line.constData(), size_t(line.size()));
-  if (line == "ended\n") {
+  if (line != "\n")
+    (void)!::write(it->second, line.constData(), size_t(line.size()));
+  if (line != "keep\n") {
     ::close(it->second);
     heldWatches().erase(it);
   }
@@ -1572,10 +1574,9 @@ void quitSession(Session &s) {
   QElapsedTimer timer;
   timer.start();
   Connection c;
-  const auto ended = qScopeGuard([&] {
-    if (timer.elapsed() <= options.quitTimeoutMs)
-      tellWatch(folder, "ended");
-  });
+  // This program lets go of the office's watch: its watcher removes the
+  // office's folder once it has gone.
+  const auto letGo = qScopeGuard([&] { tellWatch(folder, ""); });
   while (tryConnect(options, pipe, c) == Reached::Yes) {
     try {
       c.bridge->dispose();

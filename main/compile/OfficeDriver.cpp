@@ -29,11 +29,6 @@ void OfficeDriver::setVisible(bool visible) {
     call([&] { manual_->setVisible(visible); });
 }
 
-// The office writes a lock file ".~lock.<name>#" beside a file it opens: a
-// name longer than this leaves it no room within the 255 bytes a name may
-// have, and the office cannot open the file.
-static constexpr int kLongestOpenableName = 255 - 8;
-
 QString OfficeDriver::view() {
   try {
     return showForViewing();
@@ -63,9 +58,9 @@ QString OfficeDriver::showForViewing() {
   QString why;
   if (const QString unreadable = word::unreadableReason(savedAs_); !unreadable.isEmpty())
     why = QStringLiteral("the file %1").arg(unreadable);
-  else if (QFile::encodeName(QFileInfo(savedAs_).fileName()).size() > kLongestOpenableName)
+  else if (QFile::encodeName(QFileInfo(savedAs_).fileName()).size() > word::kLongestOfficeFileName)
     why = QStringLiteral("its name is too long for the word processor to open it: at most %1 bytes")
-              .arg(kLongestOpenableName);
+              .arg(word::kLongestOfficeFileName);
   if (why.isEmpty()) {
     try {
       std::shared_ptr<word::Document> saved = call([&] { return app_->documents().open(savedAs_); });

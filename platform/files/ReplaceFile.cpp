@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -71,13 +73,31 @@ std::optional<quint64> startOf(qint64 pid) {
   return stat ? std::optional<quint64>(stat->start) : std::nullopt;
 }
 
-const QRegularExpression &leftoverName() {
-  static const QRegularExpression re(
-      QStringLiteral("^\\.~tovu-save-([0-9a-f]{8})([0-9a-f]{8})-([0-9]+)-([0-9]+)-[0-9a-f]{8}\\.tmp$"));
-  return re;
+// The new file's hidden name, in its one form:
+// ".~tovu-save-<machine><boot>-<pid>-<start>-<random>.tmp".
+constexpr char kNewFilePrefix[] = ".~tovu-save-";
+constexpr char kNewFileSuffix[] = ".tmp";
+
+QString newFileName(qint64 pid, quint64 start, quint32 random) {
+  return QStringLiteral("%1%2%3-%4-%5-%6%7")
+      .arg(QLatin1String(kNewFilePrefix), machine(), boot())
+      .arg(pid)
+      .arg(start)
+      .arg(random, 8, 16, QLatin1Char('0'))
+      .arg(QLatin1String(kNewFileSuffix));
 }
 
-bool programRuns(const QRegularExpressionMatch &m) {
+// Whether `name` is a new file's name (the prefix checked first, cheaply),
+// and if so whether the program that wrote it may still run.
+std::optional<bool> writerMayRun(const char *name) {
+  if (std::strncmp(name, kNewFilePrefix, sizeof kNewFilePrefix - 1) != 0)
+    return std::nullopt;
+  static const QRegularExpression re(QLatin1Char('^') + QRegularExpression::escape(QLatin1String(kNewFilePrefix)) +
+                                     QStringLiteral("([0-9a-f]{8})([0-9a-f]{8})-([0-9]+)-([0-9]+)-[0-9a-f]{8}") +
+                                     QRegularExpression::escape(QLatin1String(kNewFileSuffix)) + QLatin1Char('$'));
+  const QRegularExpressionMatch m = re.match(QString::fromLatin1(name));
+  if (!m.hasMatch())
+    return std::nullopt;
   if (m.captured(1) != machine())
     return true; // another machine's: not ours to judge
   if (m.captured(2) != boot())
@@ -132,9 +152,38 @@ QString causeOf(int error, const QString &file) {
   }
 }
 
+// `at` with the folder it lies in resolved to where that folder truly is,
+// every link and ".." in it taken as the kernel takes them; a part of the
+// folder that does not exist is kept as it is written.
+static QByteArray inItsTrueFolder(const QByteArray &at) {
+  const qsizetype cut = at.lastIndexOf('/');
+  if (cut < 0)
+    return at;
+  QByteArray folder = at.left(cut), rest = at.mid(cut);
+  for (;;) {
+    if (folder.isEmpty())
+      return rest;
+    char resolved[PATH_MAX];
+    if (::realpath(folder.constData(), resolved)) {
+      const QByteArray real(resolved);
+      return (real == "/" ? QByteArray() : real) + rest;
+    }
+    const qsizetype up = folder.lastIndexOf('/');
+    if (up < 0)
+      return at;
+    rest.prepend(folder.mid(up));
+    folder.truncate(up);
+  }
+}
+
 QString endOfLinks(const QString &path) {
+  // Each name is read in its folder's true place first: a relative link is
+  // read from the folder the link truly lies in, so that a ".." in it leads
+  // where the kernel would lead it (out of a folder reached through a link,
+  // to that folder's true parent).
   QByteArray at = encoded(QFileInfo(path).absoluteFilePath());
   for (int hop = 0; hop < 40; ++hop) {
+    at = inItsTrueFolder(at);
     struct stat st {};
     if (::lstat(at.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
       return QFile::decodeName(at);
@@ -250,11 +299,7 @@ QString newFileNameOf(qint64 pid) {
   const std::optional<quint64> start = startOf(pid);
   if (!start)
     return QString();
-  return QStringLiteral(".~tovu-save-%1%2-%3-%4-%5.tmp")
-      .arg(machine(), boot())
-      .arg(pid)
-      .arg(*start)
-      .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+  return newFileName(pid, *start, QRandomGenerator::system()->generate());
 }
 
 int removeLeftovers(const QString &folder) {
@@ -266,10 +311,7 @@ int removeLeftovers(const QString &folder) {
   if (!d)
     return 0;
   while (const dirent *e = ::readdir(d)) {
-    if (std::strncmp(e->d_name, ".~tovu-save-", 12) != 0)
-      continue;
-    const QRegularExpressionMatch m = leftoverName().match(QString::fromLatin1(e->d_name));
-    if (!m.hasMatch() || programRuns(m))
+    if (writerMayRun(e->d_name).value_or(true))
       continue;
     struct stat st {};
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&

@@ -309,32 +309,67 @@ static rtl::OUString filterFor(const QString &path) {
   return "MS Word 97";
 }
 
-// The office's lock file beside `path`: none; one of an office on our own
-// profile (`profileUrl`) on this machine; one left over by an office of this
-// machine that no longer runs; or another program's.
-enum class Lock { None, Ours, LeftOver, Another };
-
-static QString lockFileOf(const QString &path) {
+QString officeLockFile(const QString &path) {
   const QFileInfo fi(path);
-  return fi.absolutePath() + QStringLiteral("/.~lock.") + fi.fileName() + QLatin1Char('#');
+  return fi.absolutePath() + QLatin1Char('/') + QLatin1String(kOfficeLockPrefix) + fi.fileName() +
+         QLatin1String(kOfficeLockSuffix);
 }
 
-static Lock lockOf(const QString &path, const QString &profileUrl) {
-  QFile f(lockFileOf(path));
-  if (!f.exists())
+// The office's lock file beside `path`: none; one of the office on this
+// session's profile; one left over by an office of ours that no longer runs;
+// or one held by another (another user's office, an office of this user not
+// started by us, one of another machine, one that cannot be read).
+enum class Lock { None, Ours, LeftOver, Held };
+
+// Whom a lock's fields (",user,host,date,profile URL;") name, as the end of
+// a sentence: "by <user> on <host> since <date>".
+static QString holderIn(const QStringList &fields) {
+  QString user = fields.value(1).trimmed();
+  if (user.isEmpty())
+    user = fields.value(0).trimmed();
+  QString said;
+  if (!user.isEmpty())
+    said += QStringLiteral(" by %1").arg(user);
+  if (!fields.value(2).trimmed().isEmpty())
+    said += QStringLiteral(" on %1").arg(fields.value(2).trimmed());
+  if (!fields.value(3).trimmed().isEmpty())
+    said += QStringLiteral(" since %1").arg(fields.value(3).trimmed());
+  return said;
+}
+
+static Lock lockOf(const QString &path, const Session &s, QString &holder) {
+  const QString lockFile = officeLockFile(path);
+  struct stat st {};
+  if (::lstat(QFile::encodeName(lockFile).constData(), &st) != 0)
     return Lock::None;
-  if (!f.open(QIODevice::ReadOnly))
-    return Lock::Another;
-  // ",user,host,date,profile URL;"
+  QFile f(lockFile);
+  if (!S_ISREG(st.st_mode) || !f.open(QIODevice::ReadOnly)) {
+    holder = QStringLiteral(" (its lock file %1 cannot be read)").arg(lockFile);
+    return Lock::Held;
+  }
   const QStringList fields = QString::fromUtf8(f.read(4096)).trimmed().split(QLatin1Char(','));
-  if (fields.size() < 5 || fields[2] != QSysInfo::machineHostName())
-    return Lock::Another;
+  holder = holderIn(fields);
+  // Only a lock this user's own office wrote on this machine can be ours.
+  if (fields.size() < 5 || fields[2] != QSysInfo::machineHostName() || st.st_uid != ::getuid())
+    return Lock::Held;
   QString url = fields.last().trimmed();
   if (url.endsWith(QLatin1Char(';')))
     url.chop(1);
-  if (url == profileUrl)
+  const QString profile = s.options.profileFolder();
+  if (url == qs(fileUrl(profile)))
     return Lock::Ours;
-  return officeRunsOn(url) ? Lock::Another : Lock::LeftOver;
+  // Left over only by an office on one of our own profiles that no longer
+  // runs: an office on any other profile (a desktop start, another user's)
+  // holds its file whether or not its process can be seen.
+  QStringList ours = {partConverterProfile(profile)};
+  try {
+    ours << OfficeOptions::defaultProfileDir() << partConverterProfile(OfficeOptions::defaultProfileDir());
+  } catch (const Error &) {
+  }
+  for (const QString &own : ours)
+    if (url == qs(fileUrl(own)))
+      return officeRunsOn(url) ? Lock::Held : Lock::LeftOver;
+  return Lock::Held;
 }
 
 void Document::saveAs(const QString &path, Format format) {
@@ -375,14 +410,14 @@ void Document::saveAs(const QString &path, Format format) {
   if (abs != d_->savedAs) {
     // Locked by another program; a lock of our own office whose document is
     // no longer open there (the office was ended) is left over, and goes.
-    const QString profile =
-        s->options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : s->options.profileDir;
     // The office locks the file at the end of the name's links.
     const QString locked = files::endOfLinks(abs);
-    switch (lockOf(locked, qs(fileUrl(profile)))) {
+    QString holder;
+    switch (lockOf(locked, *s, holder)) {
     case Lock::None: break;
-    case Lock::Another: throw Error(QStringLiteral("%1: the file is locked, open in another program").arg(what));
-    case Lock::LeftOver: QFile::remove(lockFileOf(locked)); break;
+    case Lock::Held:
+      throw Error(QStringLiteral("%1: the file is locked, open in another program%2").arg(what, holder));
+    case Lock::LeftOver: QFile::remove(officeLockFile(locked)); break;
     case Lock::Ours: {
       const rtl::OUString url = fileUrl(abs), lockedUrl = fileUrl(locked);
       enum class Open { No, Saved, Changed };
@@ -400,7 +435,7 @@ void Document::saveAs(const QString &path, Format format) {
                         .arg(what));
       if (open == Open::Saved)
         throw Error(QStringLiteral("%1: the file is locked, open in another document").arg(what));
-      QFile::remove(lockFileOf(locked));
+      QFile::remove(officeLockFile(locked));
       break;
     }
     }

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -111,6 +112,8 @@ QString OfficeOptions::defaultProfileDir() {
     cache = homeFolder() + QStringLiteral("/.cache");
   return QDir::cleanPath(cache + QStringLiteral("/tovu/office-profile"));
 }
+
+QString OfficeOptions::profileFolder() const { return profileDir.isEmpty() ? defaultProfileDir() : profileDir; }
 
 static bool isExecutable(const QString &path) {
   QFileInfo fi(path);
@@ -437,6 +440,11 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
 static int waitExit(pid_t pid, int timeoutMs);
 static std::map<QString, pid_t> &startedOffices();
 static void removeOfficeFolder(pid_t pid);
+static std::set<pid_t> &watchers();
+static std::map<pid_t, QString> &officeFolders();
+static void holdWatch(const QString &folder);
+static void tellWatch(const QString &folder, const char *word);
+static QString officeFolderOf(qint64 pid);
 
 OfficeGone Session::gone(const QString &what, bool connectionLost) {
   bool ended = false; // ended here, its connection lost while it ran on
@@ -612,7 +620,12 @@ static QString rememberedPipe(const QString &profile) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-enum class Reached { Yes, NotListening, NoAnswer };
+enum class Reached {
+  Yes,
+  NotListening,
+  NoAnswer, // it did not answer within the limit, and was ended
+  Dropped,  // it took the connection and dropped it at once
+};
 
 // One attempt to reach the office on `pipe`, within the connect limit.
 static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Connection &out, pid_t listener = 0) {
@@ -623,6 +636,7 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
   limits.pid = officeGroup(limits.listenerPid); // ended as a whole when it does not answer
   Reference<bridge::XBridge> bridge;
   Reference<connection::XConnection> conn;
+  bool dropped = false, noContextYet = false;
   {
     CallLimit limit(&limits);
     try {
@@ -630,8 +644,10 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
       Watchdog::instance().watchConnection(conn, listener);
       bridge = bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp", conn, nullptr);
       Reference<uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
-      if (!remote.is())
+      if (!remote.is()) {
+        noContextYet = true;
         throw uno::RuntimeException("no component context yet");
+      }
       out.desktop = frame::Desktop::create(remote);
       out.context = remote;
       out.bridge.set(bridge, UNO_QUERY);
@@ -639,6 +655,8 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
       return Reached::Yes;
     } catch (const connection::NoConnectException &) {
     } catch (const uno::Exception &) {
+      // The connection was made and went before the first answer.
+      dropped = conn.is() && !noContextYet;
     }
   }
   if (bridge.is()) {
@@ -648,8 +666,41 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
     }
   }
   out = Connection();
-  return limits.stoppedAnswering->load() ? Reached::NoAnswer : Reached::NotListening;
+  if (limits.stoppedAnswering->load())
+    return Reached::NoAnswer;
+  return dropped ? Reached::Dropped : Reached::NotListening;
 }
+
+// Counts the connections an office of ours took and dropped at once, one
+// after the other. An office that is starting either does not take a
+// connection yet or holds it until it can answer, and one that is ending
+// goes within moments: an office that still drops them after a few tries
+// over three seconds does so for good, and is not waited for.
+class Drops {
+public:
+  // Notes how an attempt went; true once the office has dropped enough
+  // connections in a row to be said to drop them all.
+  bool note(Reached reached, pid_t listener) {
+    if (reached != Reached::Dropped || listener != listener_) {
+      count_ = reached == Reached::Dropped ? 1 : 0;
+      listener_ = listener;
+      since_.start();
+      return false;
+    }
+    return ++count_ >= 5 && since_.elapsed() >= 3000;
+  }
+  Error error(const QString &pipe) const {
+    return Error(QStringLiteral("The office on the pipe %1 (process %2) takes each connection and drops it at once, "
+                                "so it cannot be used: end that office (or wait until it has ended) and try again")
+                     .arg(pipe)
+                     .arg(listener_));
+  }
+
+private:
+  int count_ = 0;
+  pid_t listener_ = -1;
+  QElapsedTimer since_;
+};
 
 // ---------------------------------------------------------------- office processes
 
@@ -680,6 +731,7 @@ static std::map<QString, std::set<qint64>> &endingOffices() {
 // of this program holds are left to that connection, which looks at how they
 // ended. True when one that was looked at still runs.
 static bool reapEnded(bool evenHeld = true) {
+  std::erase_if(watchers(), [](pid_t w) { return ::waitpid(w, nullptr, WNOHANG) != 0; });
   bool running = false;
   auto &offices = startedOffices();
   for (auto it = offices.begin(); it != offices.end();) {
@@ -811,17 +863,24 @@ static qint64 roomIn(const OfficeOptions &options, const QString &folder) {
   return qint64(::geteuid() == 0 ? st.f_bfree : st.f_bavail) * qint64(st.f_frsize);
 }
 
-// The folder in which the office's own temporary folder is made: TMPDIR
-// when it is a folder this program may write in that has room, else /tmp,
-// else /var/tmp, else one beside the office's profile. Throws, naming each
-// and what is wrong with it, when none can be used.
+// Where an office's temporary folder may be made, in the order they are
+// tried: TMPDIR (empty when it is not set), /tmp, /var/tmp, and last a
+// folder beside the office's profile.
+static QStringList temporaryFolderCandidates(const QString &profile) {
+  return {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+          QFileInfo(profile).absolutePath() + QStringLiteral("/tmp")};
+}
+
+// The folder in which the office's own temporary folder is made: the first
+// of the candidates this program may write in that has room. Throws, naming
+// each and what is wrong with it, when none can be used.
 static QString temporaryFolder(const OfficeOptions &options, const QString &profile) {
-  const QString tmpdir = qEnvironmentVariable("TMPDIR");
-  const QString own = QFileInfo(profile).absolutePath() + QStringLiteral("/tmp");
+  const QStringList candidates = temporaryFolderCandidates(profile);
+  const QString tmpdir = candidates.first(), own = candidates.last();
   QStringList refused;
   if (tmpdir.isEmpty())
     refused << QStringLiteral("TMPDIR is not set");
-  for (const QString &candidate : {tmpdir, QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), own}) {
+  for (const QString &candidate : candidates) {
     if (candidate.isEmpty())
       continue;
     const QString name = candidate == tmpdir ? QStringLiteral("TMPDIR (%1)").arg(tmpdir) : candidate;
@@ -899,10 +958,129 @@ static QString makeOfficeFolder(const OfficeOptions &options, const QString &pro
   return dir.path();
 }
 
+// ---------------------------------------------------------------- no office outlives the programs using it
+
+// Each office started here is watched by a small process of its own, a
+// shell in a session of its own (nothing sent to this program's terminal
+// reaches it), that reads the named pipe ".watch" in the office's temporary
+// folder. Every program of ours that uses the office holds that pipe open
+// for writing from its first use of the office to its own end, however it
+// ends (the system closes it for a program that was killed). Once none
+// holds it, the office is ended, all of it, and its folder removed. A
+// program that says "keep" (the office shows the user a window: it is the
+// user's now) leaves the office to end when the user closes it, and its
+// folder goes then; one that says "ended" has ended the office itself.
+static const char kWatchScript[] = R"(trap '' HUP INT TERM
+keep=
+while IFS= read -r said; do
+  case $said in ended) exit 0 ;; keep) keep=1 ;; esac
+done
+if [ -n "$keep" ]; then
+  while kill -s 0 -- "-$2" 2>/dev/null; do sleep 1; done
+else
+  kill -s TERM -- "-$2" 2>/dev/null
+  n=0
+  while kill -s 0 -- "-$2" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+  kill -s KILL -- "-$2" 2>/dev/null
+fi
+rm -rf -- "$1"
+)";
+
+static QString watchPipeOf(const QString &folder) { return folder + QStringLiteral("/.watch"); }
+
+// The watchers this program started, collected once they end.
+static std::set<pid_t> &watchers() {
+  static std::set<pid_t> started;
+  return started;
+}
+
+// This program's writing end of each office's watch pipe, by office folder.
+static std::map<QString, int> &heldWatches() {
+  static std::map<QString, int> held;
+  return held;
+}
+
+// Holds the watch pipe of the office working in `folder` for the rest of
+// this program's life (a pipe that no one reads any longer is not held).
+static void holdWatch(const QString &folder) {
+  if (folder.isEmpty() || heldWatches().count(folder))
+    return;
+  const int fd = ::open(QFile::encodeName(watchPipeOf(folder)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0)
+    heldWatches()[folder] = fd;
+}
+
+// Tells the watcher of the office in `folder` `word`: "keep" (the pipe is
+// held on), "ended" (this program ended and collected the office, and lets
+// go of the pipe), or nothing (it lets go of the pipe alone).
+static void tellWatch(const QString &folder, const char *word) {
+  auto it = heldWatches().find(folder);
+  if (it == heldWatches().end())
+    return;
+  const QByteArray line = QByteArray(word) + '\n';
+  if (line != "\n")
+    (void)!::write(it->second, line.constData(), size_t(line.size()));
+  if (line != "keep\n") {
+    ::close(it->second);
+    heldWatches().erase(it);
+  }
+}
+
+// Starts the watcher of the office `group` working in `folder`, and holds
+// its pipe. Without a watcher the office is ended by this program alone.
+static void startWatch(pid_t group, const QString &folder) {
+  const QByteArray fifo = QFile::encodeName(watchPipeOf(folder));
+  if (::mkfifo(fifo.constData(), 0600) != 0)
+    return;
+  // The reading end is opened first, so that neither open waits for the
+  // other side; the watcher takes it as its input.
+  const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reader < 0)
+    return;
+  holdWatch(folder);
+  ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  const QByteArray folderArg = QFile::encodeName(folder), groupArg = QByteArray::number(group);
+  const char *argv[] = {"/bin/sh", "-c", kWatchScript, "tovu-office-watch", folderArg.constData(),
+                        groupArg.constData(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, reader, 0);
+  for (int fd : {1, 2})
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t watcher = 0;
+  const int rc = ::posix_spawn(&watcher, argv[0], &actions, &attr, const_cast<char **>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(reader);
+  if (rc != 0) {
+    tellWatch(folder, "ended");
+    return;
+  }
+  watchers().insert(watcher);
+}
+
+// The temporary folder of the office whose process `pid` runs: the TMPDIR
+// it was started with, when that is one of our offices' folders.
+static QString officeFolderOf(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+  if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+    return QString();
+  for (const QByteArray &entry : f.readAll().split('\0'))
+    if (entry.startsWith("TMPDIR=")) {
+      const QString folder = QFile::decodeName(entry.mid(7));
+      return QFileInfo(folder).fileName().startsWith(kOfficeFolderPrefix) ? folder : QString();
+    }
+  return QString();
+}
+
 static void removeOfficeFolder(pid_t pid) {
   auto it = officeFolders().find(pid);
   if (it == officeFolders().end())
     return;
+  tellWatch(it->second, "ended");
   QDir(it->second).removeRecursively();
   officeFolders().erase(it);
 }
@@ -918,8 +1096,7 @@ QString fullTemporaryFolder(const OfficeOptions &options, qint64 pid) {
 // Removes the temporary folders of our offices that have gone.
 static void sweepOfficeFolders(const QString &profile) {
   std::set<QString> seen;
-  const QString own = QFileInfo(profile).absolutePath() + QStringLiteral("/tmp");
-  for (const QString &base : {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), own}) {
+  for (const QString &base : temporaryFolderCandidates(profile)) {
     if (base.isEmpty() || !seen.insert(QFileInfo(base).canonicalFilePath()).second)
       continue;
     const QDir dir(base);
@@ -1085,8 +1262,7 @@ static QString profileProblem(const QString &profile) {
 }
 
 static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
-  const QString profile =
-      options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir;
+  const QString profile = options.profileFolder();
   if (const QString why = profileProblem(profile); !why.isEmpty())
     throw Error(QStringLiteral("The office cannot use its profile folder: %1").arg(why));
   prepareProfile(options, profile);
@@ -1100,6 +1276,7 @@ static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
   }
   writeOwner(folder, pid);
   officeFolders()[pid] = folder;
+  startWatch(pid, folder);
   return pid;
 }
 
@@ -1145,6 +1322,7 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
   QElapsedTimer timer;
   timer.start();
   pid_t listener = 0;
+  Drops drops;
   auto reach = [&] {
     const Listener l = probe(pipe);
     if (l.kind == Listener::Foreign) {
@@ -1153,9 +1331,15 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     }
     if (l.kind != Listener::Ours)
       return false;
-    switch (tryConnect(options, pipe, c, l.pid)) {
+    const Reached reached = tryConnect(options, pipe, c, l.pid);
+    if (drops.note(reached, l.pid)) {
+      stopProcess(pid);
+      throw drops.error(pipe);
+    }
+    switch (reached) {
     case Reached::Yes: listener = l.pid; return true;
-    case Reached::NotListening: return false;
+    case Reached::NotListening:
+    case Reached::Dropped: return false;
     case Reached::NoAnswer:
       stopProcess(pid);
       throw Error(QStringLiteral("The office started on the pipe %1 did not answer within %2 seconds and was ended")
@@ -1206,7 +1390,7 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
   auto s = std::make_shared<Session>();
   s->options = options;
   s->pipe = options.pipeName.isEmpty() ? OfficeOptions::defaultPipeName() : options.pipeName;
-  const QString profile = options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir;
+  const QString profile = options.profileFolder();
   sweepOfficeFolders(profile);
 
   // A pipe file another user made first is never connected to: our office
@@ -1237,11 +1421,14 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
   const QString profileUrl = qs(fileUrl(profile));
   QElapsedTimer waited;
   waited.start();
+  Drops drops;
   for (;;) {
     if (l.kind == Listener::Ours) {
       const bool officeListens = l.pid > 0 && isOffice(l.pid);
       const pid_t group = officeGroup(l.pid);
       reached = tryConnect(options, s->pipe, c, l.pid);
+      if (drops.note(reached, l.pid))
+        throw drops.error(s->pipe);
       if (reached == Reached::NoAnswer) {
         if (officeListens) {
           // Ended for not answering: wait until it has gone.
@@ -1259,7 +1446,7 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
           remember = true;
         }
       }
-      if (reached != Reached::NotListening)
+      if (reached == Reached::Yes || reached == Reached::NoAnswer)
         break;
     }
     // An office on our profile that listens nowhere is one starting, unless
@@ -1330,6 +1517,12 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
       }
     }
   }
+  // The office's folder, whose watch pipe this program holds from now on.
+  if (auto known = officeFolders().find(static_cast<pid_t>(s->pid)); s->pid > 0 && known != officeFolders().end())
+    s->officeFolder = known->second;
+  else
+    s->officeFolder = officeFolderOf(s->listenerPid);
+  holdWatch(s->officeFolder);
   s->connection = c.connection;
   s->bridge = c.bridge;
   s->context = c.context;
@@ -1343,6 +1536,8 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
     s->closeLeftovers();
   return s;
 }
+
+void Session::outliveThisProgram() { tellWatch(officeFolder, "keep"); }
 
 void releaseSession(Session &s) {
   if (s.held) {
@@ -1415,13 +1610,16 @@ void quitSession(Session &s) {
   // An office started elsewhere: wait until it no longer answers. Its
   // process may stay a while longer.
   {
-    const QString url =
-        qs(fileUrl(options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : options.profileDir));
+    const QString url = qs(fileUrl(options.profileFolder()));
     endingOffices()[url] = officesOn(url);
   }
+  const QString folder = s.officeFolder;
   QElapsedTimer timer;
   timer.start();
   Connection c;
+  // This program lets go of the office's watch: its watcher removes the
+  // office's folder once it has gone.
+  const auto letGo = qScopeGuard([&] { tellWatch(folder, ""); });
   while (tryConnect(options, pipe, c) == Reached::Yes) {
     try {
       c.bridge->dispose();

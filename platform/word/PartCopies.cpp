@@ -81,7 +81,7 @@ Converter &converter() {
 }
 
 QString profileOf(const Session &compiling) {
-  return compiling.options.profileDir.isEmpty() ? OfficeOptions::defaultProfileDir() : compiling.options.profileDir;
+  return compiling.options.profileFolder();
 }
 
 QString copiesFolder(const Session &compiling) { return profileOf(compiling) + QStringLiteral("/part-copies"); }
@@ -113,7 +113,7 @@ Session &converterFor(const Session &compiling) {
   if (!c.session) {
     OfficeOptions options = compiling.options;
     options.pipeName = compiling.pipe + QStringLiteral("-parts");
-    options.profileDir = profile + QStringLiteral("/part-converter");
+    options.profileDir = partConverterProfile(profile);
     options.display = OfficeOptions::Display::Headless;
     c.session = openSession(options, true);
     c.servesProfile = profile;
@@ -233,6 +233,8 @@ void convert(Session &s, const QString &path, const QString &copy, const QString
 }
 
 } // namespace
+
+QString partConverterProfile(const QString &profile) { return profile + QStringLiteral("/part-converter"); }
 
 void pruneUnusedCopies(const QString &folder) {
   const QDateTime now = QDateTime::currentDateTimeUtc();

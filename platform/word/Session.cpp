@@ -154,8 +154,11 @@ void Session::applyVisibility(const Reference<frame::XModel> &model, bool show) 
   if (!frame.is())
     return;
   Reference<awt::XWindow> window = frame->getContainerWindow();
-  if (window.is())
-    window->setVisible(show);
+  if (!window.is())
+    return;
+  if (show)
+    outliveThisProgram();
+  window->setVisible(show);
 }
 
 // ---------------------------------------------------------------- who holds a document

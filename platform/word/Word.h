@@ -206,6 +206,8 @@ struct OfficeOptions {
   // <user cache folder>/tovu/office-profile: the cache folder is
   // XDG_CACHE_HOME, else .cache in the home folder.
   static QString defaultProfileDir();
+  // The profile folder this office uses: profileDir, else the default.
+  QString profileFolder() const;
   // HOME, else the home folder the user database gives; throws Error when
   // there is neither.
   static QString homeFolder();
@@ -526,6 +528,15 @@ void endPartConverter();
 // when it is a file this program may read. Asked before the office is: a
 // named pipe or a device would hold the office's read for ever.
 QString unreadableReason(const QString &path);
+
+// The lock file the office writes beside a file it opens: ".~lock.<name>#".
+inline constexpr char kOfficeLockPrefix[] = ".~lock.";
+inline constexpr char kOfficeLockSuffix[] = "#";
+QString officeLockFile(const QString &path);
+// The longest file name, in bytes, the office can open: its lock file's
+// name must fit in the 255 bytes a name may have.
+inline constexpr int kLongestOfficeFileName =
+    255 - int(sizeof kOfficeLockPrefix - 1) - int(sizeof kOfficeLockSuffix - 1);
 
 // A text as a message quotes it: in double quotes, with line ends, tabs and
 // other control characters named outside the quotes, so that the message

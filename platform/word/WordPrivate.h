@@ -105,6 +105,7 @@ struct Session : std::enable_shared_from_this<Session> {
   qint64 pid = 0; // the office process when this program started it
   qint64 listenerPid = 0; // the process that answers on the pipe, when ours
   bool held = false;      // counted among the offices held here (pid set)
+  QString officeFolder;   // the office's temporary folder, when known
   // Set by the time limit when it ended the office for not answering.
   std::shared_ptr<std::atomic<bool>> stoppedAnswering = std::make_shared<std::atomic<bool>>(false);
   // Set with it when the office was found stopped from outside, not kept by
@@ -126,6 +127,9 @@ struct Session : std::enable_shared_from_this<Session> {
   std::vector<std::weak_ptr<TocData>> tocs;
 
   void ensureConnected() const;
+  // The office shows the user a window: it is the user's from now on, and
+  // stays when the programs that used it have ended.
+  void outliveThisProgram();
   // Marks the office gone and gives the error that says so. A lost
   // connection to an office of ours that is still running ends that office.
   OfficeGone gone(const QString &what, bool connectionLost = false);
@@ -397,6 +401,8 @@ struct PartCopy {
   QString path;
   QString refused;
 };
+// The profile folder of the part converter serving the office on `profile`.
+QString partConverterProfile(const QString &profile);
 PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what);
 // Refuses a part the office would not insert as the document it is; returns
 // the import filter to insert it with, empty for the office's own choice.

@@ -9,7 +9,10 @@
 // the office at one step would then find it gone at a later one.
 #include "platform/files/Process.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
 #include <csignal>
@@ -39,10 +42,23 @@ inline bool groupAtRest(pid_t group) {
 
 // Sends `signal` to the process group `group` and returns once every thread
 // of it has stopped (SIGSTOP) or ended (a signal that ends a process). The
-// kernel sees to both: this waits only for the scheduler.
-inline void signalOfficeAndWait(pid_t group, int signal) {
-  if (group <= 0 || ::kill(-group, signal) != 0)
-    return;
-  while (!signalled_office::groupAtRest(group))
+// kernel sees to both: this waits only for the scheduler, within a limit
+// far beyond any scheduler's delay. Returns false, and the test fails, when
+// the group could not be signalled or was not at rest within it.
+inline bool signalOfficeAndWait(pid_t group, int signal, int limitMs = 120000) {
+  if (group <= 0 || ::kill(-group, signal) != 0) {
+    ADD_FAILURE() << "the office's process group " << group << " could not be signalled";
+    return false;
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (!signalled_office::groupAtRest(group)) {
+    if (waited.elapsed() > limitMs) {
+      ADD_FAILURE() << "the office's process group " << group << " did not take signal " << signal << " within "
+                    << limitMs / 1000 << " seconds";
+      return false;
+    }
     QThread::msleep(5);
+  }
+  return true;
 }

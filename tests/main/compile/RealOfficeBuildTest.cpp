@@ -388,6 +388,64 @@ TEST(RealOfficeBuild, AnOfficeThatCrashesMidwayIsStartedAgainOnce) {
   MainWindow::setProgramEnder(nullptr);
 }
 
+// Aborts the office whenever the manual is about to be saved, as long as
+// `times` is above 0: a crash outside any insert.
+class CrashingAtSaveDriver : public OfficeDriver {
+public:
+  CrashingAtSaveDriver(const word::OfficeOptions &o, int &times) : OfficeDriver(o), times_(times) {}
+  void saveAs(const QString &path) override {
+    if (application() && times_ > 0) {
+      --times_;
+      signalOfficeAndWait(static_cast<pid_t>(application()->processId()), SIGABRT);
+    }
+    OfficeDriver::saveAs(path);
+  }
+
+private:
+  int &times_;
+};
+
+// An office that crashes outside any insert is started afresh and the
+// manual built again, once: when it crashes again the Build ends "Failed"
+// and says so, and the office is not started a third time.
+TEST(RealOfficeBuild, AnOfficeThatCrashesOutsideAnInsertIsStartedAgainOnce) {
+  if (word::OfficeOptions::findProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(kDemoSettings).ok);
+  const word::OfficeOptions options = testOptions(QStringLiteral("crashes"), profile.path());
+  MainWindow::setProgramEnder([] {});
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  for (int crashes : {1, 3}) {
+    SCOPED_TRACE(crashes);
+    int times = crashes;
+    DCEModule::setDriverFactory([&] { return std::make_unique<CrashingAtSaveDriver>(options, times); });
+    chooseTwoTopicsAlone(w);
+    const QString manual = out.filePath(QStringLiteral("crash-%1.doc").arg(crashes));
+    w.OutputDocument->setText(manual);
+    DCEWindow &compiling = DCEWindow::instance();
+    compiling.show();
+    compiling.initDCEModule();
+    if (crashes == 1) {
+      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Completed")) << DCEModule::LastOutcome.error.toStdString();
+      EXPECT_TRUE(QFile::exists(manual));
+      EXPECT_EQ(times, 0);
+    } else {
+      EXPECT_EQ(compiling.Label1->text(), QStringLiteral("Failed"));
+      EXPECT_TRUE(DCEModule::LastOutcome.error.contains(QStringLiteral("closed twice")))
+          << DCEModule::LastOutcome.error.toStdString();
+      EXPECT_FALSE(QFile::exists(manual));
+      EXPECT_EQ(times, 1) << "the office was started again after its second crash";
+    }
+    compiling.CloseAndReturn();
+  }
+  DCEModule::setDriverFactory(nullptr);
+  MainWindow::setProgramEnder(nullptr);
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -181,7 +182,10 @@ TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
 // when the office has lost the manual, View says there is none and no idle
 // office is left behind.
 TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
-  const QString longName = QString(246, QLatin1Char('m')) + QStringLiteral(".doc");
+  // The office's lock file ".~lock.<name>#" leaves room for a name of 247
+  // bytes at most.
+  const QString longest = QString(243, QLatin1Char('m')) + QStringLiteral(".doc");
+  const QString tooLong = QString(244, QLatin1Char('m')) + QStringLiteral(".doc");
   const struct {
     const char *what;
     QString name;
@@ -192,15 +196,34 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
       {"the file as saved", QStringLiteral("viewed.doc"), [](const QString &) {}, "", true},
       {"the file moved away", QStringLiteral("moved.doc"),
        [this](const QString &saved) { QFile::rename(saved, out.filePath(QStringLiteral("elsewhere.doc"))); },
-       "does not exist", true},
-      {"a name of 250 bytes", longName, [](const QString &) {}, "too long", true},
+       "The saved manual %1 could not be opened (the file does not exist). The manual is shown as it was built: "
+       "save it from the word processor where you want it.",
+       true},
+      {"a name of 247 bytes", longest, [](const QString &) {}, "", true},
+      {"a name of 248 bytes", tooLong, [](const QString &) {}, "too long", true},
       {"the manual closed in the office", QStringLiteral("closed.doc"),
        [this](const QString &) {
-         auto app = word::Application::attach(options);
-         for (const auto &d : app->documents().all())
-           d->close();
+         // By another program: a second connection of this one would share
+         // the office's objects with the Build's.
+         QProcess other;
+         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+         env.insert(QStringLiteral("TOVU_TEST_CLOSE_PIPE"), options.pipeName);
+         env.insert(QStringLiteral("TOVU_TEST_CLOSE_PROFILE"), options.profileDir);
+         other.setProcessEnvironment(env);
+         other.setProcessChannelMode(QProcess::MergedChannels);
+         other.start(QStringLiteral(TOVU_BIN_DIR "/word_tests"),
+                     {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.ClosesEveryDocument")});
+         ASSERT_TRUE(other.waitForFinished(180000));
+         ASSERT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
        },
        "", true},
+      {"the manual closed by the Build itself", QStringLiteral("gone.doc"),
+       [](const QString &) {
+         auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
+         ASSERT_TRUE(driver);
+         driver->closeManual();
+       },
+       "There is no manual to show: the word processor no longer has it open.", false},
       {"the manual lost with the office", QStringLiteral("lost.doc"),
        [](const QString &) {
          auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
@@ -220,7 +243,8 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
     const auto said = script.shown();
     if (*c.says) {
       ASSERT_EQ(said.size(), 1) << "View said nothing";
-      EXPECT_TRUE(said[0].text.contains(QLatin1String(c.says))) << said[0].text.toStdString();
+      const QString says = QString::fromUtf8(c.says).replace(QStringLiteral("%1"), saved);
+      EXPECT_TRUE(said[0].text.contains(says)) << said[0].text.toStdString();
     } else {
       EXPECT_TRUE(said.isEmpty()) << said.value(0).text.toStdString();
     }
@@ -231,8 +255,11 @@ TEST_F(RealOfficeLifecycle, ViewShowsTheSavedManualOrTheBuildsOrSaysWhy) {
     ASSERT_TRUE(officeRuns());
     auto app = word::Application::attach(options);
     int shown = 0;
-    for (const auto &d : app->documents().all())
+    for (const auto &d : app->documents().all()) {
       shown += d->isVisible() && !d->text().isEmpty();
+      if (d->isVisible() && !*c.says)
+        EXPECT_EQ(d->fullName(), saved) << "the saved file itself is shown";
+    }
     EXPECT_EQ(shown, 1) << "no manual was shown";
     for (const auto &d : app->documents().all())
       d->close();

@@ -183,3 +183,50 @@ TEST(ReplaceFile, AnotherUsersFileInASharedFolderIsSaidToBeTheirs) {
   EXPECT_EQ(readFile(theirs), "theirs");
   EXPECT_EQ(everythingIn(QFileInfo(theirs).absolutePath()), QStringList{QStringLiteral("Manual.doc")});
 }
+
+namespace {
+
+// A home whose Documents is a link to a folder on another disk, with a
+// Shared folder beside it there; the home has a Shared folder of its own
+// too, where the name read as text (Documents/../Shared) would lead.
+struct LinkedDocuments {
+  QTemporaryDir dir;
+  QString home = dir.filePath(QStringLiteral("home")), disk = dir.filePath(QStringLiteral("disk"));
+  LinkedDocuments() {
+    for (const QString &folder : {home + QStringLiteral("/Shared"), disk + QStringLiteral("/Documents"),
+                                  disk + QStringLiteral("/Shared")})
+      QDir().mkpath(folder);
+    QFile::link(disk + QStringLiteral("/Documents"), home + QStringLiteral("/Documents"));
+  }
+};
+
+} // namespace
+
+// A relative link in a folder reached through a link leads where the
+// kernel leads it: its ".." is taken from the folder it truly lies in. The
+// file there is replaced (or made), the link stays, nothing is written
+// where the name read as text would lead.
+TEST(ReplaceFile, ARelativeLinkInALinkedFolderIsFollowedAsTheKernelDoes) {
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "the file is there" : "a new file");
+    LinkedDocuments at;
+    const QString name = at.home + QStringLiteral("/Documents/Manual.doc");
+    const QString real = at.disk + QStringLiteral("/Shared/Manual.doc");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../Shared/Manual.doc"), name));
+    if (earlier)
+      writeFile(real, "the earlier manual");
+    EXPECT_EQ(files::endOfLinks(name), real);
+    EXPECT_EQ(files::whyNotReplaceable(name), QString());
+    {
+      files::Replacement r(name);
+      r.write("the new manual");
+      r.commit();
+    }
+    EXPECT_EQ(readFile(real), "the new manual");
+    char link[256] = {};
+    ASSERT_GT(::readlink(QFile::encodeName(name).constData(), link, sizeof link - 1), 0) << "the link is gone";
+    EXPECT_STREQ(link, "../Shared/Manual.doc");
+    EXPECT_EQ(everythingIn(at.home + QStringLiteral("/Shared")), QStringList());
+    EXPECT_EQ(everythingIn(at.disk + QStringLiteral("/Shared")), QStringList{QStringLiteral("Manual.doc")});
+  }
+}

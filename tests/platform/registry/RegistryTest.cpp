@@ -119,6 +119,29 @@ TEST_F(RegistryTest, KeyWithSubkeysIsNotDeleted) {
   EXPECT_EQ(setValue(leaf, QStringLiteral("x"), TypeSz, QByteArray("1", 2)), Status::NotFound);
 }
 
+// A tree's deletion takes every key below it and every value of each, and
+// nothing beside it: no value is left behind in the store for a key that
+// has gone.
+TEST_F(RegistryTest, ATreeDeletionLeavesNoValueOfItsKeys) {
+  for (const QString &path : {QStringLiteral("Software\\Tovu\\P"), QStringLiteral("Software\\Tovu\\P\\A"),
+                              QStringLiteral("Software\\Tovu\\P\\A\\B"), QStringLiteral("Software\\Tovu\\Q")})
+    put(create(path), QStringLiteral("v"), path);
+  ASSERT_EQ(deleteKeyTree(Root::LocalMachine, QStringLiteral("Software\\Tovu\\P")), Status::Ok);
+  Key q;
+  ASSERT_EQ(openKey(Root::LocalMachine, QStringLiteral("Software\\Tovu\\Q"), q), Status::Ok);
+  EXPECT_EQ(values(q), QStringList{QStringLiteral("v")});
+  resetConnections();
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(store.path() + QStringLiteral("/machine.db")).constData(), &db), SQLITE_OK);
+  sqlite3_stmt *count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM vals WHERE key NOT IN (SELECT id FROM keys)", -1, &count, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 0) << "values of deleted keys were left in the store";
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+}
+
 TEST_F(RegistryTest, QueryReportsTypeAndSizeBeforeData) {
   Key k = create(QStringLiteral("Software\\Tovu\\Q"));
   put(k, QStringLiteral("text"), QStringLiteral("abc"));

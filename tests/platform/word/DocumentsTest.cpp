@@ -147,23 +147,68 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
   }
   EXPECT_EQ(manual->fullName(), odt) << "a refused save leaves the document where it was";
 
-  // A lock our own office left behind when it was ended holds nothing.
-  const QString stale = dir.filePath(QStringLiteral("stale.doc"));
-  writeFile(stale, old);
-  QString profileUrl = QUrl::fromLocalFile(Office::instance().profilePath()).toString();
-  writeFile(dir.filePath(QStringLiteral(".~lock.stale.doc#")),
-            QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(QSysInfo::machineHostName(), profileUrl).toUtf8());
-  EXPECT_NO_THROW(manual->saveAs(stale, word::Document::Format::Word97));
-  EXPECT_NE(readFile(stale), old);
-  // So does one of an office of this machine on a profile no office runs on.
-  const QString leftOver = dir.filePath(QStringLiteral("left-over.doc"));
-  writeFile(leftOver, old);
-  writeFile(dir.filePath(QStringLiteral(".~lock.left-over.doc#")),
-            QStringLiteral(",me,%1,17.12.2026 09:16,%2;")
-                .arg(QSysInfo::machineHostName(), QUrl::fromLocalFile(dir.filePath("gone-profile")).toString())
-                .toUtf8());
-  EXPECT_NO_THROW(manual->saveAs(leftOver, word::Document::Format::Word97));
-  EXPECT_NE(readFile(leftOver), old);
+  // A lock holds its file unless it is one an office of ours left behind:
+  // this user's, of this machine, on our own profile (or our part
+  // converter's) with no office running on it. Any other is held, whether
+  // or not its office's process can be seen, and the refusal names who
+  // holds it.
+  const QString profile = Office::instance().profilePath();
+  const QString host = QSysInfo::machineHostName();
+  const auto url = [](const QString &folder) { return QUrl::fromLocalFile(folder).toString(); };
+  const struct {
+    const char *what;
+    QString lock; // the lock file's text
+    bool held;
+  } locks[] = {
+      {"our office's, the file no longer open there", QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(profile)), false},
+      {"our part converter's, which no longer runs",
+       QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(profile + QStringLiteral("/part-converter"))), false},
+      {"another user's desktop office",
+       QStringLiteral("Some One,someone,%1,17.12.2026 09:16,file:///home/someone/.config/libreoffice/4;").arg(host), true},
+      {"this user's office started from elsewhere",
+       QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(dir.filePath(QStringLiteral("gone-profile")))), true},
+      {"an office of another machine", QStringLiteral(",me,elsewhere,17.12.2026 09:16,%1;").arg(url(profile)), true},
+  };
+  word::endPartConverter(); // none runs on our part converter's profile
+  for (const auto &l : locks) {
+    SCOPED_TRACE(l.what);
+    const QString name = QStringLiteral("locked %1.doc").arg(&l - locks);
+    const QString file = dir.filePath(name);
+    const QString lockFile = dir.filePath(QStringLiteral(".~lock.%1#").arg(name));
+    writeFile(file, old);
+    writeFile(lockFile, l.lock.toUtf8());
+    try {
+      manual->saveAs(file, word::Document::Format::Word97);
+      EXPECT_FALSE(l.held) << "saved over a file another program holds";
+      EXPECT_NE(readFile(file), old);
+      EXPECT_FALSE(QFile::exists(lockFile)) << "a left-over lock was kept";
+    } catch (const word::Error &e) {
+      EXPECT_TRUE(l.held) << e.message().toStdString();
+      EXPECT_EQ(readFile(file), old);
+      EXPECT_TRUE(QFile::exists(lockFile)) << "another program's lock was removed";
+      EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.message().toStdString();
+      const QString who = l.lock.section(QLatin1Char(','), 1, 1);
+      EXPECT_TRUE(e.message().contains(QStringLiteral("by %1 on %2").arg(who, l.lock.section(QLatin1Char(','), 2, 2))))
+          << e.message().toStdString();
+    }
+    QFile::remove(lockFile);
+  }
+  // The lock is looked for beside the file the name truly leads to: here
+  // through a relative link in a folder reached through a link.
+  {
+    const QString home = dir.filePath(QStringLiteral("home")), disk = dir.filePath(QStringLiteral("disk"));
+    for (const QString &folder : {home + QStringLiteral("/Shared"), disk + QStringLiteral("/Documents"),
+                                  disk + QStringLiteral("/Shared")})
+      ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/Documents"), home + QStringLiteral("/Documents")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../Shared/Linked.doc"), home + QStringLiteral("/Documents/Linked.doc")));
+    writeFile(disk + QStringLiteral("/Shared/Linked.doc"), old);
+    writeFile(disk + QStringLiteral("/Shared/.~lock.Linked.doc#"), locks[2].lock.toUtf8());
+    EXPECT_THROW(manual->saveAs(home + QStringLiteral("/Documents/Linked.doc"), word::Document::Format::Word97),
+                 word::Error);
+    EXPECT_EQ(readFile(disk + QStringLiteral("/Shared/Linked.doc")), old);
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/Shared/Linked.doc")));
+  }
   manual->close();
 }
 

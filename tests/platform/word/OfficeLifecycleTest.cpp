@@ -21,10 +21,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <csignal>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +61,20 @@ TEST(WordOfficeOtherProgram, HoldsADocument) {
   writeFile(ready, "ready");
   for (;;)
     QThread::sleep(1);
+}
+
+// Another program that closes every document in the office, as a user
+// closing the office's windows. Does nothing in a test run of its own.
+TEST(WordOfficeOtherProgram, ClosesEveryDocument) {
+  const QString pipe = qEnvironmentVariable("TOVU_TEST_CLOSE_PIPE");
+  if (pipe.isEmpty())
+    GTEST_SKIP() << "run by other tests as another program";
+  word::OfficeOptions o;
+  o.pipeName = pipe;
+  o.profileDir = qEnvironmentVariable("TOVU_TEST_CLOSE_PROFILE");
+  auto app = word::Application::attach(o);
+  for (const auto &d : app->documents().all())
+    d->close();
 }
 
 // A hidden document of another program that still runs is its work: listed,
@@ -246,10 +264,21 @@ TEST(WordOffice, AnOfficeLetGoOfIsCollectedWhenItEnds) {
   const QByteArray stat = readFile(QStringLiteral("/proc/self/stat"));
   writeFile(running + QStringLiteral("/.owner"),
             QByteArray::number(::getpid()) + ':' + stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19));
+  // Another user's folder is theirs to remove, whatever its owner file says
+  // (only the administrator can put one here to see that).
+  const QString theirs = temp.filePath(QStringLiteral("tovu-office-their0"));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    writeFile(theirs + QStringLiteral("/.owner"), QByteArray::number(ended.processId()) + ":1");
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+  }
   auto app = word::Application::attachOrStart(options);
   const QuitAtTheEnd quitAtTheEnd{app.get()};
   EXPECT_FALSE(QFileInfo::exists(gone)) << "a folder of an office that has gone was kept";
   EXPECT_TRUE(QFileInfo::exists(running)) << "a folder of a process that runs was removed";
+  if (root)
+    EXPECT_TRUE(QFileInfo::exists(theirs)) << "another user's folder was removed";
 }
 
 // A start that cannot work says why at once: a profile folder this user
@@ -348,4 +377,155 @@ TEST(WordOffice, AStartThatCannotWorkSaysWhyAndOneThatCanWorks) {
         EXPECT_TRUE(e.message().contains(named)) << e.message().toStdString();
     }
   }
+}
+
+// The helper behind an office that drops every connection: it listens on
+// the office's pipe and closes each connection as soon as it has taken it.
+// Does nothing in a test run of its own.
+TEST(WordOfficeOtherProgram, DropsEveryConnection) {
+  const QByteArray socketFile = qgetenv("TOVU_TEST_DROP_SOCKET");
+  if (socketFile.isEmpty())
+    GTEST_SKIP() << "run by the tests below as another program";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socketFile.constData(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << std::strerror(errno);
+  ASSERT_EQ(::listen(fd, 16), 0);
+  writeFile(qEnvironmentVariable("TOVU_TEST_DROP_READY"), "ready");
+  for (;;)
+    if (const int c = ::accept(fd, nullptr, nullptr); c >= 0)
+      ::close(c);
+}
+
+// An office of ours that takes each connection and drops it at once (seen
+// under heavy load) is not taken for one still starting: attaching says so
+// within moments, instead of waiting out the call limit, and no second
+// office is started on its pipe. The office here is this test program run
+// under the office's program name.
+TEST(WordOffice, AnOfficeThatDropsEveryConnectionIsSaidToDoSo) {
+  REQUIRE_OFFICE(); // the connection is made by the office's own runtime
+  QTemporaryDir dir;
+  const QString fake = dir.filePath(QStringLiteral("soffice.bin"));
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), fake));
+  ASSERT_TRUE(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  word::OfficeOptions o = testOptions(QStringLiteral("drops"), dir.filePath(QStringLiteral("profile")));
+  // Past these limits, without the cause found, the test ends in the wrong
+  // message.
+  o.callTimeoutMs = 20000;
+  o.startTimeoutMs = 20000;
+  const passwd *me = ::getpwuid(::getuid());
+  const QString socketFile = QStringLiteral("%1/OSL_PIPE_%2%3")
+                                 .arg(::access("/tmp", W_OK) == 0 ? QStringLiteral("/tmp") : QStringLiteral("/var/tmp"))
+                                 .arg(me ? QStringLiteral("%1_").arg(::getuid()) : QString(), o.pipeName);
+  QProcess office;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TOVU_TEST_DROP_SOCKET"), socketFile);
+  env.insert(QStringLiteral("TOVU_TEST_DROP_READY"), dir.filePath(QStringLiteral("ready")));
+  office.setProcessEnvironment(env);
+  office.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
+  office.start(fake, {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.DropsEveryConnection")});
+  QElapsedTimer t;
+  t.start();
+  while (!QFileInfo::exists(dir.filePath(QStringLiteral("ready"))) && t.elapsed() < 60000 &&
+         office.state() != QProcess::NotRunning)
+    QThread::msleep(50);
+  ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ready")))) << office.readAll().toStdString();
+  for (const bool mayStart : {false, true}) {
+    SCOPED_TRACE(mayStart ? "attach or start" : "attach");
+    try {
+      if (mayStart)
+        word::Application::attachOrStart(o)->quit();
+      else
+        word::Application::attach(o);
+      ADD_FAILURE() << "reached an office that drops every connection";
+    } catch (const word::Error &e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("drops it at once"))) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(QString::number(office.processId()))) << e.message().toStdString();
+    }
+  }
+  ::kill(static_cast<pid_t>(office.processId()), SIGKILL);
+  office.waitForFinished();
+  QFile::remove(socketFile);
+}
+
+// The helper of the test below: starts an office and its part converter
+// (a part of another kind goes in), says so, and waits to be killed. Does
+// nothing in a test run of its own.
+TEST(WordOfficeOtherProgram, StartsBothOfficesAndWaits) {
+  const QString profile = qEnvironmentVariable("TOVU_TEST_STARTS_PROFILE");
+  if (profile.isEmpty())
+    GTEST_SKIP() << "run by the tests below as another program";
+  auto app = word::Application::attachOrStart(testOptions(QStringLiteral("killed"), profile));
+  const QString part = profile + QStringLiteral(".rtf");
+  writeFile(part, rtfTopic(QStringLiteral("A part"), QStringLiteral("Part"), QStringLiteral("Its text.")));
+  auto doc = app->documents().add();
+  doc->selection().insertFile(part);
+  writeFile(qEnvironmentVariable("TOVU_TEST_STARTS_READY"), "ready");
+  for (;;)
+    QThread::sleep(1);
+}
+
+// The office processes (starters included) that run on a profile inside
+// `folder`.
+static QList<qint64> officesIn(const QString &folder) {
+  QList<qint64> found;
+  const QByteArray wanted = "-env:UserInstallation=file://" + QFile::encodeName(folder);
+  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!pid.at(0).isDigit() || !f.open(QIODevice::ReadOnly))
+      continue;
+    for (const QByteArray &arg : f.readAll().split('\0'))
+      if (arg.startsWith(wanted))
+        found << pid.toLongLong();
+  }
+  return found;
+}
+
+// A program killed while it works (kill -9: nothing of it runs on) takes
+// both its offices with it, the compiling office and the part converter,
+// soon after, and their temporary folders.
+TEST(WordOffice, TheOfficesOfAKilledProgramEndWithItAndTheirFolders) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir, temp;
+  const QString profile = dir.filePath(QStringLiteral("profile"));
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TMPDIR"), temp.path());
+  env.insert(QStringLiteral("TOVU_TEST_STARTS_PROFILE"), profile);
+  env.insert(QStringLiteral("TOVU_TEST_STARTS_READY"), dir.filePath(QStringLiteral("ready")));
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
+  program.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.StartsBothOfficesAndWaits")});
+  QElapsedTimer t;
+  t.start();
+  while (!QFileInfo::exists(dir.filePath(QStringLiteral("ready"))) && t.elapsed() < 300000 &&
+         program.state() != QProcess::NotRunning)
+    QThread::msleep(100);
+  const QList<qint64> offices = officesIn(profile);
+  const auto end = qScopeGuard([&, pid = program.processId()] {
+    for (qint64 office : officesIn(profile))
+      ::kill(static_cast<pid_t>(office), SIGKILL);
+    // The pipes' files that offices ended at once leave behind.
+    const passwd *me = ::getpwuid(::getuid());
+    for (const QString &dir : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
+      for (const QString &suffix : {QString(), QStringLiteral("-parts")})
+        QFile::remove(QStringLiteral("%1/OSL_PIPE_%2tovu-test-killed-%3%4")
+                          .arg(dir, me ? QStringLiteral("%1_").arg(::getuid()) : QString())
+                          .arg(pid)
+                          .arg(suffix));
+  });
+  ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ready")))) << program.readAll().toStdString();
+  ASSERT_EQ(officeFolders(temp.path()).size(), 2) << "each office has a folder of its own";
+  ASSERT_GE(offices.size(), 2) << "the office and its part converter run";
+
+  ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+  program.waitForFinished();
+  t.restart();
+  while ((!officesIn(profile).isEmpty() || !officeFolders(temp.path()).isEmpty()) && t.elapsed() < 60000)
+    QThread::msleep(100);
+  EXPECT_EQ(officesIn(profile), QList<qint64>()) << "an office ran on after the program that started it was killed";
+  EXPECT_EQ(officeFolders(temp.path()), QStringList()) << "an office's temporary folder stayed";
 }

@@ -246,6 +246,35 @@ PartSections partSections(const QString &path) {
   return starts == 1 ? PartSections::OneOwnStyle : lost(starts > 1);
 }
 
+PartFirstPage partFirstPage(const QString &path) {
+  constexpr qint64 kMostRead = 64 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead)
+    return {};
+  const QByteArray bytes = f.readAll();
+  if (bytes.startsWith("{\\rtf")) {
+    // Section settings run from the start (or a \sect) to the next \sect.
+    static const QRegularExpression sectionEnd(QStringLiteral("\\\\sect(?![a-z])"));
+    static const QRegularExpression titlePage(QStringLiteral("\\\\titlepg(?![a-z])"));
+    const QString text = QString::fromLatin1(bytes);
+    const QRegularExpressionMatch end = sectionEnd.match(text);
+    const qsizetype firstEnd = end.hasMatch() ? end.capturedStart() : text.size();
+    const QRegularExpressionMatch title = titlePage.match(text);
+    return {int(text.count(sectionEnd)) + 1, title.hasMatch() && title.capturedStart() < firstEnd};
+  }
+  if (!bytes.startsWith("PK\x03\x04"))
+    return {};
+  const QByteArray xml = zipMember(bytes, "word/document.xml");
+  const qsizetype at = xml.indexOf("<w:sectPr");
+  if (at < 0)
+    return {};
+  // The first section's settings: up to their end.
+  const qsizetype end = xml.indexOf("</w:sectPr>", at);
+  const QByteArray first = xml.mid(at, end < 0 ? -1 : end - at);
+  static const QRegularExpression titlePage(QStringLiteral("<w:titlePg(?:\\s*/>|>|\\s+w:val=\"(?:1|true|on)\")"));
+  return {int(xml.count("<w:sectPr")), titlePage.match(QString::fromUtf8(first)).hasMatch()};
+}
+
 bool compoundDocument(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) && isCompoundFile(f.peek(8));

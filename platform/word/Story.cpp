@@ -371,6 +371,9 @@ int replaceInComments(DocumentData &d, Session &s, const QString &findText, cons
     if (qs(now) == c.content) {
       c.content.replace(findText, replacement, cs);
       c.field->setPropertyValue("Content", Any(ou(c.content)));
+      // The comment's text is made anew with its content: the one held
+      // is gone, and is asked for again when needed.
+      c.text.clear();
     } else {
       c.content = qs(now);
     }

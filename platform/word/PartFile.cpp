@@ -262,9 +262,40 @@ PartFirstPage partFirstPage(const QString &path) {
     const QRegularExpressionMatch title = titlePage.match(text);
     return {int(text.count(sectionEnd)) + 1, title.hasMatch() && title.capturedStart() < firstEnd};
   }
-  if (!bytes.startsWith("PK\x03\x04"))
-    return {};
-  const QByteArray xml = zipMember(bytes, "word/document.xml");
+  QByteArray xml, content, styles;
+  if (bytes.startsWith("PK\x03\x04")) {
+    xml = zipMember(bytes, "word/document.xml");
+    if (xml.isEmpty()) {
+      content = zipMember(bytes, "content.xml");
+      styles = zipMember(bytes, "styles.xml");
+    }
+  } else if (bytes.left(4096).contains("<office:document")) {
+    content = styles = bytes;
+  }
+  if (!content.isEmpty()) {
+    // OpenDocument: each section starts with a paragraph style that names a
+    // page style; the first has a first page of its own when its page style
+    // goes on into another.
+    static const QRegularExpression startsSection(QStringLiteral("master-page-name=\"([^\"]+)\""));
+    QStringList starts;
+    for (auto it = startsSection.globalMatch(QString::fromUtf8(content)); it.hasNext();)
+      starts << it.next().captured(1);
+    if (starts.isEmpty())
+      return {};
+    static const QRegularExpression masterPage(QStringLiteral("<style:master-page\\s[^>]*>"));
+    static const QRegularExpression name(QStringLiteral("style:name=\"([^\"]+)\""));
+    static const QRegularExpression next(QStringLiteral("style:next-style-name=\"([^\"]+)\""));
+    bool ownFirstPage = false;
+    for (auto it = masterPage.globalMatch(QString::fromUtf8(styles)); it.hasNext();) {
+      const QString tag = it.next().captured(0);
+      if (name.match(tag).captured(1) != starts.first())
+        continue;
+      const QString follow = next.match(tag).captured(1);
+      ownFirstPage = !follow.isEmpty() && follow != starts.first();
+      break;
+    }
+    return {int(starts.size()), ownFirstPage};
+  }
   const qsizetype at = xml.indexOf("<w:sectPr");
   if (at < 0)
     return {};

@@ -359,9 +359,9 @@ bool compoundDocument(const QString &path);
 // Whether a part is a flat OpenDocument file, which the office's insert does
 // not read (it goes in as a Word 97 copy).
 bool flatXmlDocument(const QString &path);
-// Of a Word 2007 or RTF part, told by its own bytes: how many sections it
-// has, and whether its first one has a first page of its own (0 and false
-// when it cannot be told).
+// Of a Word 2007, RTF or OpenDocument part, told by its own bytes: how many
+// sections it has, and whether its first one has a first page of its own (0
+// and false when it cannot be told).
 struct PartFirstPage {
   int sections = 0;
   bool ownFirstPage = false;

@@ -107,7 +107,8 @@ QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, c
 
 // A first page of its own stays one page, however the manual's styles let the
 // text flow: its header and footer stand on the topic's first page alone,
-// and its running ones on every page after it.
+// and its running ones on every page after it; as the Word 2007 document and
+// as the office's own OpenDocument and RTF copies of it.
 TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
   REQUIRE_OFFICE();
   REQUIRE_PDFTOTEXT();
@@ -115,21 +116,32 @@ TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
   word::Application &app = Office::instance().app();
   const QString templatePath = convert(app, dir.path(), QStringLiteral("template"), largeTextTemplate(),
                                        QStringLiteral("dot"));
-  const QString topic = dir.filePath(QStringLiteral("first.docx"));
-  writeFile(topic, firstPageTopic());
-  const QStringList pages = manualPages(dir, templatePath, {topic});
-  SCOPED_TRACE(pages.join(QLatin1Char('\n')).toStdString());
-  const qsizetype first = pages.indexOf(QRegularExpression(QStringLiteral("^First header .*First footer$")));
-  ASSERT_GE(first, 0);
-  EXPECT_TRUE(pages[first].contains(QStringLiteral("Short paragraph 1. ")));
-  EXPECT_EQ(pages.filter(QStringLiteral("First footer")).size(), 1);
-  EXPECT_EQ(pages.filter(QStringLiteral("First header")).size(), 1);
-  // The rest of the first section, on pages of its running header and footer.
-  const qsizetype last = pages.indexOf(QRegularExpression(QStringLiteral(".*Short paragraph 70\\..*")));
-  ASSERT_GT(last, first);
-  for (qsizetype p = first + 1; p <= last; ++p) {
-    EXPECT_TRUE(pages[p].startsWith(QStringLiteral("Running header "))) << p;
-    EXPECT_TRUE(pages[p].endsWith(QStringLiteral(" Running footer"))) << p;
+  const QString docxTopic = dir.filePath(QStringLiteral("first.docx"));
+  writeFile(docxTopic, firstPageTopic());
+  for (const QString kind : {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf")}) {
+    SCOPED_TRACE(kind.toStdString());
+    QString topic = docxTopic;
+    if (kind != QLatin1String("docx")) {
+      topic = dir.filePath(QStringLiteral("first.") + kind);
+      auto doc = app.documents().open(docxTopic, true);
+      doc->saveAs(topic);
+      doc->close();
+    }
+    QTemporaryDir out;
+    const QStringList pages = manualPages(out, templatePath, {topic});
+    SCOPED_TRACE(pages.join(QLatin1Char('\n')).toStdString());
+    const qsizetype first = pages.indexOf(QRegularExpression(QStringLiteral("^First header .*First footer$")));
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(pages[first].contains(QStringLiteral("Short paragraph 1. ")));
+    EXPECT_EQ(pages.filter(QStringLiteral("First footer")).size(), 1);
+    EXPECT_EQ(pages.filter(QStringLiteral("First header")).size(), 1);
+    // The rest of the first section, on pages of its running header and footer.
+    const qsizetype last = pages.indexOf(QRegularExpression(QStringLiteral(".*Short paragraph 70\\..*")));
+    ASSERT_GT(last, first);
+    for (qsizetype p = first + 1; p <= last; ++p) {
+      EXPECT_TRUE(pages[p].startsWith(QStringLiteral("Running header "))) << p;
+      EXPECT_TRUE(pages[p].endsWith(QStringLiteral(" Running footer"))) << p;
+    }
   }
 }
 

@@ -88,6 +88,18 @@ QByteArray framedNumberTopic(int pages) {
   return docx(body, {{"footer", 1, footer}});
 }
 
+// Another office's copy of `document` as a file of the kind `ext`, in
+// `scratch`.
+QString officeCopy(const QString &document, const QString &ext, const QString &scratch) {
+  QProcess office;
+  office.start(word::OfficeOptions::findProgram(),
+               {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), ext,
+                QStringLiteral("--outdir"), scratch, document});
+  office.waitForFinished(180000);
+  return scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QLatin1Char('.') + ext;
+}
+
 // The pages of `parts` inserted one after the other into a new manual from
 // `templatePath`, each followed by a new-page section break, as printed.
 QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, const QStringList &parts) {
@@ -120,13 +132,8 @@ TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
   writeFile(docxTopic, firstPageTopic());
   for (const QString kind : {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf")}) {
     SCOPED_TRACE(kind.toStdString());
-    QString topic = docxTopic;
-    if (kind != QLatin1String("docx")) {
-      topic = dir.filePath(QStringLiteral("first.") + kind);
-      auto doc = app.documents().open(docxTopic, true);
-      doc->saveAs(topic);
-      doc->close();
-    }
+    const QString topic = kind == QLatin1String("docx") ? docxTopic : officeCopy(docxTopic, kind, dir.path());
+    ASSERT_TRUE(QFileInfo(topic).size() > 0) << topic.toStdString();
     QTemporaryDir out;
     const QStringList pages = manualPages(out, templatePath, {topic});
     SCOPED_TRACE(pages.join(QLatin1Char('\n')).toStdString());

@@ -137,6 +137,14 @@ QString gGoneDuring;
 // be built without them.
 QHash<QString, QString> gCostTheOffice;
 
+// The SmartField whose replace was under way when the word processor went;
+// empty when it went at any other step.
+QString gGoneReplacing;
+
+// SmartFields during whose replace the word processor went, with why: in
+// this Build they are not replaced, so that it can be built without that.
+QHash<QString, QString> gReplaceCostTheOffice;
+
 template <typename F> bool insertDocument(const QString &path, const QString &what, F &&f) {
   if (const auto it = gCostTheOffice.constFind(path); it != gCostTheOffice.constEnd()) {
     LastOutcome.leftOut << QStringLiteral("%1: %2").arg(what, *it);
@@ -150,73 +158,31 @@ template <typename F> bool insertDocument(const QString &path, const QString &wh
   }
 }
 
-// The parts that went in without a place "End" of their own, as "the topic"
-// and its path, named in one note that stands where the first of them was
-// noted.
-QList<std::pair<QString, QString>> gWithoutEnd;
-qsizetype gWithoutEndNote = -1;
-
 // A new, empty outcome for a compile or its new start.
 void startOutcome() {
   LastOutcome = Outcome();
   gGoneDuring.clear();
-  gWithoutEnd.clear();
-  gWithoutEndNote = -1;
-}
-
-// A part that went in without a place "End" of its own; `consequence` says
-// what that led to when it is the only one.
-void noteMissingEnd(const QString &what, const QString &path, const QString &consequence) {
-  gWithoutEnd.append({what.toLower(), QDir::toNativeSeparators(path)});
-  QString note;
-  if (gWithoutEnd.size() == 1) {
-    note = QStringLiteral("The place \"End\" is missing from %1 (%2), so %3").arg(what.toLower(), gWithoutEnd[0].second,
-                                                                                   consequence);
-  } else {
-    // By kind, in the order the kinds came: "the topics a, b; the conclusion c".
-    QStringList kinds;
-    QHash<QString, QStringList> paths;
-    for (const auto &[kind, p] : gWithoutEnd) {
-      if (!paths.contains(kind))
-        kinds << kind;
-      paths[kind] << p;
-    }
-    QStringList groups;
-    for (const QString &kind : kinds) {
-      const QStringList &ps = paths[kind];
-      groups << (ps.size() == 1 ? kind : kind + QLatin1Char('s')) + QLatin1Char(' ') + ps.join(QStringLiteral(", "));
-    }
-    note = QStringLiteral("The place \"End\" is missing from %1 parts, so what follows each of them went directly "
-                          "behind it: %2.")
-               .arg(gWithoutEnd.size())
-               .arg(groups.join(QStringLiteral("; ")));
-  }
-  if (gWithoutEndNote < 0) {
-    gWithoutEndNote = LastOutcome.leftOut.size();
-    LastOutcome.leftOut << note;
-  } else {
-    LastOutcome.leftOut[gWithoutEndNote] = note;
-  }
+  gGoneReplacing.clear();
 }
 
 // Inserts a part at the selection and moves behind it: to its end, then to
 // the "End" it brought. An "End" that an earlier part left in the manual does
 // not count: the selection stays behind a part without one of its own (or
-// one that did not go in), so every part keeps its place.
-void insertAndMoveBehind(const QString &path, const QString &what, const QString &withoutEnd) {
+// one that did not go in), so every part keeps its place. A part without an
+// "End" is whole in the manual, with what follows it directly behind it:
+// nothing for the user to know.
+void insertAndMoveBehind(const QString &path, const QString &what) {
   QStringList places;
-  const bool in = insertDocument(path, QStringLiteral("%1 (%2) was left out").arg(what, path),
-                                 [&] { places = WordApp->insertFile(path); });
+  insertDocument(path, QStringLiteral("%1 (%2) was left out").arg(what, path),
+                 [&] { places = WordApp->insertFile(path); });
   attempt(QString(), [] { WordApp->collapseToEnd(); });
   if (places.contains(kEnd))
     goToPlace(kEnd);
-  else if (in)
-    noteMissingEnd(what, path, withoutEnd);
 }
 
 // Inserts a part and adds the section break behind it.
 void insertPart(const QString &path, const QString &what, word::BreakType breakType) {
-  insertAndMoveBehind(path, what, QStringLiteral("its section break went directly behind it."));
+  insertAndMoveBehind(path, what);
   attempt(QString(), [&] { WordApp->insertBreak(breakType); });
 }
 
@@ -312,10 +278,48 @@ void InsertUserDefined(int position) {
   }
 }
 
-void ReplaceEverywhere(const QString &token, const QString &replacement) {
-  attempt(QStringLiteral("The SmartField %1 could not be replaced").arg(token),
-          [&] { WordApp->replaceEverywhere(token, replacement); });
+namespace {
+
+// Replaces one SmartField throughout the manual; false when it could not be.
+bool replaceEverywhere(const QString &token, const QString &replacement) {
+  const QString what = QStringLiteral("The SmartField %1 could not be replaced").arg(token);
+  if (const auto it = gReplaceCostTheOffice.constFind(token); it != gReplaceCostTheOffice.constEnd()) {
+    LastOutcome.leftOut << QStringLiteral("%1: %2, so it is still in the manual.").arg(what, *it);
+    return false;
+  }
+  try {
+    return attempt(what, [&] { WordApp->replaceEverywhere(token, replacement); });
+  } catch (const WordProcessorGone &) {
+    gGoneReplacing = token;
+    throw;
+  }
 }
+
+// The kinds of story, in words, as a list: "the footnotes and the endnotes".
+QString storiesInWords(const std::vector<word::StoryType> &kinds) {
+  using word::StoryType;
+  QStringList names;
+  const auto name = [](StoryType t) {
+    switch (t) {
+    case StoryType::MainText: return QStringLiteral("the text");
+    case StoryType::Footnotes: return QStringLiteral("the footnotes");
+    case StoryType::Endnotes: return QStringLiteral("the endnotes");
+    case StoryType::Comments: return QStringLiteral("the comments");
+    case StoryType::TextFrame: return QStringLiteral("the text frames");
+    default: return QStringLiteral("the headers and footers");
+    }
+  };
+  for (StoryType t : kinds)
+    if (!names.contains(name(t)))
+      names << name(t);
+  if (names.size() < 2)
+    return names.join(QString());
+  return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+} // namespace
+
+void ReplaceEverywhere(const QString &token, const QString &replacement) { replaceEverywhere(token, replacement); }
 
 void Compile(const QStringList &files, const QString &outputName) {
   startOutcome();
@@ -357,6 +361,7 @@ void Compile(const QStringList &files, const QString &outputName) {
     ~EndConverter() { word::endPartConverter(); }
   } endConverter;
   gCostTheOffice.clear();
+  gReplaceCostTheOffice.clear();
   if (!startWordProcessor())
     return;
   // A word processor that goes while a document goes in is started afresh
@@ -366,7 +371,7 @@ void Compile(const QStringList &files, const QString &outputName) {
   // the connection to it, is left out at once. A crash at any other step
   // starts it afresh once. An office closed, killed or stopped from outside
   // ends the compile with that cause: no document is blamed for it.
-  QSet<QString> crashedOnce;
+  QSet<QString> crashedOnce, replaceCrashedOnce;
   bool crashedElsewhere = false;
   const auto startAgain = [&] {
     startOutcome();
@@ -387,7 +392,24 @@ void Compile(const QStringList &files, const QString &outputName) {
                             "built. Build again to start it afresh."));
         return;
       }
+      const QString replacing = std::exchange(gGoneReplacing, QString());
       const bool ownFault = e.crashed() || e.stoppedAnswering() || e.connectionLost();
+      // So is a SmartField: the manual is built again and, should the
+      // office go on it again, saved with that SmartField not replaced.
+      if (!replacing.isEmpty() && ownFault && !gReplaceCostTheOffice.contains(replacing)) {
+        if (e.crashed() && !replaceCrashedOnce.contains(replacing)) {
+          replaceCrashedOnce.insert(replacing);
+        } else {
+          gReplaceCostTheOffice.insert(replacing, e.crashed() ? QStringLiteral("the office closed while replacing it")
+                                                  : e.stoppedAnswering()
+                                                      ? QStringLiteral("the office stopped answering while replacing it")
+                                                      : QStringLiteral("the connection to the office was lost while "
+                                                                       "replacing it"));
+        }
+        if (!startAgain())
+          return;
+        continue;
+      }
       if (!inserting.isEmpty() && ownFault && !gCostTheOffice.contains(inserting)) {
         if (e.crashed() && !crashedOnce.contains(inserting)) {
           crashedOnce.insert(inserting);
@@ -484,8 +506,7 @@ void build(const QStringList &files, const QString &outputName) {
 
   step = floorDiv(80 - bar(), 3);
   if (w.Conclusion->isChecked()) {
-    insertAndMoveBehind(o.ProductConclusionPath, QStringLiteral("The conclusion"),
-                        QStringLiteral("what follows it went directly behind it."));
+    insertAndMoveBehind(o.ProductConclusionPath, QStringLiteral("The conclusion"));
   }
   InsertUserDefined(4);
   advance(step);
@@ -524,9 +545,21 @@ void build(const QStringList &files, const QString &outputName) {
   if (w.SmartFieldChk->isChecked()) {
     status(QStringLiteral("Generating SmartFields..."));
     attempt(QString(), [] { WordApp->collapseToEnd(); });
+    QList<SmartFieldModule::SmartField> replaced;
     for (const SmartFieldModule::SmartField &field : SmartFieldModule::Fields) {
-      ReplaceEverywhere(field.token, field.text);
+      if (replaceEverywhere(field.token, field.text))
+        replaced << field;
       yield();
+    }
+    // What the replace did not reach, in whatever story, is named.
+    for (const SmartFieldModule::SmartField &field : replaced) {
+      if (field.text.contains(field.token))
+        continue;
+      std::vector<word::StoryType> kinds;
+      if (attempt(QString(), [&] { kinds = WordApp->storiesHolding(field.token); }) && !kinds.empty())
+        LastOutcome.leftOut << QStringLiteral("The SmartField %1 is still in %2 of the manual: it could not be "
+                                              "replaced there.")
+                                   .arg(field.token, storiesInWords(kinds));
     }
     attempt(QString(), [] { WordApp->collapseToEnd(); });
     yield();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/word/Word.h"
 
@@ -68,6 +69,8 @@ public:
   // Literal replace of every occurrence in every story, headers and footers
   // included.
   virtual void replaceEverywhere(const QString &token, const QString &replacement) = 0;
+  // The kinds of story of the manual that hold `text`; empty when none does.
+  virtual std::vector<word::StoryType> storiesHolding(const QString &text) = 0;
   virtual void updateFirstTableOfContents() = 0;
   virtual void goToStart() = 0;
   // Closes the other documents of the program's office whose full name is

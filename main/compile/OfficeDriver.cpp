@@ -127,6 +127,12 @@ void OfficeDriver::replaceEverywhere(const QString &token, const QString &replac
   call([&] { manual().replaceAll(token, replacement); });
 }
 
+std::vector<word::StoryType> OfficeDriver::storiesHolding(const QString &text) {
+  std::vector<word::StoryType> kinds;
+  call([&] { kinds = manual().storiesHolding(text); });
+  return kinds;
+}
+
 void OfficeDriver::updateFirstTableOfContents() {
   call([&] {
     if (manual().tablesOfContentsCount() < 1)

@@ -29,6 +29,7 @@ public:
   void centreSectionVertically() override;
   void insertAfter(const QString &text) override;
   void replaceEverywhere(const QString &token, const QString &replacement) override;
+  std::vector<word::StoryType> storiesHolding(const QString &text) override;
   void updateFirstTableOfContents() override;
   void goToStart() override;
   void closeOtherDocumentsNamed(const QString &fullName) override;

@@ -1,6 +1,7 @@
 // One document: its data, name, visibility, save, places and pages.
 #include "platform/word/WordPrivate.h"
 
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/NamedValue.hpp>
@@ -23,8 +24,11 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/HoriOrientation.hpp>
+#include <com/sun/star/text/SizeType.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
@@ -163,6 +167,82 @@ int layoutPages(const Reference<frame::XModel> &model) {
   view->getPropertyValue("PageCount") >>= pages;
   return pages;
 }
+
+// Whether a text holds a field (a page number, say) among its paragraphs.
+bool holdsField(const Reference<text::XText> &text) {
+  const Reference<container::XEnumeration> paragraphs =
+      Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+  while (paragraphs->hasMoreElements()) {
+    const Reference<container::XEnumerationAccess> paragraph(paragraphs->nextElement(), UNO_QUERY);
+    if (!paragraph.is())
+      continue;
+    const Reference<container::XEnumeration> portions = paragraph->createEnumeration();
+    while (portions->hasMoreElements()) {
+      rtl::OUString type;
+      Reference<beans::XPropertySet>(portions->nextElement(), UNO_QUERY_THROW)->getPropertyValue("TextPortionType") >>=
+          type;
+      if (type == "TextField")
+        return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Reference<text::XTextFrame>> growingFieldFrames(const Reference<frame::XModel> &model) {
+  std::vector<Reference<text::XTextFrame>> found;
+  const Reference<container::XNameAccess> frames =
+      Reference<text::XTextFramesSupplier>(model, UNO_QUERY_THROW)->getTextFrames();
+  for (const auto &name : frames->getElementNames()) {
+    const Reference<text::XTextFrame> frame(frames->getByName(name), UNO_QUERY);
+    if (!frame.is())
+      continue;
+    sal_Int16 widthType = text::SizeType::FIX;
+    Reference<beans::XPropertySet>(frame, UNO_QUERY_THROW)->getPropertyValue("WidthType") >>= widthType;
+    if (widthType == text::SizeType::FIX)
+      continue;
+    const Reference<lang::XServiceInfo> anchoredIn(frame->getAnchor()->getText(), UNO_QUERY);
+    if (anchoredIn.is() && anchoredIn->getImplementationName() == "SwXHeadFootText" && holdsField(frame->getText()))
+      found.push_back(frame);
+  }
+  return found;
+}
+
+} // namespace detail
+
+void detail::fitGrowingFieldFrames(const Reference<frame::XModel> &model) {
+  const std::vector<Reference<text::XTextFrame>> frames = growingFieldFrames(model);
+  if (frames.empty())
+    return;
+  const int digits = int(QString::number(std::max(layoutPages(model), 1)).size());
+  for (const auto &frame : frames) {
+    const Reference<beans::XPropertySet> p(frame, UNO_QUERY_THROW);
+    awt::Size laidOut;
+    p->getPropertyValue("LayoutSize") >>= laidOut;
+    sal_Int32 width = 0;
+    p->getPropertyValue("Width") >>= width;
+    // Wide enough for as many digits as the last page number has, each as
+    // wide as the frame is on its first page (one digit or more, and its
+    // spacing).
+    width = std::max(width, laidOut.Width * std::max(digits, 2));
+    sal_Int16 orient = text::HoriOrientation::NONE;
+    p->getPropertyValue("HoriOrient") >>= orient;
+    const style::ParagraphAdjust adjust = orient == text::HoriOrientation::CENTER ? style::ParagraphAdjust_CENTER
+                                          : orient == text::HoriOrientation::RIGHT ||
+                                                  orient == text::HoriOrientation::OUTSIDE
+                                              ? style::ParagraphAdjust_RIGHT
+                                              : style::ParagraphAdjust_LEFT;
+    if (adjust != style::ParagraphAdjust_LEFT) {
+      const Reference<text::XTextCursor> all = frame->getText()->createTextCursor();
+      all->gotoStart(false);
+      all->gotoEnd(true);
+      Reference<beans::XPropertySet>(all, UNO_QUERY_THROW)->setPropertyValue("ParaAdjust", Any(sal_Int32(adjust)));
+    }
+    p->setPropertyValue("WidthType", Any(text::SizeType::FIX));
+    p->setPropertyValue("Width", Any(width));
+  }
+}
+
+namespace detail {
 
 // A search descriptor for literal find and replace. Its options are set once
 // per document and case rule (each setting is a round trip to the office);
@@ -449,6 +529,9 @@ void Document::saveAs(const QString &path, Format format) {
     writeDocumentFile(d_->model, abs, filter, [&](const std::function<void()> &store) {
       guarded(s, what, [&] {
         d_->releaseLayout();
+        // A Word 97 file keeps a frame at the size it has on one page.
+        if (filter.startsWith("MS Word 97"))
+          fitGrowingFieldFrames(d_->model);
         store();
       });
     });

@@ -406,6 +406,18 @@ static bool processGone(qint64 pid) {
   return stat && stat->state == 'Z';
 }
 
+// Whether the office answers a call on the connection.
+static bool officeAnswers(Session &s) {
+  if (!s.desktop.is())
+    return false;
+  try {
+    s.desktop->getFrames(); // a round trip
+    return true;
+  } catch (const uno::Exception &) {
+    return false;
+  }
+}
+
 void guarded(Session *s, const QString &what, const std::function<void()> &f) {
   if (s && !s->connected && !s->goneReason.isEmpty())
     throw s->gone(what);
@@ -416,9 +428,15 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
     f();
   } catch (const Error &) {
     throw;
-  } catch (const lang::DisposedException &) {
+  } catch (const lang::DisposedException &e) {
     // Its text is the connection's own ("Binary URP bridge disposed during
-    // call at ..."): it tells the user nothing.
+    // call at ..."): it tells the user nothing. Any other comes from an
+    // object of the office that is gone while the office answers on (a text
+    // made anew, a document closed meanwhile): that fails this call alone,
+    // and the office is not to be ended for it.
+    if (s && !qs(e.Message).contains(QLatin1String("URP bridge")) && !s->stoppedAnswering->load() &&
+        !processGone(s->listenerPid) && officeAnswers(*s))
+      throw Error(what + QStringLiteral(": what it worked on is no longer there in the office"));
     if (s)
       throw s->gone(what, true);
     throw Error(what + QStringLiteral(": the office can no longer be reached"));

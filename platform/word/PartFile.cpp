@@ -254,6 +254,66 @@ PartSections partSections(const QString &path) {
   return starts == 1 ? PartSections::OneOwnStyle : lost(starts > 1);
 }
 
+PartFirstPage partFirstPage(const QString &path) {
+  constexpr qint64 kMostRead = 64 * 1024 * 1024;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMostRead)
+    return {};
+  const QByteArray bytes = f.readAll();
+  if (bytes.startsWith("{\\rtf")) {
+    // Section settings run from the start (or a \sect) to the next \sect.
+    static const QRegularExpression sectionEnd(QStringLiteral("\\\\sect(?![a-z])"));
+    static const QRegularExpression titlePage(QStringLiteral("\\\\titlepg(?![a-z])"));
+    const QString text = QString::fromLatin1(bytes);
+    const QRegularExpressionMatch end = sectionEnd.match(text);
+    const qsizetype firstEnd = end.hasMatch() ? end.capturedStart() : text.size();
+    const QRegularExpressionMatch title = titlePage.match(text);
+    return {int(text.count(sectionEnd)) + 1, title.hasMatch() && title.capturedStart() < firstEnd};
+  }
+  QByteArray xml, content, styles;
+  if (bytes.startsWith("PK\x03\x04")) {
+    xml = zipMember(bytes, "word/document.xml");
+    if (xml.isEmpty()) {
+      content = zipMember(bytes, "content.xml");
+      styles = zipMember(bytes, "styles.xml");
+    }
+  } else if (bytes.left(4096).contains("<office:document")) {
+    content = styles = bytes;
+  }
+  if (!content.isEmpty()) {
+    // OpenDocument: each section starts with a paragraph style that names a
+    // page style; the first has a first page of its own when its page style
+    // goes on into another.
+    static const QRegularExpression startsSection(QStringLiteral("master-page-name=\"([^\"]+)\""));
+    QStringList starts;
+    for (auto it = startsSection.globalMatch(QString::fromUtf8(content)); it.hasNext();)
+      starts << it.next().captured(1);
+    if (starts.isEmpty())
+      return {};
+    static const QRegularExpression masterPage(QStringLiteral("<style:master-page\\s[^>]*>"));
+    static const QRegularExpression name(QStringLiteral("style:name=\"([^\"]+)\""));
+    static const QRegularExpression next(QStringLiteral("style:next-style-name=\"([^\"]+)\""));
+    bool ownFirstPage = false;
+    for (auto it = masterPage.globalMatch(QString::fromUtf8(styles)); it.hasNext();) {
+      const QString tag = it.next().captured(0);
+      if (name.match(tag).captured(1) != starts.first())
+        continue;
+      const QString follow = next.match(tag).captured(1);
+      ownFirstPage = !follow.isEmpty() && follow != starts.first();
+      break;
+    }
+    return {int(starts.size()), ownFirstPage};
+  }
+  const qsizetype at = xml.indexOf("<w:sectPr");
+  if (at < 0)
+    return {};
+  // The first section's settings: up to their end.
+  const qsizetype end = xml.indexOf("</w:sectPr>", at);
+  const QByteArray first = xml.mid(at, end < 0 ? -1 : end - at);
+  static const QRegularExpression titlePage(QStringLiteral("<w:titlePg(?:\\s*/>|>|\\s+w:val=\"(?:1|true|on)\")"));
+  return {int(xml.count("<w:sectPr")), titlePage.match(QString::fromUtf8(first)).hasMatch()};
+}
+
 bool compoundDocument(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) && isCompoundFile(f.peek(8));

@@ -22,6 +22,7 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
@@ -31,7 +32,11 @@
 #include <com/sun/star/text/XParagraphAppend.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/SizeType.hpp>
 #include <com/sun/star/text/XTextCopy.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XPropertyReplace.hpp>
@@ -503,7 +508,14 @@ rtl::OUString oddStartStyle(DocumentData &d, const rtl::OUString &base) {
 // takes the page style of the place the part went into, so that what follows
 // the part goes on with the manual's own. A part of one section is left as it
 // went in: in the section of the place.
-void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part) {
+//
+// A part whose first section has a first page of its own may come as a copy
+// one section longer than the part: the copy's office could not write that
+// first page as part of its section, so it made it a section of its own,
+// ending where that page ended in its own layout. With the manual's styles
+// the text flows otherwise, so that section is made what the part says: a
+// page style for the first page alone, which then goes on into the next.
+void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, const PartFirstPage &origin) {
   // (Asked first, in one small call, of every Word 97 part.)
   if (!d.pageStyles()->hasByName("Convert 1"))
     return;
@@ -528,13 +540,20 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part) 
   Reference<util::XPropertyReplace> attributes(find, UNO_QUERY_THROW);
   attributes->setSearchAttributes(props({prop("PageDescName", Any(rtl::OUString()))}));
   attributes->setValueSearch(false);
-  Reference<beans::XPropertySet> lastStart;
+  Reference<beans::XPropertySet> lastStart, secondStart;
   Reference<uno::XInterface> at(partStart, UNO_QUERY);
   for (int n = 0; n <= last + 1 && !lastStart.is(); ++n) {
     const Reference<uno::XInterface> found = d.searchable->findNext(at, find);
     const Reference<beans::XPropertySet> paragraph(found, UNO_QUERY);
     if (!paragraph.is())
       break;
+    if (!secondStart.is() && origin.ownFirstPage) {
+      // (The paragraph the part went into may name a page style itself.)
+      const Reference<text::XTextRange> r(found, UNO_QUERY);
+      if (r.is() && Reference<text::XTextRangeCompare>(d.body(), UNO_QUERY_THROW)
+                            ->compareRegionStarts(partStart->getStart(), r->getStart()) == 1)
+        secondStart = paragraph;
+    }
     rtl::OUString style;
     paragraph->getPropertyValue("PageDescName") >>= style;
     if (style == lastStyle)
@@ -553,6 +572,63 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part) 
   if (first)
     Reference<beans::XPropertySet>(partStart, UNO_QUERY_THROW)
         ->setPropertyValue("PageDescName", Any(rtl::OUString("Convert 0")));
+
+  // A first page made a section of its own: one section more than the part
+  // has, and no first page of its own in the copy's first section.
+  if (first && origin.ownFirstPage && last == origin.sections && secondStart.is()) {
+    const Reference<beans::XPropertySet> firstStyle(d.pageStyles()->getByName("Convert 0"), UNO_QUERY_THROW);
+    bool firstShared = true;
+    firstStyle->getPropertyValue("FirstIsShared") >>= firstShared;
+    if (!firstShared)
+      return;
+    rtl::OUString next;
+    secondStart->getPropertyValue("PageDescName") >>= next;
+    firstStyle->setPropertyValue("FollowStyle", Any(next));
+    Reference<beans::XPropertyState> state(secondStart, UNO_QUERY_THROW);
+    state->setPropertyToDefault("PageDescName");
+    state->setPropertyToDefault("PageNumberOffset");
+  }
+}
+
+// The frames in headers and footers that a Word 97 copy brought, holding a
+// field (a page number, mostly), grow with their text again: the copy's
+// office gives such a frame the width its field had on its own pages (one
+// digit on page 1), so a page number of two digits would show its first
+// alone. `before` names the frames there were before the copy went in.
+void letFieldFramesGrow(DocumentData &d, const uno::Sequence<rtl::OUString> &before) {
+  const Reference<container::XNameAccess> frames =
+      Reference<text::XTextFramesSupplier>(d.model, UNO_QUERY_THROW)->getTextFrames();
+  const uno::Sequence<rtl::OUString> now = frames->getElementNames();
+  if (now.getLength() == before.getLength())
+    return;
+  const std::set<rtl::OUString> had(before.begin(), before.end());
+  for (const auto &name : now) {
+    if (had.count(name))
+      continue;
+    const Reference<text::XTextFrame> frame(frames->getByName(name), UNO_QUERY);
+    if (!frame.is())
+      continue;
+    const Reference<lang::XServiceInfo> anchoredIn(frame->getAnchor()->getText(), UNO_QUERY);
+    if (!anchoredIn.is() || anchoredIn->getImplementationName() != "SwXHeadFootText")
+      continue;
+    bool holdsField = false;
+    const Reference<container::XEnumeration> paragraphs =
+        Reference<container::XEnumerationAccess>(frame->getText(), UNO_QUERY_THROW)->createEnumeration();
+    while (!holdsField && paragraphs->hasMoreElements()) {
+      const Reference<container::XEnumerationAccess> paragraph(paragraphs->nextElement(), UNO_QUERY);
+      if (!paragraph.is())
+        continue;
+      const Reference<container::XEnumeration> portions = paragraph->createEnumeration();
+      while (!holdsField && portions->hasMoreElements()) {
+        rtl::OUString type;
+        Reference<beans::XPropertySet>(portions->nextElement(), UNO_QUERY_THROW)->getPropertyValue("TextPortionType") >>=
+            type;
+        holdsField = type == "TextField";
+      }
+    }
+    if (holdsField)
+      Reference<beans::XPropertySet>(frame, UNO_QUERY_THROW)->setPropertyValue("WidthType", Any(text::SizeType::MIN));
+  }
 }
 
 // A point place where a section break went in stays in front of the break,
@@ -706,7 +782,7 @@ QStringList Selection::insertFile(const QString &path) {
   // to end this office for that one's sake).
   QString source = fi.absoluteFilePath();
   bool copied = false;
-  if (!compoundDocument(source) && !flatXmlDocument(source)) {
+  if (!compoundDocument(source)) {
     const PartCopy copy = word97CopyOf(*s, source, what);
     if (!copy.refused.isEmpty())
       throw Error(QStringLiteral("%1: %2").arg(what, copy.refused));
@@ -718,10 +794,13 @@ QStringList Selection::insertFile(const QString &path) {
   guarded(s, what, [&] {
     rtl::OUString filter = copied ? rtl::OUString() : checkInsertable(*s, fi, what);
     // Without a copy from the other office, a part whose sections this
-    // office's insert would drop goes in as a Word 97 copy this office makes.
+    // office's insert would drop, and a flat OpenDocument text (which its
+    // insert does not read at all), go in as a Word 97 copy this office
+    // makes.
     std::optional<QTemporaryDir> scratch;
     PartSections sections = copied ? PartSections::Word97 : partSections(source);
-    if (sections == PartSections::Lost) {
+    const PartFirstPage origin = copied ? partFirstPage(fi.absoluteFilePath()) : PartFirstPage();
+    if (sections == PartSections::Lost || (!copied && flatXmlDocument(source))) {
       scratch.emplace();
       const QString copy = scratch->path() + QStringLiteral("/part.doc");
       try {
@@ -757,6 +836,11 @@ QStringList Selection::insertFile(const QString &path) {
     d_->headersAndFooters.reset();
     d_->everyHeaderAndFooter.reset();
     renameConvertedStyles(*d_);
+    // The frames there are before a copy goes in, to tell the ones it brings.
+    const bool aCopy = source != fi.absoluteFilePath();
+    std::optional<uno::Sequence<rtl::OUString>> framesBefore;
+    if (aCopy)
+      framesBefore = Reference<text::XTextFramesSupplier>(d_->model, UNO_QUERY_THROW)->getTextFrames()->getElementNames();
 
     const Any never(document::MacroExecMode::NEVER_EXECUTE);
     const uno::Sequence<beans::PropertyValue> how =
@@ -792,7 +876,9 @@ QStringList Selection::insertFile(const QString &path) {
     }
     d_->knownBookmarks = takeOverPlaces(*s, *d_, before, brought);
     if (sections == PartSections::Word97 && d_->cursorInBody)
-      keepOwnSections(*d_, at);
+      keepOwnSections(*d_, at, origin);
+    if (framesBefore)
+      letFieldFramesGrow(*d_, *framesBefore);
     if (placeStyle) {
       const Reference<text::XTextCursor> first = d_->body()->createTextCursorByRange(at->getStart());
       rtl::OUString style;

@@ -167,6 +167,27 @@ const DocumentData::HeaderFooterTexts &everyHeaderAndFooter(DocumentData &d) {
 
 Reference<uno::XInterface> identity(const Reference<text::XText> &t) { return Reference<uno::XInterface>(t, UNO_QUERY); }
 
+// The texts of a list of notes.
+std::vector<Reference<text::XText>> noteTexts(const Reference<container::XIndexAccess> &list) {
+  std::vector<Reference<text::XText>> texts;
+  for (sal_Int32 i = 0, n = list.is() ? list->getCount() : 0; i < n; ++i) {
+    Reference<text::XText> t(list->getByIndex(i), UNO_QUERY);
+    if (t.is())
+      texts.push_back(t);
+  }
+  return texts;
+}
+
+std::vector<Reference<text::XText>> footnotesOf(const DocumentData &d) {
+  Reference<text::XFootnotesSupplier> fs(d.model, UNO_QUERY);
+  return fs.is() ? noteTexts(fs->getFootnotes()) : std::vector<Reference<text::XText>>();
+}
+
+std::vector<Reference<text::XText>> endnotesOf(const DocumentData &d) {
+  Reference<text::XEndnotesSupplier> es(d.model, UNO_QUERY);
+  return es.is() ? noteTexts(es->getEndnotes()) : std::vector<Reference<text::XText>>();
+}
+
 // Literal replace in the laid-out texts of the document (main text, tables,
 // frames, notes) whose text `accept` admits, through the office's search.
 int replaceFound(const DocumentData &d, const QString &findText, const QString &replacement, MatchCase matchCase,
@@ -350,12 +371,45 @@ int replaceInComments(DocumentData &d, Session &s, const QString &findText, cons
     if (qs(now) == c.content) {
       c.content.replace(findText, replacement, cs);
       c.field->setPropertyValue("Content", Any(ou(c.content)));
+      // The comment's text is made anew with its content: the one held
+      // is gone, and is asked for again when needed.
+      c.text.clear();
     } else {
       c.content = qs(now);
     }
   }
   d.commentsAtCall = s.calls;
   return count;
+}
+
+// The headers, footers and notes of a document, each with its whole text:
+// as a replacement or look directly before left them, else read now. A text
+// shared by two kinds or styles is there once.
+std::vector<DocumentData::WatchedText> watchedTexts(DocumentData &d, const Session &s) {
+  // (`previous` holds the identities, so that none is let go and its
+  // address taken by another meanwhile.)
+  const auto previous = std::exchange(d.replacedTexts, {});
+  std::map<const uno::XInterface *, QString> known;
+  if (d.replacedTextsAtCall != 0 && d.replacedTextsAtCall + 1 == s.calls)
+    for (const auto &t : previous)
+      if (t.id.is())
+        known.emplace(t.id.get(), t.now);
+  d.replacedTextsAtCall = 0;
+  std::vector<DocumentData::WatchedText> texts;
+  const auto watch = [&](StoryType type, const std::vector<Reference<text::XText>> &list) {
+    for (const auto &t : list) {
+      const Reference<uno::XInterface> id = identity(t);
+      if (std::any_of(texts.begin(), texts.end(), [&](const auto &w) { return w.id == id; }))
+        continue;
+      const auto k = known.find(id.get());
+      texts.push_back({id, t, type, k != known.end() ? k->second : wholeText(t)});
+    }
+  };
+  for (const auto &[type, list] : everyHeaderAndFooter(d))
+    watch(type, list);
+  watch(StoryType::Footnotes, footnotesOf(d));
+  watch(StoryType::Endnotes, endnotesOf(d));
+  return texts;
 }
 
 } // namespace
@@ -379,19 +433,8 @@ std::vector<Story> Document::stories() const {
     };
     add(StoryType::MainText, {d_->body()});
 
-    auto notes = [](const Reference<container::XIndexAccess> &list) {
-      std::vector<Reference<text::XText>> texts;
-      for (sal_Int32 i = 0, n = list.is() ? list->getCount() : 0; i < n; ++i) {
-        Reference<text::XText> t(list->getByIndex(i), UNO_QUERY);
-        if (t.is())
-          texts.push_back(t);
-      }
-      return texts;
-    };
-    if (Reference<text::XFootnotesSupplier> fs(d_->model, UNO_QUERY); fs.is())
-      add(StoryType::Footnotes, notes(fs->getFootnotes()));
-    if (Reference<text::XEndnotesSupplier> es(d_->model, UNO_QUERY); es.is())
-      add(StoryType::Endnotes, notes(es->getEndnotes()));
+    add(StoryType::Footnotes, footnotesOf(*d_));
+    add(StoryType::Endnotes, endnotesOf(*d_));
 
     if (Reference<text::XTextFramesSupplier> tfs(d_->model, UNO_QUERY); tfs.is()) {
       std::vector<Reference<text::XText>> texts;
@@ -422,41 +465,25 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
     // reaches, follow the page layout: it is brought up to date first.
     d_->releaseLayout();
     const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    // The office's search reaches only the headers and footers that are on
-    // some page; the others are written with the document all the same. The
-    // ones that hold the text are looked at before and after: one the search
-    // did not change is done here.
+    // The office's search reaches only the text that is laid out on some
+    // page: a header or footer not on any page, a footnote or endnote whose
+    // page the office has not laid out yet (a long part just inserted) are
+    // written with the document all the same. The headers, footers and notes
+    // that hold the text are looked at before and after: one the search did
+    // not change is done here.
     // The texts as a replacement directly before this one left them are not
     // read again: a series of replacements reads each text once, and then
     // only those it changed.
-    // (`previous` holds the identities, so that none is let go and its
-    // address taken by another meanwhile.)
-    const auto previous = std::exchange(d_->replacedTexts, {});
-    std::map<const uno::XInterface *, QString> known;
-    if (d_->replacedTextsAtCall != 0 && d_->replacedTextsAtCall + 1 == s->calls)
-      for (const auto &[id, text] : previous)
-        known.emplace(id.get(), text);
-    d_->replacedTextsAtCall = 0;
+    std::vector<DocumentData::WatchedText> texts = watchedTexts(*d_, *s); // as this replacement leaves them
     struct Pending {
       Reference<text::XText> text;
       QString before;
       size_t at; // in `texts`
     };
     std::vector<Pending> pending;
-    std::vector<std::pair<Reference<uno::XInterface>, QString>> texts; // as this replacement leaves them
-    std::vector<Reference<uno::XInterface>> seen;
-    for (const auto &[type, list] : everyHeaderAndFooter(*d_))
-      for (const auto &t : list) {
-        const Reference<uno::XInterface> id = identity(t);
-        if (std::find(seen.begin(), seen.end(), id) != seen.end())
-          continue; // a text shared by two kinds or styles is done once
-        seen.push_back(id);
-        const auto k = known.find(id.get());
-        const QString before = k != known.end() ? k->second : wholeText(t);
-        if (before.contains(findText, cs))
-          pending.push_back({t, before, texts.size()});
-        texts.push_back({id, before});
-      }
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (texts[i].now.contains(findText, cs))
+        pending.push_back({texts[i].text, texts[i].now, i});
     Reference<util::XReplaceable> r(d_->model, UNO_QUERY_THROW);
     Reference<util::XReplaceDescriptor> desc = literalSearch(*d_, findText, replacement, matchCase);
     int count = int(r->replaceAll(Reference<util::XSearchDescriptor>(desc.get())));
@@ -471,18 +498,63 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
         const QString now = wholeText(p.text);
         if (selfContaining ? now == p.before : now.contains(findText, cs)) {
           count += replaceInText(p.text, findText, replacement, matchCase);
-          texts[p.at].first.clear(); // read again next time
+          texts[p.at].id.clear(); // read again next time
         } else {
-          texts[p.at].second = now;
+          texts[p.at].now = now;
         }
       }
     }
     count += replaceInComments(*d_, *s, findText, replacement, matchCase);
-    std::erase_if(texts, [](const auto &e) { return !e.first.is(); });
     d_->replacedTexts = std::move(texts);
     d_->replacedTextsAtCall = s->calls;
     return count;
   });
+}
+
+std::vector<StoryType> Document::storiesHolding(const QString &findText, MatchCase matchCase) {
+  checkFindText(findText);
+  Session *s = d_->live();
+  return guardedValue<std::vector<StoryType>>(
+      s, QStringLiteral("Could not look for %1 in %2").arg(quoted(findText), d_->describe()), [&] {
+        d_->releaseLayout();
+        const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        std::vector<StoryType> kinds;
+        const auto add = [&](StoryType t) {
+          if (std::find(kinds.begin(), kinds.end(), t) == kinds.end())
+            kinds.push_back(t);
+        };
+        std::vector<DocumentData::WatchedText> texts = watchedTexts(*d_, *s);
+        for (const auto &t : texts)
+          if (t.now.contains(findText, cs))
+            add(t.type);
+        // The rest, as far as the office's search reaches: the main text, its
+        // tables and the text frames.
+        Reference<util::XSearchable> searchable(d_->model, UNO_QUERY_THROW);
+        Reference<util::XReplaceDescriptor> rd = literalSearch(*d_, findText, findText, matchCase);
+        Reference<container::XIndexAccess> found = searchable->findAll(Reference<util::XSearchDescriptor>(rd.get()));
+        for (sal_Int32 i = 0, n = found.is() ? found->getCount() : 0; i < n; ++i) {
+          Reference<text::XTextRange> r(found->getByIndex(i), UNO_QUERY);
+          if (!r.is())
+            continue;
+          const Reference<uno::XInterface> owner = identity(r->getText());
+          if (std::any_of(texts.begin(), texts.end(), [&](const auto &t) { return t.id == owner; }))
+            continue;
+          Reference<lang::XServiceInfo> info(owner, UNO_QUERY);
+          add(info.is() && info->supportsService("com.sun.star.text.TextFrame") ? StoryType::TextFrame
+                                                                                  : StoryType::MainText);
+        }
+        const bool commentsKnown = d_->commentsAtCall != 0 && d_->commentsAtCall + 1 == s->calls;
+        if (!commentsKnown)
+          d_->comments = commentsOf(*d_);
+        for (const auto &c : d_->comments)
+          if (c.content.contains(findText, cs))
+            add(StoryType::Comments);
+        // What was read stays good for a replacement or look that follows.
+        d_->replacedTexts = std::move(texts);
+        d_->replacedTextsAtCall = s->calls;
+        d_->commentsAtCall = s->calls;
+        return kinds;
+      });
 }
 
 // -- tables of contents
@@ -512,7 +584,10 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
   return guardedValue<int>(s, QStringLiteral("Could not replace %1").arg(quoted(findText)), [&] {
     s->releaseLayoutOf(d_->model);
     int count = 0;
-    if (isHeaderFooter(d_->type) || d_->type == StoryType::Comments) { // beyond the office's search
+    // Beyond the office's search, or (notes) beyond it until their page is
+    // laid out.
+    if (isHeaderFooter(d_->type) || d_->type == StoryType::Comments || d_->type == StoryType::Footnotes ||
+        d_->type == StoryType::Endnotes) {
       for (const auto &t : d_->texts)
         count += replaceInText(t, findText, replacement, matchCase);
       return count;

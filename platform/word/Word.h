@@ -379,6 +379,10 @@ public:
   // the number of replacements.
   int replaceAll(const QString &findText, const QString &replacement,
                  MatchCase matchCase = MatchCase::Exact);
+  // The kinds of story that hold `findText`, each once, in no set order;
+  // empty when none does. Right after replaceAll it reads again only what
+  // that one changed.
+  std::vector<StoryType> storiesHolding(const QString &findText, MatchCase matchCase = MatchCase::Exact);
 
   // Tables of contents in document order.
   int tablesOfContentsCount() const;
@@ -411,8 +415,8 @@ private:
 class Selection {
 public:
   ~Selection();
-  // Inserts the contents of a document file (.doc, .docx, .rtf, .odt, text;
-  // not flat ODF) at the start of the selection; afterwards the selection
+  // Inserts the contents of a document file (.doc, .docx, .rtf, .odt, flat
+  // ODF, text) at the start of the selection; afterwards the selection
   // spans the inserted contents. Places in the inserted part take over their
   // names (see the top of this file). Inserted at the start of a paragraph,
   // the part's first paragraph takes that paragraph's place (and page

@@ -210,10 +210,17 @@ struct DocumentData {
   using HeaderFooterTexts = std::vector<std::pair<StoryType, std::vector<Reference<css::text::XText>>>>;
   std::optional<HeaderFooterTexts> headersAndFooters;
   std::optional<HeaderFooterTexts> everyHeaderAndFooter; // of every page style, in use or not
-  // The whole text of each header and footer as the last replacement left
-  // it, by the text's identity; good only for a replacement that directly
-  // follows that one (any other call may have changed a text).
-  std::vector<std::pair<Reference<css::uno::XInterface>, QString>> replacedTexts;
+  // The whole text of each header, footer and note as the last replacement
+  // left it, by the text's identity; good only for a replacement (or a
+  // look) that directly follows that one (any other call may have changed a
+  // text). A text whose identity is empty is read again.
+  struct WatchedText {
+    Reference<css::uno::XInterface> id;
+    Reference<css::text::XText> text;
+    StoryType type;
+    QString now;
+  };
+  std::vector<WatchedText> replacedTexts;
   std::uint64_t replacedTextsAtCall = 0;
   // The comments (their fields and texts) and what each says, as the last
   // replacement left them; good, like replacedTexts, only for a replacement
@@ -361,8 +368,8 @@ PartSections partSections(const QString &path);
 // Whether a part is a compound file: a Word 97 (or Word 6/95) document, which
 // the office's insert takes as it is.
 bool compoundDocument(const QString &path);
-// Whether a part is a flat OpenDocument file, which the office does not
-// insert (and so neither does this layer, copy or not).
+// Whether a part is a flat OpenDocument file, which the office's insert does
+// not read (it goes in as a Word 97 copy).
 bool flatXmlDocument(const QString &path);
 // Why the office could not read a part, as the end of a sentence.
 // `couldNotRead` when the office said it could not read the file at all
@@ -392,6 +399,20 @@ QString fullTemporaryFolder(const OfficeOptions &options, qint64 pid);
 // has ended left half-written there for more than a day.
 void pruneUnusedCopies(const QString &folder);
 
+// Of a Word 2007, RTF or OpenDocument part, told by its own bytes: how many
+// sections it has, and whether its first one has a first page of its own (0
+// and false when it cannot be told).
+struct PartFirstPage {
+  int sections = 0;
+  bool ownFirstPage = false;
+};
+PartFirstPage partFirstPage(const QString &path);
+// Frames in headers and footers that grow with their text and hold a field
+// (page numbers, mostly) are given a fixed width that fits the document's
+// last page number, their text kept where the frame puts it: a Word 97 file
+// keeps such a frame at the size it has on one page, cutting a longer
+// number to its first digits.
+void fitGrowingFieldFrames(const Reference<css::frame::XModel> &model);
 // A Word 97 copy of a part of another kind, made by an office of its own
 // (see PartCopies.cpp): `path` the copy, or `refused` the reason, as the end
 // of a sentence, why the part cannot go in; both empty when no copy can be

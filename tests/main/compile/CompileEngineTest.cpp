@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSet>
@@ -35,6 +36,8 @@ public:
   QSet<QString> withoutEnd; // parts that bring no place "End"
   bool failCreate = false, failSave = false;
   std::function<void()> duringInsert;
+  std::function<void(const QString &)> duringReplace;
+  QMap<QString, std::vector<word::StoryType>> holding; // what each text is still in after the replace
   QString goneAt; // the call at which the word processor goes
   bool goneStopped = false, goneCrashed = false, goneLost = false, goneFromOutside = false;
 
@@ -75,7 +78,15 @@ public:
   }
   void centreSectionVertically() override { note("centre"); }
   void insertAfter(const QString &t) override { note("text " + QString(t).replace("\r\n", "<CRLF>")); }
-  void replaceEverywhere(const QString &a, const QString &b) override { note("replace " + a + " -> " + b); }
+  void replaceEverywhere(const QString &a, const QString &b) override {
+    note("replace " + a + " -> " + b);
+    if (duringReplace)
+      duringReplace(a);
+  }
+  std::vector<word::StoryType> storiesHolding(const QString &t) override {
+    note("look for " + t);
+    return holding.value(t);
+  }
   void updateFirstTableOfContents() override { note("toc update"); }
   void goToStart() override { note("start of document"); }
   void closeOtherDocumentsNamed(const QString &n) override { note("close others " + n); }
@@ -315,8 +326,8 @@ TEST_F(CompileEngineTest, NoCoverEntryStillRunsTheInsertSequence) {
 
 // The move behind a part goes to the "End" that part brought, and only then:
 // a part without one (or one that did not go in) gets its break where the
-// collapse left the selection, and the notes name each part that went in
-// without an "End".
+// collapse left the selection, and the notes name only the part that did not
+// go in.
 TEST_F(CompileEngineTest, OnlyThePartsOwnEndIsGoneTo) {
   configure = [](RecordingDriver &d) {
     d.withoutEnd = {"/t/2.doc", "/t/3.doc", "/p/end.doc"};
@@ -336,16 +347,9 @@ TEST_F(CompileEngineTest, OnlyThePartsOwnEndIsGoneTo) {
   EXPECT_NE(after("insert /p/end.doc").value(1), "goto End");
   EXPECT_TRUE(DCEModule::LastOutcome.saved);
 
-  // One note names every part without an "End", by kind, in their order.
-  QStringList noEnd;
-  for (const QString &n : DCEModule::LastOutcome.leftOut)
-    if (n.contains("\"End\""))
-      noEnd << n;
-  ASSERT_EQ(noEnd.size(), 1) << noEnd.join('\n').toStdString();
-  EXPECT_TRUE(noEnd[0].contains("missing from 3 parts")) << noEnd[0].toStdString();
-  EXPECT_TRUE(noEnd[0].contains("went directly behind it")) << noEnd[0].toStdString();
-  EXPECT_TRUE(noEnd[0].endsWith(": the topics /t/2.doc, /t/3.doc; the conclusion /p/end.doc."))
-      << noEnd[0].toStdString();
+  // A part without an "End" is whole in the manual: nothing for the notes.
+  EXPECT_TRUE(DCEModule::LastOutcome.leftOut.filter("End").isEmpty())
+      << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
   // The topic that did not go in is named once, as left out.
   EXPECT_EQ(DCEModule::LastOutcome.leftOut.filter("/t/4.doc").size(), 1);
 }
@@ -466,6 +470,83 @@ TEST_F(CompileEngineTest, ADocumentThatEndsTheWordProcessorIsLeftOutAlone) {
   }
 }
 
+// After the replace, each SmartField is looked for in every story: one still
+// there is named with where it is; one whose text holds its token is not
+// looked for; one whose replace failed is named once, for that.
+TEST_F(CompileEngineTest, ASmartFieldTheReplaceDidNotReachIsNamed) {
+  using word::StoryType;
+  configure = [](RecordingDriver &d) {
+    d.holding = {{"<!Site!>", {StoryType::Footnotes, StoryType::EvenPagesFooter, StoryType::PrimaryHeader}},
+                 {"<!Client!>", {StoryType::Comments}}};
+    d.duringReplace = [](const QString &token) {
+      if (token == "<!Client!>")
+        throw Failure("the office refused");
+    };
+  };
+  install(1);
+  tick({0});
+  SmartFieldModule::Fields = {{"<!Site!>", "Riverside"}, {"<!Client!>", "ACME"}, {"<!Me!>", "<!Me!> Inc"},
+                              {"<!Done!>", "done"}};
+  window->SmartFieldChk->setChecked(true);
+  compile();
+  EXPECT_TRUE(DCEModule::LastOutcome.saved);
+  EXPECT_TRUE(log.contains("look for <!Done!>"));
+  EXPECT_FALSE(log.contains("look for <!Me!>"));
+  EXPECT_EQ(DCEModule::LastOutcome.leftOut,
+            (QStringList{"The SmartField <!Client!> could not be replaced: the office refused",
+                         "The SmartField <!Site!> is still in the footnotes and the headers and footers of the manual: "
+                         "it could not be replaced there."}));
+}
+
+// The word processor going during a replace costs the manual nothing: it is
+// started afresh and the manual built again; should it go on the same
+// SmartField again, the manual is saved with that SmartField not replaced,
+// and the notes say so.
+TEST_F(CompileEngineTest, AReplaceThatEndsTheWordProcessorCostsOnlyThatReplace) {
+  const struct {
+    bool stopped, crashed;
+    int goes; // how many word processors go on it
+    int factoryCalls;
+    const char *says;
+  } cases[] = {
+      {false, true, 1, 2, nullptr}, // once: replaced in the Build again
+      {false, true, 5, 3, "the office closed while replacing it"},
+      {true, false, 5, 2, "the office stopped answering while replacing it"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.factoryCalls);
+    factoryCalls = 0;
+    configure = [this, &c](RecordingDriver &d) {
+      if (factoryCalls > c.goes)
+        return;
+      d.duringReplace = [&c](const QString &token) {
+        if (token == "<!Site!>")
+          throw WordProcessorGone(QStringLiteral("gone"), c.stopped, c.crashed, false);
+      };
+    };
+    log.clear();
+    dialogs::clearShown();
+    install(2);
+    tick({0, 1});
+    SmartFieldModule::Fields = {{"<!Site!>", "Riverside"}, {"<!Client!>", "ACME"}};
+    window->SmartFieldChk->setChecked(true);
+    compile();
+    EXPECT_EQ(factoryCalls, c.factoryCalls);
+    EXPECT_EQ(DCEWindow::instance().Label1->text(), QStringLiteral("Completed"));
+    EXPECT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    const QStringList lastBuild = log.mid(log.lastIndexOf("start"));
+    EXPECT_TRUE(lastBuild.contains("insert /t/2.doc"));
+    EXPECT_TRUE(lastBuild.contains("replace <!Client!> -> ACME"));
+    EXPECT_EQ(lastBuild.contains("replace <!Site!> -> Riverside"), c.says == nullptr);
+    const QString notes = DCEModule::LastOutcome.leftOut.join('\n');
+    if (c.says)
+      EXPECT_EQ(notes, QStringLiteral("The SmartField <!Site!> could not be replaced: %1, so it is still in the manual.")
+                           .arg(QString::fromUtf8(c.says)));
+    else
+      EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+  }
+}
+
 // A lost connection names a document only when it was lost during that
 // document's insert: not the topic whose insert an earlier crash broke off.
 TEST_F(CompileEngineTest, ALostConnectionNamesOnlyTheDocumentBeingInserted) {
@@ -517,7 +598,7 @@ TEST_F(CompileEngineTest, AFailedCreateOrSaveIsNoSuccess) {
     } else {
       EXPECT_TRUE(text.startsWith("The manual could not be saved as /out/manual.doc")) << text.toStdString();
       EXPECT_TRUE(text.contains("The topic (/t/2.doc) was left out: cannot read it")) << text.toStdString();
-      EXPECT_TRUE(text.contains("\"End\" is missing from the topic (/t/3.doc)")) << text.toStdString();
+      EXPECT_FALSE(text.contains("/t/3.doc")) << text.toStdString();
     }
     EXPECT_TRUE(DCEWindow::instance().ReturnBtn->isVisible());
   }

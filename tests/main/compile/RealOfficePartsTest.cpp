@@ -271,21 +271,22 @@ protected:
   QString path(const QString &name) const { return dir.filePath(name); }
 };
 
-// A topic without "End" between two with it: it keeps its place (before the
-// next topic and the conclusion), and the notes name it.
+// Topics without "End" around one with it, the last a flat OpenDocument
+// text: each is whole in its place (before the next topic and the
+// conclusion), and the Build ends without a word of it: there is nothing for
+// the user to do.
 TEST_F(RealOfficeParts, ATopicWithoutEndKeepsItsPlace) {
-  const QString first = path("first.rtf"), second = path("second.rtf"), third = path("third.rtf");
-  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
-  writeFile(second, rtfTopicWithoutEnd("Second topic", "Body of the second topic, which has no End."));
-  writeFile(third, wordtest::rtfTopic("Third topic", "Third", "Body of the third topic."));
+  const QString first = path("first.rtf"), second = path("second.rtf"), third = path("third.fodt");
+  writeFile(first, rtfTopicWithoutEnd("First topic", "Body of the first topic."));
+  writeFile(second, wordtest::rtfTopic("Second topic", "Second", "Body of the second topic, which has an End."));
+  writeFile(third, wordtest::fodt(wordtest::heading(QStringLiteral("Third topic")) +
+                                  wordtest::para(QStringLiteral("Body of the third topic."))));
   chooseTopics(*w, {first, second, third});
   const QString manual = path("manual.doc");
   build(*w, manual);
   ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
-  const QStringList notes = DCEModule::LastOutcome.leftOut;
-  EXPECT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
-  EXPECT_TRUE(notes.value(0).contains(second)) << notes.value(0).toStdString();
-  EXPECT_TRUE(notes.value(0).contains(QStringLiteral("\"End\""))) << notes.value(0).toStdString();
+  EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty()) << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+  EXPECT_TRUE(script.shown().isEmpty());
   EXPECT_FALSE(officeListensOn(options.pipeName + QStringLiteral("-parts")))
       << "the office that copied the parts ended with the Build";
   DCEWindow::instance().CloseAndReturn();
@@ -397,6 +398,90 @@ TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryHeaderAndFooter) {
   expectOwnHeadersOnlyOn(pages, {{2, labels[0]}, {4, labels[1]}, {6, labels[2]}}, QStringLiteral("Left header"));
 }
 
+// A Word 2007 topic of many pages whose footnotes and endnotes hold
+// SmartFields, anchored in table cells and in body text, some far on:
+// pages the office lays out only later, so its search does not reach those
+// notes when the replace runs.
+QByteArray notesTopic() {
+  const auto run = [](const QByteArray &text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; };
+  const auto ref = [](const QByteArray &kind, int id) {
+    return "<w:r><w:" + kind + "Reference w:id=\"" + QByteArray::number(id) + "\"/></w:r>";
+  };
+  const auto cell = [](const QByteArray &content, const QByteArray &merge = QByteArray()) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/>" + merge + "</w:tcPr><w:p>" + content + "</w:p></w:tc>";
+  };
+  // A cell spanning two rows, and one spanning two columns below.
+  const auto table = [&](int at) {
+    return "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/>"
+           "<w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr>" +
+           cell(run("Rowspan") + ref("footnote", at), "<w:vMerge w:val=\"restart\"/>") + cell(run("B1")) +
+           cell(run("C1")) + "</w:tr><w:tr>" + cell(QByteArray(), "<w:vMerge/>") + cell(run("B2")) + cell(run("C2")) +
+           "</w:tr><w:tr>" + cell(run("Colspan") + ref("endnote", at), "<w:gridSpan w:val=\"2\"/>") + cell(run("C3")) +
+           "</w:tr></w:tbl>";
+  };
+  QByteArray body;
+  const auto filler = [&](int from, int to) {
+    for (int k = from; k < to; ++k)
+      body += wordtest::wParagraph(QStringLiteral("Filler paragraph %1 of the notes topic, long enough to fill a good "
+                                                  "part of a line and then some more words on the next one.")
+                                       .arg(k));
+  };
+  body += wordtest::wParagraph(QStringLiteral("Notes topic begins."));
+  filler(0, 20);
+  body += table(2);
+  body += "<w:p>" + run("Body words") + ref("footnote", 3) + run(" and more") + ref("endnote", 3) + "</w:p>";
+  filler(20, 3000);
+  body += table(4);
+  body += "<w:p>" + run("Last words") + ref("footnote", 5) + ref("endnote", 5) + "</w:p>";
+  const auto notes = [](const QByteArray &kind) {
+    QByteArray xml = "<w:" + kind + " w:type=\"separator\" w:id=\"0\"><w:p><w:r><w:separator/></w:r></w:p></w:" + kind +
+                     "><w:" + kind + " w:type=\"continuationSeparator\" w:id=\"1\"><w:p><w:r><w:continuationSeparator/>"
+                     "</w:r></w:p></w:" + kind + ">";
+    const QByteArray said[] = {"Site &lt;!Site Name!&gt; for &lt;!Customer Name!&gt;", "Customer &lt;!Customer Name!&gt;",
+                               "At &lt;!Site Name!&gt;"};
+    for (int id = 2; id <= 5; ++id)
+      xml += "<w:" + kind + " w:id=\"" + QByteArray::number(id) + "\"><w:p><w:r><w:t xml:space=\"preserve\">" + kind +
+             " " + QByteArray::number(id) + ": " + said[(id - 2) % 3] + "</w:t></w:r></w:p></w:" + kind + ">";
+    return xml;
+  };
+  return wordtest::docx(body + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>",
+                        {{"footnotes", 1, notes("footnote")}, {"endnotes", 1, notes("endnote")}});
+}
+
+// Every SmartField in the notes of a long topic is replaced, in a first
+// Build and in a repeated one, whether the office has laid out the note's
+// page or not, and the Build has nothing to say.
+TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryNote) {
+  const QString topic = path("notes.docx"), first = path("first.rtf");
+  writeFile(topic, notesTopic());
+  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    chooseTopics(*w, {first, topic});
+    w->SmartFieldChk->setChecked(true);
+    SmartFieldModule::Fields = {{QStringLiteral("<!Site Name!>"), QStringLiteral("Riverside")},
+                                {QStringLiteral("<!Customer Name!>"), QStringLiteral("ACME Coffee")}};
+    const QString manual = path(QStringLiteral("manual-%1.doc").arg(round));
+    build(*w, manual);
+    ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty()) << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+    DCEWindow::instance().CloseAndReturn();
+
+    auto app = word::Application::attachOrStart(options);
+    const QuitAtTheEnd quit{app.get()};
+    const ReadBack back = readBack(*app, manual);
+    const QString notes = back.stories.join('\n');
+    for (const auto &field : SmartFieldModule::Fields)
+      EXPECT_FALSE(back.all().contains(field.token)) << notes.toStdString();
+    for (const char *kind : {"footnote", "endnote"})
+      for (const QString &said : {QStringLiteral("%1 2: Site Riverside for ACME Coffee"),
+                                  QStringLiteral("%1 3: Customer ACME Coffee"), QStringLiteral("%1 4: At Riverside"),
+                                  QStringLiteral("%1 5: Site Riverside for ACME Coffee")})
+        EXPECT_TRUE(notes.contains(said.arg(QLatin1String(kind)))) << said.arg(kind).toStdString() << "\n"
+                                                                 << notes.toStdString();
+  }
+}
+
 // A topic of random bytes named .doc between two good ones: the manual is
 // saved with both good topics, the notes name the bad one, and the next
 // Build in the same run works, with no document of the first left in the
@@ -443,8 +528,8 @@ TEST_F(RealOfficeParts, ADamagedTopicIsLeftOutAndTheNextBuildStartsClean) {
 
 // A save into a missing folder fails, and its message still carries the
 // Build's notes: the topics left out, each named for what it is (one
-// protected by a password, one empty), and the parts without "End" in one
-// note.
+// protected by a password, one empty), and nothing of the parts without
+// "End", which are whole in it.
 TEST_F(RealOfficeParts, AFailedSaveStillNamesWhatWasLeftOut) {
   const QString first = path("first.rtf"), locked = path("locked.docx"), empty = path("empty.doc"),
                 noEndA = path("no-end-a.rtf"), noEndB = path("no-end-b.rtf");
@@ -469,8 +554,8 @@ TEST_F(RealOfficeParts, AFailedSaveStillNamesWhatWasLeftOut) {
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("The topic (%1) was left out: the file is empty").arg(empty)))
       << text.toStdString();
-  EXPECT_EQ(text.count(QStringLiteral("\"End\"")), 1) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("the topics %1, %2").arg(noEndA, noEndB))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("\"End\""))) << text.toStdString();
+  EXPECT_FALSE(text.contains(noEndA)) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("damaged"))) << text.toStdString();
 }
 

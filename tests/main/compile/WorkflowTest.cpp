@@ -57,6 +57,7 @@ public:
   void centreSectionVertically() override {}
   void insertAfter(const QString &) override {}
   void replaceEverywhere(const QString &a, const QString &b) override { log->append("replace " + a + " -> " + b); }
+  std::vector<word::StoryType> storiesHolding(const QString &) override { return {}; }
   void updateFirstTableOfContents() override {}
   void goToStart() override {}
   void closeOtherDocumentsNamed(const QString &) override {}

@@ -52,8 +52,21 @@ TEST(WordFindReplace, LiteralEverywhereWithSpecialCharacters) {
       {"<!Product!>", "", 4},
       {"not there", "x", 0},
   };
+  // Where a text stands, by kind of story.
+  const auto holding = [&](const char *text) {
+    std::vector<word::StoryType> kinds = doc->storiesHolding(QString::fromUtf8(text));
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+  };
+  using word::StoryType;
+  EXPECT_EQ(holding("<!Name!>"), (std::vector<StoryType>{StoryType::MainText, StoryType::Footnotes,
+                                                          StoryType::PrimaryHeader}));
+  EXPECT_EQ(holding("<!Product!>"), (std::vector<StoryType>{StoryType::MainText, StoryType::PrimaryFooter}));
   for (const auto &c : cases)
     EXPECT_EQ(doc->replaceAll(QString::fromUtf8(c.find), QString::fromUtf8(c.replacement)), c.count) << c.find;
+  EXPECT_TRUE(holding("<!Name!>").empty());
+  EXPECT_TRUE(holding("<!Product!>").empty());
+  EXPECT_EQ(holding("<!name!>"), std::vector<StoryType>{StoryType::MainText}) << "letter case must match";
 
   const QStringList body = lines(storyText(doc, word::StoryType::MainText));
   EXPECT_TRUE(body.contains(QStringLiteral("Dear Acme & Sons \\1 $0 ^p, welcome to .")));

@@ -569,27 +569,6 @@ QByteArray wSectionEnd(const QString &text, const QByteArray &footerRefs, bool t
          "</w:t></w:r></w:p>";
 }
 
-// What each page of a document shows, as another office lays it out and
-// prints it: words separated by single spaces.
-QStringList printedPages(const QString &document, const QString &scratch) {
-  QProcess office;
-  office.start(word::OfficeOptions::findProgram(),
-               {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
-                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                QStringLiteral("pdf"), QStringLiteral("--outdir"), scratch, document});
-  office.waitForFinished(180000);
-  const QString pdf = scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
-  QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  text.waitForFinished(60000);
-  QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
-  for (QString &p : pages)
-    p = p.simplified();
-  while (!pages.isEmpty() && pages.last().isEmpty())
-    pages.removeLast();
-  return pages;
-}
-
 // Sections a Word 2007 topic keeps in the manual number their pages on from
 // the pages before them, and one with a first page of its own shows its
 // first-page footer on its first page alone, gaining no page: read back page

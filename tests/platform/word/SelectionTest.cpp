@@ -124,10 +124,7 @@ TEST(WordSelection, FailedInsertsAndMovesChangeNothing) {
   } catch (const word::Error &e) {
     EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
   }
-  // Not a document the office can insert (flat ODF, or no document at all).
-  const QString flat = dir.path() + QStringLiteral("/part.fodt");
-  writeFile(flat, fodt(para(QStringLiteral("flat"))));
-  EXPECT_THROW(sel.insertFile(flat), word::Error);
+  // Not a document at all.
   EXPECT_THROW(sel.insertFile(dir.path()), word::Error);
   try {
     sel.goTo(QStringLiteral("Nowhere"));

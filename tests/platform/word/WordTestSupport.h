@@ -1,9 +1,13 @@
 #pragma once
 // Shared by the word-processor layer's tests: one office per test program,
 // started on first use on a pipe and profile of the program's own and quit at
-// the end, and small fixture documents written as flat ODF or RTF text.
+// the end, and small fixture documents written as flat ODF, RTF or Word 2007
+// packages.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <zlib.h>
 #include <QTemporaryDir>
@@ -199,6 +203,82 @@ inline QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>> &memb
   u32(zip, quint32(directory.size())), u32(zip, at), u16(zip, 0);
   return zip;
 }
+
+// A part of a Word 2007 package beside its document: `kind` is "header",
+// "footer", "footnotes" or "endnotes"; the document refers to it as
+// "rId<kind><n>" (rIdheader1, say), and it is stored as <kind><n>.xml.
+struct DocxPart {
+  QByteArray kind;
+  int n = 1;
+  QByteArray xml; // the part's contents inside its root element
+};
+
+inline const QByteArray kWordNamespaces = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+// A Word 2007 document of `body` (the contents of w:body) and `parts`.
+inline QByteArray docx(const QByteArray &body, const QList<DocxPart> &parts = {}) {
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  QByteArray types = head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                            "<Default Extension=\"rels\" "
+                            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                            "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                            "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>";
+  QByteArray rels = head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  QList<std::pair<QByteArray, QByteArray>> members;
+  for (const DocxPart &p : parts) {
+    const QByteArray name = p.kind + QByteArray::number(p.n) + ".xml";
+    const QByteArray root = p.kind == "header" ? "w:hdr" : p.kind == "footer" ? "w:ftr" : "w:" + p.kind;
+    types += "<Override PartName=\"/word/" + name +
+             "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." + p.kind + "+xml\"/>";
+    rels += "<Relationship Id=\"rId" + p.kind + QByteArray::number(p.n) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + p.kind +
+            "\" Target=\"" + name + "\"/>";
+    members.append({"word/" + name, head + "<" + root + " " + kWordNamespaces + ">" + p.xml + "</" + root + ">"});
+  }
+  members.prepend({"word/_rels/document.xml.rels", rels + "</Relationships>"});
+  members.prepend({"word/document.xml", head + "<w:document " + kWordNamespaces + "><w:body>" + body +
+                                            "</w:body></w:document>"});
+  members.prepend({"_rels/.rels", head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                         "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas."
+                                         "openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                                         "Target=\"word/document.xml\"/></Relationships>"});
+  members.prepend({"[Content_Types].xml", types + "</Types>"});
+  return storedZip(members, true);
+}
+
+// A Word 2007 paragraph of plain text.
+inline QByteArray wParagraph(const QString &text) {
+  return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
+}
+
+// What each page of a document shows, as another office lays it out and
+// prints it: words separated by single spaces.
+inline QStringList printedPages(const QString &document, const QString &scratch) {
+  QProcess office;
+  office.start(word::OfficeOptions::findProgram(),
+               {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                QStringLiteral("pdf"), QStringLiteral("--outdir"), scratch, document});
+  office.waitForFinished(180000);
+  const QString pdf = scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  text.waitForFinished(60000);
+  QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+  for (QString &p : pages)
+    p = p.simplified();
+  while (!pages.isEmpty() && pages.last().isEmpty())
+    pages.removeLast();
+  return pages;
+}
+
+#define REQUIRE_PDFTOTEXT()                                                                              \
+  do {                                                                                                   \
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())                           \
+      GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";                                      \
+  } while (0)
 
 // Lines of a text, without empty ones.
 inline QStringList lines(const QString &text) {

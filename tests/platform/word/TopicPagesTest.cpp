@@ -1,0 +1,174 @@
+// What the pages of a Word 2007 topic show in the manual, read back page by
+// page as another office prints the saved manual: a first page of its own
+// stays one page, and a page number in a footer frame shows all its digits.
+#include "tests/platform/word/WordTestSupport.h"
+
+using namespace wordtest;
+
+namespace {
+
+QByteArray wRun(const QString &text) {
+  return "<w:r><w:t xml:space=\"preserve\">" + text.toHtmlEscaped().toUtf8() + "</w:t></w:r>";
+}
+
+// A header or footer part of one paragraph.
+DocxPart headerFooter(const QByteArray &kind, int n, const QString &text) {
+  return {kind, n, wParagraph(text)};
+}
+
+QByteArray reference(const QByteArray &kind, const QByteArray &type, int n) {
+  return "<w:" + kind + "Reference w:type=\"" + type + "\" r:id=\"rId" + kind + QByteArray::number(n) + "\"/>";
+}
+
+// A template whose text is larger than the office's default, so that a
+// topic's text takes more room in the manual than on its own.
+QByteArray largeTextTemplate() {
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+             "<office:styles><style:default-style style:family=\"paragraph\"><style:paragraph-properties "
+             "fo:margin-bottom=\"0.1in\"/><style:text-properties fo:font-size=\"15pt\"/></style:default-style>"
+             "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:text-properties "
+             "fo:font-size=\"15pt\"/></style:style></office:styles>"
+             "<office:body><office:text><text:p text:style-name=\"Standard\">Manual start</text:p></office:text>"
+             "</office:body></office:document>\n")
+      .toUtf8();
+}
+
+// A topic as a word processor writes one: a Letter page with margins of
+// 1418 twips top and bottom and 1701 left and right, a border on the first
+// page only measured from the page's edge, a first page with a header and
+// footer of its own, more text than the first page holds, then a second
+// section with a first page of its own.
+QByteArray firstPageTopic() {
+  const QByteArray page = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1418\" w:right=\"1701\" "
+                          "w:bottom=\"1418\" w:left=\"1701\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+  QByteArray border = "<w:pgBorders w:display=\"firstPage\" w:offsetFrom=\"page\">";
+  for (const char *side : {"top", "left", "bottom", "right"})
+    border += QByteArray("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"31\" w:color=\"auto\"/>";
+  border += "</w:pgBorders>";
+  QByteArray body;
+  for (int k = 1; k < 70; ++k)
+    body += wParagraph(QStringLiteral("Short paragraph %1.").arg(k));
+  body += "<w:p><w:pPr><w:sectPr>" + reference("header", "default", 1) + reference("header", "first", 2) +
+          reference("footer", "default", 1) + reference("footer", "first", 2) + "<w:type w:val=\"nextPage\"/>" + page +
+          border + "<w:titlePg/></w:sectPr></w:pPr>" + wRun("Short paragraph 70.") + "</w:p>";
+  body += wParagraph(QStringLiteral("Second section text.")) + "<w:sectPr>" + reference("header", "first", 3) +
+          reference("footer", "first", 3) + "<w:type w:val=\"nextPage\"/>" + page + "<w:titlePg/></w:sectPr>";
+  return docx(body, {headerFooter("header", 1, QStringLiteral("Running header")),
+                     headerFooter("header", 2, QStringLiteral("First header")),
+                     headerFooter("header", 3, QStringLiteral("Second first header")),
+                     headerFooter("footer", 1, QStringLiteral("Running footer")),
+                     headerFooter("footer", 2, QStringLiteral("First footer")),
+                     headerFooter("footer", 3, QStringLiteral("Second first footer"))});
+}
+
+// A topic whose first section, of `pages` pages, has a footer holding its
+// page number in a frame as word processors make it (no width given), and
+// a second section after it.
+QByteArray framedNumberTopic(int pages) {
+  QByteArray body;
+  for (int k = 1; k < pages; ++k)
+    body += "<w:p>" + wRun(QStringLiteral("Framed page %1").arg(k)) + "<w:r><w:br w:type=\"page\"/></w:r></w:p>";
+  body += "<w:p><w:pPr><w:sectPr>" + reference("footer", "default", 1) +
+          "<w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>" +
+          wRun(QStringLiteral("Framed page %1").arg(pages)) + "</w:p>";
+  body += wParagraph(QStringLiteral("After the framed section.")) +
+          "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+  const QByteArray footer =
+      "<w:p><w:pPr><w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"center\" "
+      "w:y=\"1\"/></w:pPr><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+      "PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r>"
+      "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+      wParagraph(QStringLiteral("Framed footer"));
+  return docx(body, {{"footer", 1, footer}});
+}
+
+// Another office's copy of `document` as a file of the kind `ext`, in
+// `scratch`.
+QString officeCopy(const QString &document, const QString &ext, const QString &scratch) {
+  QProcess office;
+  office.start(word::OfficeOptions::findProgram(),
+               {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), ext,
+                QStringLiteral("--outdir"), scratch, document});
+  office.waitForFinished(180000);
+  return scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QLatin1Char('.') + ext;
+}
+
+// The pages of `parts` inserted one after the other into a new manual from
+// `templatePath`, each followed by a new-page section break, as printed.
+QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, const QStringList &parts) {
+  auto doc = Office::instance().app().documents().add(templatePath);
+  word::Selection &sel = doc->selection();
+  for (const QString &part : parts) {
+    sel.collapse();
+    sel.insertFile(part);
+    sel.collapse();
+    sel.insertBreak(word::BreakType::SectionNextPage);
+  }
+  const QString manual = dir.filePath(QStringLiteral("manual.doc"));
+  doc->saveAs(manual);
+  doc->close();
+  return printedPages(manual, dir.path());
+}
+
+// A first page of its own stays one page, however the manual's styles let the
+// text flow: its header and footer stand on the topic's first page alone,
+// and its running ones on every page after it; as the Word 2007 document and
+// as the office's own OpenDocument and RTF copies of it.
+TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
+  REQUIRE_OFFICE();
+  REQUIRE_PDFTOTEXT();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString templatePath = convert(app, dir.path(), QStringLiteral("template"), largeTextTemplate(),
+                                       QStringLiteral("dot"));
+  const QString docxTopic = dir.filePath(QStringLiteral("first.docx"));
+  writeFile(docxTopic, firstPageTopic());
+  for (const QString kind : {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf")}) {
+    SCOPED_TRACE(kind.toStdString());
+    const QString topic = kind == QLatin1String("docx") ? docxTopic : officeCopy(docxTopic, kind, dir.path());
+    ASSERT_TRUE(QFileInfo(topic).size() > 0) << topic.toStdString();
+    QTemporaryDir out;
+    const QStringList pages = manualPages(out, templatePath, {topic});
+    SCOPED_TRACE(pages.join(QLatin1Char('\n')).toStdString());
+    const qsizetype first = pages.indexOf(QRegularExpression(QStringLiteral("^First header .*First footer$")));
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(pages[first].contains(QStringLiteral("Short paragraph 1. ")));
+    EXPECT_EQ(pages.filter(QStringLiteral("First footer")).size(), 1);
+    EXPECT_EQ(pages.filter(QStringLiteral("First header")).size(), 1);
+    // The rest of the first section, on pages of its running header and footer.
+    const qsizetype last = pages.indexOf(QRegularExpression(QStringLiteral(".*Short paragraph 70\\..*")));
+    ASSERT_GT(last, first);
+    for (qsizetype p = first + 1; p <= last; ++p) {
+      EXPECT_TRUE(pages[p].startsWith(QStringLiteral("Running header "))) << p;
+      EXPECT_TRUE(pages[p].endsWith(QStringLiteral(" Running footer"))) << p;
+    }
+  }
+}
+
+// A page number in a footer frame of a section before the topic's last
+// shows all its digits past page 9, as it does on the topic's own pages.
+TEST(TopicPages, AFramedPageNumberShowsAllItsDigits) {
+  REQUIRE_OFFICE();
+  REQUIRE_PDFTOTEXT();
+  QTemporaryDir dir;
+  const QString prior = dir.filePath(QStringLiteral("prior.docx")), topic = dir.filePath(QStringLiteral("framed.docx"));
+  QByteArray priorPages;
+  for (int k = 1; k <= 7; ++k)
+    priorPages += "<w:p>" + wRun(QStringLiteral("Prior page %1").arg(k)) + (k < 7 ? "<w:r><w:br w:type=\"page\"/></w:r>" : "") + "</w:p>";
+  writeFile(prior, docx(priorPages));
+  writeFile(topic, framedNumberTopic(8));
+  const QStringList pages = manualPages(dir, QString(), {prior, topic});
+  SCOPED_TRACE(pages.join(QLatin1Char('\n')).toStdString());
+  ASSERT_GE(pages.size(), 15);
+  for (int k = 1; k <= 8; ++k)
+    EXPECT_EQ(pages[6 + k], QStringLiteral("Framed page %1 Framed footer %2").arg(k).arg(7 + k));
+}
+
+} // namespace

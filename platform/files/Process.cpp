@@ -17,7 +17,8 @@ std::optional<ProcessStat> processStat(const QString &statFile) {
   const qsizetype close = line.lastIndexOf(')');
   if (close < 0 || close + 2 >= line.size())
     return std::nullopt;
-  // Fields from the state (field 3) on: the group is field 5, the start 22.
+  // Fields from the state (field 3) on: the group is field 5, the processor
+  // time fields 14 and 15, the start 22.
   const QList<QByteArray> fields = line.mid(close + 2).split(' ');
   if (fields.size() < 20 || fields[0].isEmpty())
     return std::nullopt;
@@ -25,6 +26,7 @@ std::optional<ProcessStat> processStat(const QString &statFile) {
   ProcessStat s;
   s.state = fields[0][0];
   s.group = fields[2].toLongLong();
+  s.cpu = fields[11].toULongLong() + fields[12].toULongLong();
   s.start = fields[19].toULongLong(&ok);
   if (!ok)
     return std::nullopt;

@@ -11,6 +11,7 @@ struct ProcessStat {
   char state = 0;     // R, S, D, T, t, Z, X, ...
   qint64 group = 0;   // its process group
   quint64 start = 0;  // when it started, in clock ticks since the machine started
+  quint64 cpu = 0;    // the processor time it has used, user and system, in clock ticks
 };
 
 // The stat of the process (or thread, as "<pid>/task/<tid>") `pid`; nothing

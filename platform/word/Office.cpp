@@ -692,20 +692,34 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
 // Counts the connections an office of ours took and dropped at once, one
 // after the other. An office that is starting either does not take a
 // connection yet or holds it until it can answer, and one that is ending
-// goes within moments: an office that still drops them after a few tries
-// over three seconds does so for good, and is not waited for.
+// goes within moments; either is at work meanwhile, however slowly a busy
+// machine lets it. An office that still drops them after a few tries over
+// three seconds in which it did nothing else does so for good and is not
+// waited for; one at work is waited for up to the call limit.
 class Drops {
 public:
+  explicit Drops(int limitMs) : limitMs_(limitMs) {}
   // Notes how an attempt went; true once the office has dropped enough
   // connections in a row to be said to drop them all.
   bool note(Reached reached, pid_t listener) {
     if (reached != Reached::Dropped || listener != listener_) {
       count_ = reached == Reached::Dropped ? 1 : 0;
       listener_ = listener;
+      cpuMark_ = cpuOf(listener);
       since_.start();
+      idleSince_.start();
       return false;
     }
-    return ++count_ >= 5 && since_.elapsed() >= 3000;
+    // Taking and dropping a connection costs an office next to nothing: a
+    // tenth of a second of work since the count began is an office starting
+    // or ending, not one that is stuck, and the count begins again.
+    const long ticks = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+    if (const quint64 cpu = cpuOf(listener); cpu - cpuMark_ > quint64(ticks / 10)) {
+      cpuMark_ = cpu;
+      count_ = 0;
+      idleSince_.start();
+    }
+    return (++count_ >= 5 && idleSince_.elapsed() >= 3000) || since_.elapsed() >= limitMs_;
   }
   Error error(const QString &pipe) const {
     return Error(QStringLiteral("The office on the pipe %1 (process %2) takes each connection and drops it at once, "
@@ -715,9 +729,15 @@ public:
   }
 
 private:
+  static quint64 cpuOf(pid_t pid) {
+    const auto stat = files::processStat(pid);
+    return stat ? stat->cpu : 0;
+  }
+  int limitMs_;
   int count_ = 0;
   pid_t listener_ = -1;
-  QElapsedTimer since_;
+  quint64 cpuMark_ = 0;
+  QElapsedTimer since_, idleSince_;
 };
 
 // ---------------------------------------------------------------- office processes
@@ -1340,7 +1360,7 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
   QElapsedTimer timer;
   timer.start();
   pid_t listener = 0;
-  Drops drops;
+  Drops drops(options.callTimeoutMs);
   auto reach = [&] {
     const Listener l = probe(pipe);
     if (l.kind == Listener::Foreign) {
@@ -1439,7 +1459,7 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
   const QString profileUrl = qs(fileUrl(profile));
   QElapsedTimer waited;
   waited.start();
-  Drops drops;
+  Drops drops(options.callTimeoutMs);
   for (;;) {
     if (l.kind == Listener::Ours) {
       const bool officeListens = l.pid > 0 && isOffice(l.pid);

@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <csignal>
+#include <thread>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -380,8 +381,10 @@ TEST(WordOffice, AStartThatCannotWorkSaysWhyAndOneThatCanWorks) {
 }
 
 // The helper behind an office that drops every connection: it listens on
-// the office's pipe and closes each connection as soon as it has taken it.
-// Does nothing in a test run of its own.
+// the office's pipe and closes each connection as soon as it has taken it,
+// and, when told to, is at work meanwhile for a while, as an office starting
+// or ending is (the file TOVU_TEST_DROP_BUSY names is written when that work
+// is done). Does nothing in a test run of its own.
 TEST(WordOfficeOtherProgram, DropsEveryConnection) {
   const QByteArray socketFile = qgetenv("TOVU_TEST_DROP_SOCKET");
   if (socketFile.isEmpty())
@@ -392,6 +395,15 @@ TEST(WordOfficeOtherProgram, DropsEveryConnection) {
   std::strncpy(addr.sun_path, socketFile.constData(), sizeof addr.sun_path - 1);
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << std::strerror(errno);
   ASSERT_EQ(::listen(fd, 16), 0);
+  if (const QString busy = qEnvironmentVariable("TOVU_TEST_DROP_BUSY"); !busy.isEmpty())
+    std::thread([busy] {
+      QElapsedTimer t;
+      t.start();
+      volatile quint64 work = 0;
+      while (t.elapsed() < 8000)
+        work = work + 1;
+      writeFile(busy, "done");
+    }).detach();
   writeFile(qEnvironmentVariable("TOVU_TEST_DROP_READY"), "ready");
   for (;;)
     if (const int c = ::accept(fd, nullptr, nullptr); c >= 0)
@@ -402,51 +414,62 @@ TEST(WordOfficeOtherProgram, DropsEveryConnection) {
 // under heavy load) is not taken for one still starting: attaching says so
 // within moments, instead of waiting out the call limit, and no second
 // office is started on its pipe. The office here is this test program run
-// under the office's program name.
+// under the office's program name. One at work meanwhile (starting or
+// ending on a busy machine) is waited for until it is idle.
 TEST(WordOffice, AnOfficeThatDropsEveryConnectionIsSaidToDoSo) {
   REQUIRE_OFFICE(); // the connection is made by the office's own runtime
-  QTemporaryDir dir;
-  const QString fake = dir.filePath(QStringLiteral("soffice.bin"));
-  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), fake));
-  ASSERT_TRUE(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  word::OfficeOptions o = testOptions(QStringLiteral("drops"), dir.filePath(QStringLiteral("profile")));
-  // Past these limits, without the cause found, the test ends in the wrong
-  // message.
-  o.callTimeoutMs = 20000;
-  o.startTimeoutMs = 20000;
-  const passwd *me = ::getpwuid(::getuid());
-  const QString socketFile = QStringLiteral("%1/OSL_PIPE_%2%3")
-                                 .arg(::access("/tmp", W_OK) == 0 ? QStringLiteral("/tmp") : QStringLiteral("/var/tmp"))
-                                 .arg(me ? QStringLiteral("%1_").arg(::getuid()) : QString(), o.pipeName);
-  QProcess office;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("TOVU_TEST_DROP_SOCKET"), socketFile);
-  env.insert(QStringLiteral("TOVU_TEST_DROP_READY"), dir.filePath(QStringLiteral("ready")));
-  office.setProcessEnvironment(env);
-  office.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
-  office.start(fake, {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.DropsEveryConnection")});
-  QElapsedTimer t;
-  t.start();
-  while (!QFileInfo::exists(dir.filePath(QStringLiteral("ready"))) && t.elapsed() < 60000 &&
-         office.state() != QProcess::NotRunning)
-    QThread::msleep(50);
-  ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ready")))) << office.readAll().toStdString();
-  for (const bool mayStart : {false, true}) {
-    SCOPED_TRACE(mayStart ? "attach or start" : "attach");
-    try {
-      if (mayStart)
-        word::Application::attachOrStart(o)->quit();
-      else
-        word::Application::attach(o);
-      ADD_FAILURE() << "reached an office that drops every connection";
-    } catch (const word::Error &e) {
-      EXPECT_TRUE(e.message().contains(QStringLiteral("drops it at once"))) << e.message().toStdString();
-      EXPECT_TRUE(e.message().contains(QString::number(office.processId()))) << e.message().toStdString();
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "at work meanwhile" : "idle");
+    QTemporaryDir dir;
+    const QString fake = dir.filePath(QStringLiteral("soffice.bin"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), fake));
+    ASSERT_TRUE(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    word::OfficeOptions o = testOptions(QStringLiteral("drops"), dir.filePath(QStringLiteral("profile")));
+    // Past these limits, without the cause found, the test ends in the wrong
+    // message.
+    o.callTimeoutMs = 20000;
+    o.startTimeoutMs = 20000;
+    const passwd *me = ::getpwuid(::getuid());
+    const QString socketFile = QStringLiteral("%1/OSL_PIPE_%2%3")
+                                   .arg(::access("/tmp", W_OK) == 0 ? QStringLiteral("/tmp") : QStringLiteral("/var/tmp"))
+                                   .arg(me ? QStringLiteral("%1_").arg(::getuid()) : QString(), o.pipeName);
+    QProcess office;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOVU_TEST_DROP_SOCKET"), socketFile);
+    env.insert(QStringLiteral("TOVU_TEST_DROP_READY"), dir.filePath(QStringLiteral("ready")));
+    const QString workDone = dir.filePath(QStringLiteral("work-done"));
+    if (busy)
+      env.insert(QStringLiteral("TOVU_TEST_DROP_BUSY"), workDone);
+    office.setProcessEnvironment(env);
+    office.setChildProcessModifier([parent = ::getpid()] { endWithParent(parent); });
+    office.start(fake, {QStringLiteral("--gtest_filter=WordOfficeOtherProgram.DropsEveryConnection")});
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(dir.filePath(QStringLiteral("ready"))) && t.elapsed() < 60000 &&
+           office.state() != QProcess::NotRunning)
+      QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ready")))) << office.readAll().toStdString();
+    for (const bool mayStart : {false, true}) {
+      if (busy && mayStart)
+        break;
+      SCOPED_TRACE(mayStart ? "attach or start" : "attach");
+      try {
+        if (mayStart)
+          word::Application::attachOrStart(o)->quit();
+        else
+          word::Application::attach(o);
+        ADD_FAILURE() << "reached an office that drops every connection";
+      } catch (const word::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("drops it at once"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::number(office.processId()))) << e.message().toStdString();
+        if (busy)
+          EXPECT_TRUE(QFileInfo::exists(workDone)) << "an office at work was said to drop every connection";
+      }
     }
+    ::kill(static_cast<pid_t>(office.processId()), SIGKILL);
+    office.waitForFinished();
+    QFile::remove(socketFile);
   }
-  ::kill(static_cast<pid_t>(office.processId()), SIGKILL);
-  office.waitForFinished();
-  QFile::remove(socketFile);
 }
 
 // The helper of the test below: starts an office and its part converter

@@ -586,6 +586,61 @@ struct Listener {
   pid_t pid = 0; // the listening process, when ours
 };
 
+// The listening sockets bound to the file `path`, by inode.
+static std::set<quint64> listeningSockets(const QByteArray &path) {
+  std::set<quint64> found;
+  QFile f(QStringLiteral("/proc/net/unix"));
+  if (!f.open(QIODevice::ReadOnly))
+    return found;
+  // "Num RefCount Protocol Flags Type St Inode Path": a listening socket
+  // has the accepting flag (0x10000) among its flags.
+  for (const QByteArray &line : f.readAll().split('\n')) {
+    if (!line.endsWith(path))
+      continue;
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 8 || fields.mid(7).join(' ') != path)
+      continue;
+    bool ok = false;
+    const quint64 flags = fields[3].toULongLong(&ok, 16);
+    const quint64 inode = fields[6].toULongLong();
+    if (ok && (flags & 0x10000) && inode > 0)
+      found.insert(inode);
+  }
+  return found;
+}
+
+// The process of this user that holds one of the sockets `inodes`, offices
+// looked at first; 0 when none can be seen.
+static pid_t holderOf(const std::set<quint64> &inodes) {
+  std::set<QByteArray> wanted;
+  for (quint64 inode : inodes)
+    wanted.insert("socket:[" + QByteArray::number(inode) + "]");
+  std::vector<pid_t> offices, others;
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool ok = false;
+    const pid_t pid = static_cast<pid_t>(entry.toInt(&ok));
+    struct stat st {};
+    if (!ok || ::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &st) != 0 ||
+        st.st_uid != ::getuid())
+      continue;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+    (name.startsWith("soffice") || name == "oosplash" ? offices : others).push_back(pid);
+  }
+  for (const auto *list : {&offices, &others})
+    for (pid_t pid : *list) {
+      const QByteArray fds = QFile::encodeName(QStringLiteral("/proc/%1/fd").arg(pid));
+      for (const QString &fd : QDir(QString::fromLocal8Bit(fds)).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray link = fds + '/' + QFile::encodeName(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && wanted.count(QByteArray(target, static_cast<int>(n))))
+          return pid;
+      }
+    }
+  return 0;
+}
+
 // Looks at a pipe without talking to it: who made its file and who listens.
 static Listener probe(const QString &pipe) {
   const QByteArray path = QFile::encodeName(pipePath(pipe));
@@ -594,25 +649,14 @@ static Listener probe(const QString &pipe) {
     return {};
   if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
     return {Listener::Foreign};
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0)
+  // Who listens is read from the system's tables, never by connecting: an
+  // office takes even a connection that was closed at once, later, when it
+  // gets to it, and one of those has been seen to cost a call under way on
+  // another connection of the same office.
+  const std::set<quint64> listening = listeningSockets(path);
+  if (listening.empty())
     return {};
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
-  Listener result;
-  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid())
-      result = {Listener::Ours, cred.pid};
-    else
-      result = {Listener::Foreign};
-  } else if (errno == EAGAIN) {
-    result = {Listener::Ours}; // listening, but taking no one in
-  }
-  ::close(fd);
-  return result;
+  return {Listener::Ours, holderOf(listening)};
 }
 
 // Whether `pid` runs the office program (or the starter that runs it).
@@ -662,6 +706,14 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
       Watchdog::instance().watchConnection(conn, listener);
       bridge = bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp", conn, nullptr);
       Reference<uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
+      // An office still starting has no context to give yet: asked again on
+      // the same connection for a while, rather than left at once, since an
+      // office that takes a connection closed at once has been seen to cost
+      // a call under way on another connection of its own.
+      for (int asked = 1; !remote.is() && asked < 20 && !limits.stoppedAnswering->load(); ++asked) {
+        QThread::msleep(100);
+        remote.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
+      }
       if (!remote.is()) {
         noContextYet = true;
         throw uno::RuntimeException("no component context yet");
@@ -694,10 +746,13 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
 // connection yet or holds it until it can answer, and one that is ending
 // goes within moments; either is at work meanwhile, however slowly a busy
 // machine lets it. An office that still drops them after a few tries over
-// three seconds in which it did nothing else does so for good and is not
-// waited for; one at work is waited for up to the call limit.
+// three seconds in which it did nothing else, and does not end within a few
+// seconds more, does so for good and is not waited for; one at work is
+// waited for up to the call limit.
 class Drops {
 public:
+  // How long an office found dropping connections is given to end.
+  static constexpr int kEndingGraceMs = 10000;
   explicit Drops(int limitMs) : limitMs_(limitMs) {}
   // Notes how an attempt went; true once the office has dropped enough
   // connections in a row to be said to drop them all.
@@ -719,7 +774,21 @@ public:
       count_ = 0;
       idleSince_.start();
     }
-    return (++count_ >= 5 && idleSince_.elapsed() >= 3000) || since_.elapsed() >= limitMs_;
+    if ((++count_ < 5 || idleSince_.elapsed() < 3000) && since_.elapsed() < limitMs_)
+      return false;
+    // One that is being ended (by its watcher, say, once the last program
+    // using it has gone) is idle too: it goes within a few seconds, and the
+    // office is then started afresh.
+    QElapsedTimer ending;
+    ending.start();
+    while (ending.elapsed() < kEndingGraceMs) {
+      if (processGone(listener)) {
+        listener_ = -1;
+        return false;
+      }
+      QThread::msleep(50);
+    }
+    return true;
   }
   Error error(const QString &pipe) const {
     return Error(QStringLiteral("The office on the pipe %1 (process %2) takes each connection and drops it at once, "
@@ -1575,7 +1644,14 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
   return s;
 }
 
-void Session::outliveThisProgram() { tellWatch(officeFolder, "keep"); }
+void Session::outliveThisProgram() {
+  // An office without a display shows nobody a window: it is never the
+  // user's, and goes with the programs using it.
+  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(listenerPid > 0 ? listenerPid : pid));
+  if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains("--headless"))
+    return;
+  tellWatch(officeFolder, "keep");
+}
 
 void releaseSession(Session &s) {
   if (s.held) {

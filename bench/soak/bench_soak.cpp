@@ -9,9 +9,9 @@
 // Printed: compiles, succeeded, failed by chance, failed with a correct
 // reason. A compile left alone must be saved with nothing left out; one whose
 // office was killed must end "Failed" saying the office closed; one whose
-// office was stopped while a topic went in must be saved without that topic,
-// naming it as the one the office stopped answering on. Any other result is
-// a failure by chance, and the goal is none.
+// office was stopped from outside while a topic went in must end "Failed"
+// saying so, with no topic blamed for it. Any other result is a failure by
+// chance, and the goal is none.
 //
 //   bench_soak [--count N]   (default 100)
 //
@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #include "main/compile/DCEModule.h"
@@ -215,11 +216,15 @@ int main(int argc, char **argv) {
   }
 
   int succeeded = 0, byChance = 0, correct = 0, killed = 0, stopped = 0, newProfiles = 0;
+  // Profiles left behind are kept to the end, as a user's are: a manual's
+  // lock that a killed office wrote names the profile it ran on.
+  std::vector<std::unique_ptr<QTemporaryDir>> earlierProfiles;
   QElapsedTimer total;
   total.start();
   for (int i = 0; i < count; ++i) {
     if (i % 3 == 0) {
       quitLeftOffice();
+      earlierProfiles.push_back(std::move(profile));
       profile = std::make_unique<QTemporaryDir>();
       options.profileDir = profile->path();
       ++newProfiles;
@@ -255,10 +260,9 @@ int main(int argc, char **argv) {
       if (o.saved || status != QLatin1String("Failed") || !o.error.contains(QLatin1String("closed")))
         wrong = QStringLiteral("expected Failed (closed), got %1: %2").arg(status, o.error);
     } else {
-      const QStringList note = {
-          QStringLiteral("The topic (%1) was left out: the office stopped answering while inserting it").arg(at)};
-      if (!o.saved || status != QLatin1String("Completed") || o.leftOut != note || !isWordDocument(manual))
-        wrong = QStringLiteral("expected Completed without %1, got %2: %3 %4")
+      if (o.saved || status != QLatin1String("Failed") || !o.error.contains(QLatin1String("stopped from outside")) ||
+          !o.leftOut.isEmpty())
+        wrong = QStringLiteral("expected Failed (stopped from outside), at %1, got %2: %3 %4")
                     .arg(at, status, o.error, o.leftOut.join(QStringLiteral(" | ")));
     }
     if (!wrong.isEmpty()) {
@@ -288,8 +292,8 @@ int main(int argc, char **argv) {
               count / 10 + (count % 10 > 4), count / 10);
   std::printf("succeeded: %d\n", succeeded);
   std::printf("failed by chance: %d\n", byChance);
-  std::printf("disturbed and ended as they should: %d (killed %d: Failed, the office closed; stopped %d: saved "
-              "without the topic it stopped on)\n",
+  std::printf("disturbed and ended as they should: %d (killed %d: Failed, the office closed; stopped %d: Failed, "
+              "stopped from outside, no topic blamed)\n",
               correct, killed, stopped);
   std::printf("time: %.0f s, %.1f s per compile\n", total.elapsed() / 1000.0, total.elapsed() / 1000.0 / count);
   std::printf("bench_soak: %s\n", byChance == 0 ? "goal met (no failure by chance)" : "goal NOT met");

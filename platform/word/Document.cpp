@@ -449,6 +449,9 @@ static Lock lockOf(const QString &path, const Session &s, QString &holder) {
   for (const QString &own : ours)
     if (url == qs(fileUrl(own)))
       return officeRunsOn(url) ? Lock::Held : Lock::LeftOver;
+  // Or on another profile of ours, one a program of ours was started with.
+  if (isOurOfficeProfile(localPath(ou(url))))
+    return officeRunsOn(url) ? Lock::Held : Lock::LeftOver;
   return Lock::Held;
 }
 

@@ -1316,7 +1316,20 @@ static void recordOfficeVersion(const OfficeOptions &options, const QString &set
 // office a second time: an office started to listen on a new profile would
 // listen twice, the first time for a moment only. So a new profile is made
 // first, by a run that ends once the office is ready.
+static QString ourProfileMark(const QString &profile) { return profile + QStringLiteral("/tovu-profile"); }
+
+bool isOurOfficeProfile(const QString &profile) {
+  struct stat st {};
+  return !profile.isEmpty() && ::lstat(QFile::encodeName(ourProfileMark(profile)).constData(), &st) == 0 &&
+         S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+}
+
 static void prepareProfile(const OfficeOptions &options, const QString &profile) {
+  if (!isOurOfficeProfile(profile)) {
+    QFile mark(ourProfileMark(profile));
+    if (QDir().mkpath(profile) && mark.open(QIODevice::WriteOnly))
+      mark.write("Offices of Tovu run on this profile.\n");
+  }
   const QString settings = profile + QStringLiteral("/user/registrymodifications.xcu");
   if (!QFileInfo::exists(settings)) {
     // That run leaves its folder of temporary files behind when it ends:

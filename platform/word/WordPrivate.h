@@ -424,6 +424,9 @@ struct PartCopy {
 };
 // The profile folder of the part converter serving the office on `profile`.
 QString partConverterProfile(const QString &profile);
+// Whether `profile` is a folder this user's offices of ours run on: each
+// start marks it so.
+bool isOurOfficeProfile(const QString &profile);
 PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what);
 // Refuses a part the office would not insert as the document it is; returns
 // the import filter to insert it with, empty for the office's own choice.

@@ -148,7 +148,7 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
   EXPECT_EQ(manual->fullName(), odt) << "a refused save leaves the document where it was";
 
   // A lock holds its file unless it is one an office of ours left behind:
-  // this user's, of this machine, on our own profile (or our part
+  // this user's, of this machine, on a profile of ours (or our part
   // converter's) with no office running on it. Any other is held, whether
   // or not its office's process can be seen, and the refusal names who
   // holds it.
@@ -167,9 +167,14 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
        QStringLiteral("Some One,someone,%1,17.12.2026 09:16,file:///home/someone/.config/libreoffice/4;").arg(host), true},
       {"this user's office started from elsewhere",
        QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(dir.filePath(QStringLiteral("gone-profile")))), true},
+      {"an office of ours on another profile of ours, which no longer runs",
+       QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(dir.filePath(QStringLiteral("our-profile")))), false},
       {"an office of another machine", QStringLiteral(",me,elsewhere,17.12.2026 09:16,%1;").arg(url(profile)), true},
   };
   word::endPartConverter(); // none runs on our part converter's profile
+  // A profile an office of ours once ran on, marked as every start marks it.
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("our-profile"))));
+  writeFile(dir.filePath(QStringLiteral("our-profile/tovu-profile")), "");
   for (const auto &l : locks) {
     SCOPED_TRACE(l.what);
     const QString name = QStringLiteral("locked %1.doc").arg(&l - locks);

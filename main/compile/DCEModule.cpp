@@ -394,32 +394,25 @@ void Compile(const QStringList &files, const QString &outputName) {
       }
       const QString replacing = std::exchange(gGoneReplacing, QString());
       const bool ownFault = e.crashed() || e.stoppedAnswering() || e.connectionLost();
-      // So is a SmartField: the manual is built again and, should the
-      // office go on it again, saved with that SmartField not replaced.
-      if (!replacing.isEmpty() && ownFault && !gReplaceCostTheOffice.contains(replacing)) {
-        if (e.crashed() && !replaceCrashedOnce.contains(replacing)) {
-          replaceCrashedOnce.insert(replacing);
-        } else {
-          gReplaceCostTheOffice.insert(replacing, e.crashed() ? QStringLiteral("the office closed while replacing it")
-                                                  : e.stoppedAnswering()
-                                                      ? QStringLiteral("the office stopped answering while replacing it")
-                                                      : QStringLiteral("the connection to the office was lost while "
-                                                                       "replacing it"));
-        }
-        if (!startAgain())
-          return;
-        continue;
-      }
-      if (!inserting.isEmpty() && ownFault && !gCostTheOffice.contains(inserting)) {
-        if (e.crashed() && !crashedOnce.contains(inserting)) {
-          crashedOnce.insert(inserting);
-        } else {
-          gCostTheOffice.insert(inserting, e.crashed() ? QStringLiteral("the office closed while inserting it")
-                                           : e.stoppedAnswering()
-                                               ? QStringLiteral("the office stopped answering while inserting it")
-                                               : QStringLiteral("the connection to the office was lost while "
-                                                                "inserting it"));
-        }
+      // What the office went on (a topic going in, a SmartField being
+      // replaced) costs it once when it crashed: the manual is built again.
+      // Should the office go on it again, or stop answering or lose the
+      // connection on it, the manual is built without it.
+      const auto goneOn = [&](const QString &what, QHash<QString, QString> &cost, QSet<QString> &crashedOn,
+                              const QString &doing) {
+        if (what.isEmpty() || !ownFault || cost.contains(what))
+          return false;
+        if (e.crashed() && !crashedOn.contains(what))
+          crashedOn.insert(what);
+        else
+          cost.insert(what, e.crashed()            ? QStringLiteral("the office closed while %1 it").arg(doing)
+                            : e.stoppedAnswering() ? QStringLiteral("the office stopped answering while %1 it").arg(doing)
+                                                   : QStringLiteral("the connection to the office was lost while %1 it")
+                                                         .arg(doing));
+        return true;
+      };
+      if (goneOn(replacing, gReplaceCostTheOffice, replaceCrashedOnce, QStringLiteral("replacing")) ||
+          goneOn(inserting, gCostTheOffice, crashedOnce, QStringLiteral("inserting"))) {
         if (!startAgain())
           return;
         continue;

@@ -201,13 +201,13 @@ QString keptReason(const QString &file) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(4096)) : QString();
 }
 
-void keepReason(const QString &file, const QString &reason) {
+// Writes a small file of the copies folder whole, or not at all.
+bool writeWhole(const QString &file, const QByteArray &bytes) {
   QSaveFile f(file);
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write(reason.toUtf8());
-    f.commit();
-  }
+  return !bytes.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
+
+void keepReason(const QString &file, const QString &reason) { writeWhole(file, reason.toUtf8()); }
 
 // The part's cause alone, without the `what` a sentence begins with.
 QString causeIn(const QString &message, const QString &what) {
@@ -287,9 +287,7 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
     }
     try {
       convert(*s, path, partial, what);
-      const QByteArray made = checkOfFile(key, partial);
-      QSaveFile c(check);
-      if (made.isEmpty() || !c.open(QIODevice::WriteOnly) || c.write(made) != made.size() || !c.commit() ||
+      if (!writeWhole(check, checkOfFile(key, partial)) ||
           ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(copy).constData()) != 0) {
         QFile::remove(partial);
         return {}; // the part goes in as it is

@@ -274,9 +274,13 @@ TEST(DamagedFiles, OnlyTheXmlTheOfficeReadsIsChecked) {
 // MB of blanks) is left to the office that copies parts: it cannot show the
 // question it asks about such a file, the part is refused as damaged, with
 // nothing inserted, well within the time limit, and the compiling office
-// goes on with the next part. (ctest runs this once more on a display.)
+// goes on with the next part. (ctest runs this once more on a display of
+// its own, beside a window manager and another program's window, which are
+// none of the office's.)
 TEST(DamagedFiles, APartTheOfficeWouldAskAboutIsRefusedWithNothingShown) {
   REQUIRE_OFFICE();
+  if (const QString other = qEnvironmentVariable("TOVU_OTHER_WINDOW"); !other.isEmpty())
+    ASSERT_TRUE(shownWindowTitles(true).contains(other)) << "the other program's window is not on the display";
   QTemporaryDir dir;
   word::OfficeOptions options = testOptions(QStringLiteral("asks2"), dir.filePath(QStringLiteral("profile")));
   if (!qEnvironmentVariableIsEmpty("DISPLAY"))

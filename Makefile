@@ -1,6 +1,8 @@
 # Thin front over scripts/ and CMake. `make run` builds and starts Tovu on the
 # demo settings, `make toolkit` the Toolkit and `make update` the update tool;
-# `make test` builds everything and runs every test.
+# each builds only the program it starts, tovu-regedit and the demo.
+# `make test` and `make bench` build everything and run the tests or the
+# benchmarks.
 BUILD ?= build
 
 .PHONY: all setup build run toolkit update test bench clean
@@ -13,13 +15,16 @@ setup:
 build: setup
 	@scripts/build $(BUILD)
 
-run: build
+run: setup
+	@scripts/build $(BUILD) Tovu tovu-regedit demo
 	@scripts/run $(BUILD)
 
-toolkit: build
+toolkit: setup
+	@scripts/build $(BUILD) Toolkit tovu-regedit demo
 	@scripts/run $(BUILD) Toolkit
 
-update: build
+update: setup
+	@scripts/build $(BUILD) Update tovu-regedit demo
 	@scripts/run $(BUILD) Update
 
 test: build

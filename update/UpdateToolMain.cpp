@@ -79,15 +79,10 @@ void UpdateToolMain::RestoreFromBackup() {
   if (file && !file->isEmpty()) {
     const reg::ImportResult r = reg::importSettingsFile(*file);
     // How the file was read is said whether it loaded or not.
-    if (!r.ok)
-      dialogs::message(QStringLiteral("Restore Settings"),
-                       QStringLiteral("The settings file could not be restored.\r\n\r\n%1").arg(r.error) +
-                           (r.notice.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + r.notice),
-                       dialogs::Buttons::Ok, this);
-    else if (!r.notice.isEmpty())
-      dialogs::message(QStringLiteral("Restore Settings"),
-                       QStringLiteral("The settings file was restored.\r\n\r\n%1").arg(r.notice),
-                       dialogs::Buttons::Ok, this);
+    const QString said = reg::importReport(r, QStringLiteral("The settings file was restored."),
+                                           QStringLiteral("The settings file could not be restored."));
+    if (!said.isEmpty())
+      dialogs::message(QStringLiteral("Restore Settings"), said, dialogs::Buttons::Ok, this);
   }
   EndProgram();
 }

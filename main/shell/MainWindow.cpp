@@ -771,14 +771,12 @@ void MainWindow::BackupAllProducts() {
 void MainWindow::importSettingsFile(const QString &file, const QString &title) {
   const reg::ImportResult r = reg::importSettingsFile(file);
   // How the file was read is said whether it loaded or not.
-  const QString notice = r.notice.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + r.notice;
-  if (!r.ok) {
-    dialogs::message(title, QStringLiteral("The settings file could not be imported.\r\n\r\n%1").arg(r.error) + notice,
-                     dialogs::Buttons::Ok, this);
+  const QString said = reg::importReport(r, QStringLiteral("The settings file was imported."),
+                                         QStringLiteral("The settings file could not be imported."));
+  if (!said.isEmpty())
+    dialogs::message(title, said, dialogs::Buttons::Ok, this);
+  if (!r.ok)
     return;
-  }
-  if (!r.notice.isEmpty())
-    dialogs::message(title, QStringLiteral("The settings file was imported.") + notice, dialogs::Buttons::Ok, this);
   // The lists may have changed: read them again and keep the loaded Product
   // where it is still listed.
   const QString loaded = RegistryModule::Lists.productKeyPath(CurProduct);

@@ -72,9 +72,23 @@ qsizetype firstNotUtf8(const QByteArray &bytes, qsizetype from = 0) {
   return -1;
 }
 
-QString decode(const QByteArray &bytes, bool &asWindows1252) {
-  asWindows1252 = firstNotUtf8(bytes) >= 0;
-  return asWindows1252 ? decodeWindows1252(bytes) : QString::fromUtf8(bytes);
+// How a file's text is read, decided once for the whole file: every value
+// of it, the texts written in hexadecimal included, follows that decision.
+enum class Reading {
+  Utf16,       // UTF-16LE
+  MarkedUtf8,  // begins with UTF-8's byte-order mark: UTF-8 and nothing else
+  Utf8,        // no mark, and every byte of its text is UTF-8
+  Windows1252, // no mark, and some byte of its text is not UTF-8
+};
+
+// The 1-based column of line[i]: characters, not UTF-16 units, are counted,
+// so a character beyond U+FFFF takes one column as the user's editor shows it.
+int columnIn(const QString &line, qsizetype i) {
+  int column = 1;
+  for (qsizetype k = 0; k < i && k < line.size(); ++k)
+    if (!(line[k].isLowSurrogate() && k > 0 && line[k - 1].isHighSurrogate()))
+      ++column;
+  return column;
 }
 
 // Lines end at CR LF, at LF, and at a CR alone, as the registry editor
@@ -99,8 +113,54 @@ std::pair<int, int> placeAtEnd(const QString &text) {
       ++line;
       lineStart = i + 1;
     }
-  return {line, int(text.size() - lineStart) + 1};
+  return {line, columnIn(text.mid(lineStart), text.size() - lineStart)};
 }
+
+// The form that a settings file's first line names, if it names one: the
+// line after a byte-order mark and before the blanks and tabs at its end.
+// The one rule for what a header is, whether the file is read whole or
+// refused before it is.
+std::optional<Form> formNamedBy(QString line) {
+  if (line.startsWith(QChar(0xFEFF)))
+    line.remove(0, 1);
+  while (line.endsWith(QLatin1Char(' ')) || line.endsWith(QLatin1Char('\t')))
+    line.chop(1);
+  if (line == kRegedit4)
+    return Form::Regedit4;
+  if (line == kVersion5)
+    return Form::Version5;
+  return std::nullopt;
+}
+
+// The numbers of the lines of `text` that end with a CR alone.
+QList<int> linesEndingWithLoneCr(const QString &text) {
+  QList<int> found;
+  int line = 1;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (const int end = lineEndAt(text, i)) {
+      if (end == 1 && text[i] == QLatin1Char('\r'))
+        found << line;
+      i += end - 1;
+      ++line;
+    }
+  return found;
+}
+
+// What a refusal adds in a file whose lines end with a CR alone somewhere:
+// the registry editor ends a line there, where an editor may show one line.
+QString loneCrHint(int faultLine, int loneCrLine, bool faultLineEndsSo) {
+  if (faultLine <= 0 || loneCrLine <= 0)
+    return QString();
+  if (faultLineEndsSo)
+    return QStringLiteral("; the line ends with CR alone, which ends a line as the registry editor reads it");
+  return QStringLiteral("; lines of this file end with a CR alone (the first of them is line %1), and each such CR "
+                        "ends a line as the registry editor reads it, so an editor may show fewer lines than are "
+                        "counted here")
+      .arg(loneCrLine);
+}
+
+// A byte that is not UTF-8 in a file marked as UTF-8, as a refusal says it.
+QString notUtf8InMarked(char byte, int column);
 
 // UTF-16LE bytes (an even number of them) as text, unit for unit, so that
 // nothing is lost or replaced on the way.
@@ -130,8 +190,7 @@ bool spellsHeaderInUtf16(const QByteArray &bytes, bool littleEndian) {
 // are decoded too and then found to be no settings file.
 struct Decoded {
   QString text;
-  bool asWindows1252 = false;
-  bool markedUtf8 = false;  // begins with UTF-8's byte-order mark
+  Reading reading = Reading::Utf8;
   qsizetype notUtf8At = -1; // the first byte that is not UTF-8, or -1
   QString problem; // why the bytes cannot be read as text at all
 };
@@ -141,7 +200,7 @@ Decoded decodeFile(const QByteArray &bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     // A file marked as UTF-8 is read as nothing else: a byte in it that is
     // not UTF-8 is a fault of its line (the text is left empty then).
-    d.markedUtf8 = true;
+    d.reading = Reading::MarkedUtf8;
     d.notUtf8At = firstNotUtf8(bytes, 3);
     if (d.notUtf8At < 0)
       d.text = QString::fromUtf8(bytes);
@@ -161,12 +220,13 @@ Decoded decodeFile(const QByteArray &bytes) {
                                  "bytes); it was cut short");
       return d;
     }
+    d.reading = Reading::Utf16;
     d.text = decodeUtf16Le(bytes.constData() + start, bytes.size() - start);
     return d;
   }
   d.notUtf8At = firstNotUtf8(bytes);
-  d.asWindows1252 = d.notUtf8At >= 0;
-  d.text = d.asWindows1252 ? decodeWindows1252(bytes) : QString::fromUtf8(bytes);
+  d.reading = d.notUtf8At >= 0 ? Reading::Windows1252 : Reading::Utf8;
+  d.text = d.reading == Reading::Windows1252 ? decodeWindows1252(bytes) : QString::fromUtf8(bytes);
   return d;
 }
 
@@ -221,7 +281,7 @@ QString byteInHex(char byte) {
 }
 
 QString quotedForMessage(const QString &text) {
-  return QLatin1Char('"') + (text.size() > 12 ? text.left(12) + QChar(0x2026) : text) + QLatin1Char('"');
+  return QLatin1Char('"') + shortened(text, 12) + QLatin1Char('"');
 }
 
 // "41,42,00" over one or more pieces: two hexadecimal digits per byte,
@@ -243,7 +303,7 @@ std::optional<QByteArray> hexBytes(const std::vector<BytesPiece> &pieces, BytesP
       if (last)
         comma = t.size();
       const QString part = t.mid(start, comma - start);
-      const int column = piece.column + start;
+      const int column = piece.column + columnIn(t, start) - 1;
       if (part.isEmpty()) {
         if (!last) {
           problem = {piece.line, QStringLiteral("a comma at column %1 has no byte before it").arg(column)};
@@ -267,7 +327,7 @@ std::optional<QByteArray> hexBytes(const std::vector<BytesPiece> &pieces, BytesP
   if (any && afterComma) {
     const BytesPiece &end = pieces.back();
     problem = {end.line, QStringLiteral("a comma ends the bytes at column %1 with no byte after it")
-                             .arg(end.column + int(end.text.size()) - 1)};
+                             .arg(end.column + columnIn(end.text, end.text.size() - 1) - 1)};
     return std::nullopt;
   }
   return out;
@@ -301,6 +361,11 @@ struct Op {
 struct Parser {
   QString source;
   Form form = Form::Regedit4;
+  Reading reading = Reading::Utf8;
+  // In a file read as UTF-8 without a mark: the line of the first text
+  // written in hexadecimal whose bytes are not UTF-8, which makes the whole
+  // file one to read as Windows-1252; 0 while there is none.
+  int hexTextNotUtf8Line = 0;
   std::vector<Op> ops;
   bool afterKeyDeletion = false; // the last header deletes its key
   QStringList lines;
@@ -350,7 +415,7 @@ struct Parser {
         }
         QChar e = text[i + 1];
         if (e != QLatin1Char('\\') && e != QLatin1Char('"')) {
-          fail(QStringLiteral("unknown escape \"\\") + e + QStringLiteral("\" at column ") + QString::number(i + 1) +
+          fail(QStringLiteral("unknown escape \"\\") + e + QStringLiteral("\" at column ") + QString::number(columnIn(text, i)) +
                QStringLiteral(" in a quoted text (only \\\\ and \\\" are allowed)"));
           return std::nullopt;
         }
@@ -359,7 +424,7 @@ struct Parser {
         continue;
       }
       if (isUnwritableInLine(c)) {
-        fail(controlProblem(QStringLiteral("a quoted text"), c, i + 1));
+        fail(controlProblem(QStringLiteral("a quoted text"), c, columnIn(text, i)));
         return std::nullopt;
       }
       out += c;
@@ -383,7 +448,7 @@ struct Parser {
         (full.size() > kTreeRoot.size() && full[kTreeRoot.size()] != QLatin1Char('\\')))
       return fail(QStringLiteral("the key \"%1\" lies outside %2").arg(shortened(onOneLine(full), kKeyPathShown), kTreeRoot));
     if (const qsizetype at = firstUnwritableInLine(full); at >= 0)
-      return fail(controlProblem(QStringLiteral("the key header"), full[at], int(at) + (deleting ? 3 : 2)));
+      return fail(controlProblem(QStringLiteral("the key header"), full[at], columnIn(line, at + (deleting ? 2 : 1))));
     const QString relative = full.mid(QStringLiteral("HKEY_LOCAL_MACHINE\\").size());
     for (const QString &part : relative.split(QLatin1Char('\\')))
       if (part.isEmpty())
@@ -399,8 +464,8 @@ struct Parser {
   // on, with the lines that continue it: a line of bytes that ends with a
   // backslash after a comma (or right after the colon) goes on in the next
   // line, after any blanks.
-  bool bytePieces(const QString &line, int column, std::vector<BytesPiece> &pieces) {
-    BytesPiece piece{lineNo, column, line.mid(column - 1)};
+  bool bytePieces(const QString &line, int start, std::vector<BytesPiece> &pieces) {
+    BytesPiece piece{lineNo, columnIn(line, start), line.mid(start)};
     while (piece.text.endsWith(QLatin1Char('\\'))) {
       piece.text.chop(1);
       while (piece.text.endsWith(QLatin1Char(' ')) || piece.text.endsWith(QLatin1Char('\t')))
@@ -408,7 +473,7 @@ struct Parser {
       if (!piece.text.isEmpty() && !piece.text.endsWith(QLatin1Char(',')))
         return failAt(piece.line, QStringLiteral("the bytes go on in the next line only after a comma, but the "
                                                  "backslash at column %1 follows %2")
-                                      .arg(QString::number(piece.column + int(piece.text.size())),
+                                      .arg(QString::number(piece.column + columnIn(piece.text, piece.text.size()) - 1),
                                            quotedForMessage(piece.text.right(2))));
       const int continued = piece.line;
       pieces.push_back(piece);
@@ -428,14 +493,37 @@ struct Parser {
   }
 
   // The text of an expandable text or multi-string as this file's form
-  // writes it: UTF-16LE bytes in the form of version 5.00, the file's own
-  // text (UTF-8, else ANSI: `ansi` says which) in REGEDIT4.
+  // writes it: UTF-16LE bytes in the form of version 5.00, in REGEDIT4 the
+  // bytes of the file's own text, read as the rest of the file is read
+  // (`ansi` says when that is Windows-1252). In a file marked as UTF-8 a
+  // byte that is not UTF-8 is refused where it stands, as in a quoted text;
+  // in a file without the mark it makes the whole file one read as
+  // Windows-1252 (the caller reads it again so).
   std::optional<QString> textOfBytes(const QByteArray &bytes, const QString &what,
                                      const std::vector<BytesPiece> &pieces, const std::vector<qsizetype> &starts,
                                      bool &ansi) {
     ansi = false;
-    if (form == Form::Regedit4)
-      return decode(bytes, ansi);
+    if (form == Form::Regedit4) {
+      if (reading == Reading::Windows1252) {
+        ansi = true;
+        return decodeWindows1252(bytes);
+      }
+      if (const qsizetype bad = firstNotUtf8(bytes); bad >= 0) {
+        const BytePlace place = placeOfByte(pieces, starts, bad);
+        if (reading == Reading::Utf8) {
+          if (hexTextNotUtf8Line == 0)
+            hexTextNotUtf8Line = place.line;
+          return QString(); // the file is read again, as Windows-1252
+        }
+        failAt(place.line, reading == Reading::MarkedUtf8
+                               ? notUtf8InMarked(bytes[bad], place.column)
+                               : what + QStringLiteral(" holds the byte %1 at column %2, which is not UTF-8, as the "
+                                                       "texts of a REGEDIT4 file in UTF-16 are written")
+                                            .arg(byteInHex(bytes[bad]), QString::number(place.column)));
+        return std::nullopt;
+      }
+      return QString::fromUtf8(bytes);
+    }
     if (bytes.size() % 2 != 0) {
       const BytePlace end = placeOfByte(pieces, starts, bytes.size() - 1);
       failAt(end.line, what + QStringLiteral(" is UTF-16 text in this file's form, two bytes a character, but it "
@@ -488,7 +576,7 @@ struct Parser {
     if (type == TypeSz)
       return fail(QStringLiteral("a plain text is written between quotes, not as hex(1):"));
     std::vector<BytesPiece> pieces;
-    if (!bytePieces(line, pos + colon + 2, pieces))
+    if (!bytePieces(line, pos + colon + 1, pieces))
       return false;
     const QString what = type == TypeExpandSz ? QStringLiteral("an expandable text (hex(2):)")
                                               : QStringLiteral("a ") + kind.toLower() + QStringLiteral(" value");
@@ -501,10 +589,6 @@ struct Parser {
     op.type = type;
     if (type != TypeExpandSz && type != TypeMultiSz) {
       op.data = *bytes;
-      return true;
-    }
-    if (type == TypeMultiSz && form == Form::Regedit4) {
-      op.data = *bytes; // the file's own bytes, as they stand
       return true;
     }
     bool ansi = false;
@@ -521,7 +605,7 @@ struct Parser {
       const BytePlace place = placeOfCharacter(*text, at, pieces, starts, ansi);
       return failAt(place.line, what + QStringLiteral(" holds a NUL at column %1, before its end (character %2)")
                                            .arg(place.column)
-                                           .arg(at + 1));
+                                           .arg(columnIn(*text, at)));
     }
     if (const qsizetype at = firstUnwritableInLine(*text); at >= 0) {
       const BytePlace place = placeOfCharacter(*text, at, pieces, starts, ansi);
@@ -552,7 +636,7 @@ struct Parser {
         return fail(problem);
     }
     if (pos >= line.size() || line[pos] != QLatin1Char('='))
-      return fail(QStringLiteral("\"=\" expected after the value name, at column %1").arg(pos + 1));
+      return fail(QStringLiteral("\"=\" expected after the value name, at column %1").arg(columnIn(line, pos)));
     ++pos;
     Op op{lineNo, OpKind::Value, ops.back().path, name, TypeSz, {}};
     const QString rest = line.mid(pos);
@@ -564,7 +648,7 @@ struct Parser {
       if (!d)
         return false;
       if (p != line.size())
-        return fail(QStringLiteral("unexpected text after the closing quote, at column %1").arg(p + 1));
+        return fail(QStringLiteral("unexpected text after the closing quote, at column %1").arg(columnIn(line, p)));
       op.data = d->toUtf8();
       op.data.append('\0');
     } else if (rest.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
@@ -591,13 +675,11 @@ struct Parser {
 
   // The first line, which says the form.
   bool header(const QString &line) {
-    for (const auto &[text, f] : {std::pair{kRegedit4, Form::Regedit4}, std::pair{kVersion5, Form::Version5}}) {
-      if (line == text) {
-        form = f;
-        return true;
-      }
-    }
-    return failAt(0, kNotASettingsFile);
+    const std::optional<Form> named = formNamedBy(line);
+    if (!named)
+      return failAt(0, kNotASettingsFile);
+    form = *named;
+    return true;
   }
 
   // The file's lines without their line ends; a CR alone ends a line as
@@ -624,10 +706,13 @@ struct Parser {
   // The fault as the user reads it: where the line it names ends with a CR
   // alone, that is said too, for an editor may show the two lines as one.
   QString errorAsSaid() const {
-    if (lineNo > 0 && size_t(lineNo) <= endsWithLoneCr.size() && endsWithLoneCr[size_t(lineNo) - 1])
-      return error + QStringLiteral("; the line ends with CR alone, which ends a line as the registry editor "
-                                    "reads it");
-    return error;
+    int loneCrLine = 0;
+    for (size_t i = 0; i < endsWithLoneCr.size() && loneCrLine == 0; ++i)
+      if (endsWithLoneCr[i])
+        loneCrLine = int(i) + 1;
+    const bool faultLineEndsSo =
+        lineNo > 0 && size_t(lineNo) <= endsWithLoneCr.size() && endsWithLoneCr[size_t(lineNo) - 1];
+    return error + loneCrHint(lineNo, loneCrLine, faultLineEndsSo);
   }
 
   bool parse(const QString &text) {
@@ -644,9 +729,9 @@ struct Parser {
         continue;
       }
       if (line.contains(QChar(0)))
-        return fail(QStringLiteral("the line holds a NUL character at column %1").arg(line.indexOf(QChar(0)) + 1));
+        return fail(QStringLiteral("the line holds a NUL character at column %1").arg(columnIn(line, line.indexOf(QChar(0)))));
       if (const qsizetype at = firstLoneSurrogate(line); at >= 0)
-        return fail(QStringLiteral("the line holds half of a UTF-16 character pair at column %1").arg(at + 1));
+        return fail(QStringLiteral("the line holds half of a UTF-16 character pair at column %1").arg(columnIn(line, at)));
       if (line.isEmpty())
         continue;
       qsizetype first = 0;
@@ -684,10 +769,18 @@ ImportResult failure(const QString &source, int line, const QString &what) {
 }
 
 // Checks the decoded text whole, then applies it in one transaction.
-ImportResult apply(const QString &text, const QString &source) {
+// A text written in hexadecimal that is not UTF-8 in a file otherwise read
+// as UTF-8 stops it before anything is written: `hexTextNotUtf8Line` gets
+// its line, for the file to be read again as Windows-1252.
+ImportResult apply(const QString &text, Reading reading, const QString &source, int &hexTextNotUtf8Line) {
   Parser p;
   p.source = source;
-  if (!p.parse(text))
+  p.reading = reading;
+  const bool parsed = p.parse(text);
+  hexTextNotUtf8Line = p.hexTextNotUtf8Line;
+  if (hexTextNotUtf8Line > 0)
+    return ImportResult();
+  if (!parsed)
     return failure(source, p.lineNo, p.errorAsSaid());
 
   // A store that is damaged, or that this user cannot write, is not an
@@ -750,6 +843,12 @@ ImportResult apply(const QString &text, const QString &source) {
   return result;
 }
 
+QString notUtf8InMarked(char byte, int column) {
+  return QStringLiteral("the byte %1 at column %2 is not UTF-8, but the file is marked as UTF-8 (it begins with "
+                        "UTF-8's byte-order mark)")
+      .arg(byteInHex(byte), QString::number(column));
+}
+
 // The byte at `at` of a file marked as UTF-8 is not UTF-8: the file is
 // refused naming its line and column, unless its first line says it is no
 // settings file at all.
@@ -759,15 +858,12 @@ ImportResult notUtf8InMarkedFile(const QByteArray &bytes, qsizetype at, const QS
   qsizetype end = 0;
   while (end < before.size() && !lineEndAt(before, end))
     ++end;
-  QString first = before.left(end);
-  while (first.endsWith(QLatin1Char(' ')) || first.endsWith(QLatin1Char('\t')))
-    first.chop(1);
-  if (line == 1 || (first != kRegedit4 && first != kVersion5))
+  if (line == 1 || !formNamedBy(before.left(end)))
     return failure(source, 0, kNotASettingsFile);
+  // Whether a line ends with a CR alone is seen in the bytes as in the text.
+  const QList<int> loneCr = linesEndingWithLoneCr(QString::fromUtf8(bytes));
   return failure(source, line,
-                 QStringLiteral("the byte %1 at column %2 is not UTF-8, but the file is marked as UTF-8 (it begins "
-                                "with UTF-8's byte-order mark)")
-                     .arg(byteInHex(bytes[at]), QString::number(column)));
+                 notUtf8InMarked(bytes[at], column) + loneCrHint(line, loneCr.value(0), loneCr.contains(line)));
 }
 
 // What is said of a file read as Windows-1252: `line` holds its first byte
@@ -782,17 +878,41 @@ QString windows1252Notice(const QString &source, int line) {
 } // namespace
 
 ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source) {
-  const Decoded decoded = decodeFile(bytes);
+  Decoded decoded = decodeFile(bytes);
   if (!decoded.problem.isEmpty())
     return failure(source, 0, decoded.problem);
-  if (decoded.markedUtf8 && decoded.notUtf8At >= 0)
+  if (decoded.reading == Reading::MarkedUtf8 && decoded.notUtf8At >= 0)
     return notUtf8InMarkedFile(bytes, decoded.notUtf8At, source);
-  ImportResult result = apply(decoded.text, source);
+  // The line of the file's first byte that is not UTF-8.
+  int notUtf8Line = 0;
+  if (decoded.reading == Reading::Windows1252)
+    notUtf8Line = placeAtEnd(QString::fromUtf8(bytes.left(decoded.notUtf8At))).first;
+  int hexTextNotUtf8Line = 0;
+  ImportResult result = apply(decoded.text, decoded.reading, source, hexTextNotUtf8Line);
+  if (decoded.reading == Reading::Utf8 && hexTextNotUtf8Line > 0) {
+    // The text is UTF-8 but a text written in hexadecimal is not: the file
+    // is one of Windows-1252, every value of it.
+    decoded.reading = Reading::Windows1252;
+    decoded.text = decodeWindows1252(bytes);
+    notUtf8Line = hexTextNotUtf8Line;
+    result = apply(decoded.text, decoded.reading, source, hexTextNotUtf8Line);
+  }
   // Said only of a file that was read as a settings file, not of one refused whole.
-  result.readAsWindows1252 = decoded.asWindows1252 && (result.ok || result.line > 0);
+  result.readAsWindows1252 = decoded.reading == Reading::Windows1252 && (result.ok || result.line > 0);
   if (result.readAsWindows1252)
-    result.notice = windows1252Notice(source, placeAtEnd(QString::fromUtf8(bytes.left(decoded.notUtf8At))).first);
+    result.notice = windows1252Notice(source, notUtf8Line);
   return result;
+}
+
+QString importReport(const ImportResult &result, const QString &done, const QString &refused) {
+  QString said;
+  if (!result.ok)
+    said = refused + QStringLiteral("\r\n\r\n") + result.error;
+  else if (!result.notice.isEmpty())
+    said = done;
+  if (!result.notice.isEmpty())
+    said += QStringLiteral("\r\n\r\n") + result.notice;
+  return said;
 }
 
 ImportResult importSettingsFile(const QString &path) {

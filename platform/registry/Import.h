@@ -10,9 +10,13 @@
 // write) and "Windows Registry Editor Version 5.00" (what the registry
 // editor writes today). Either is read as UTF-16LE (with a byte-order mark,
 // or without one where the first line is spelled so), else UTF-8, else
-// Windows-1252 (ANSI). A file that begins with UTF-8's byte-order mark is
-// UTF-8 only: a byte in it that is not UTF-8 refuses the file, naming its
-// line and column. Lines end with CR LF, LF or, as the registry editor
+// Windows-1252 (ANSI), decided once for the whole file: in REGEDIT4 the texts
+// written in hexadecimal (hex(2):, hex(7):) are the file's own text and are
+// read as the rest of it, and one of them that is not UTF-8 makes a file
+// without a mark one of Windows-1252. A file that begins with UTF-8's
+// byte-order mark is UTF-8 only: a byte in it that is not UTF-8, in its text
+// or in such a value, refuses the file, naming its line and column (columns
+// count characters). Lines end with CR LF, LF or, as the registry editor
 // reads them, a CR alone. UTF-16 in big-endian order and a UTF-16 file cut
 // in half a character are refused with their own message; a file whose
 // first line is neither form, an image or random bytes among them, is not a
@@ -50,8 +54,9 @@
 // hexadecimal digits, and a key or value name beyond the store's limits are
 // refused; the error names the line that holds the fault (in a wrapped value,
 // the line of the offending byte) and says what in it is wrong, where it can
-// with its column; a faulty line that ends with a CR alone says so too, and
-// a long key path or name is quoted cut short. When the store stays busy with another program's write
+// with its column; a refusal in a file whose lines end with a CR alone
+// anywhere says so too (an editor may show fewer lines), and a long key path
+// or name is quoted cut short. When the store stays busy with another program's write
 // beyond writeWait(), nothing is imported and the error says that the store
 // is busy; a store this user cannot write, or one that is damaged, not a
 // settings store or on a full disk, is said as such and nothing is written.
@@ -82,5 +87,11 @@ ImportResult importSettingsFile(const QString &path);
 // Imports settings text already in memory (the bytes of a file). `source`
 // names it in error messages.
 ImportResult importSettingsBytes(const QByteArray &bytes, const QString &source = QString());
+
+// What a program says of an import in its message box: `refused` with the
+// error when nothing was imported, `done` when it was and there is something
+// to say of how the file was read; then that (the sentence that the file was
+// read as Windows-1252). Empty when there is nothing to say.
+QString importReport(const ImportResult &result, const QString &done, const QString &refused);
 
 } // namespace reg

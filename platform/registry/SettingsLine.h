@@ -30,13 +30,18 @@ inline QString onOneLine(QString text) {
   return text;
 }
 
-// A long name as a message quotes it: its first `limit` characters and an
-// ellipsis. A key path, which holds several names, is cut later
-// (kKeyPathShown), so that a path of ordinary length shows whole.
+// A long name as a message quotes it: a name of up to `limit` characters
+// whole, a longer one cut after its first `limit` characters, with an
+// ellipsis. Characters are counted as the user sees them: one beyond U+FFFF
+// is one, and never cut in half. A key path, which holds several names, is
+// cut later (kKeyPathShown), so that a path of ordinary length shows whole.
 inline constexpr int kNameShown = 40;
 inline constexpr int kKeyPathShown = 100;
 inline QString shortened(const QString &name, int limit = kNameShown) {
-  return name.size() <= limit ? name : name.left(limit) + QChar(0x2026);
+  qsizetype end = 0;
+  for (int shown = 0; end < name.size() && shown < limit; ++shown)
+    end += name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate() ? 2 : 1;
+  return end == name.size() ? name : name.left(end) + QChar(0x2026);
 }
 
 } // namespace reg

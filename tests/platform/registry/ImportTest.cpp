@@ -780,6 +780,10 @@ TEST_F(ImportTest, AFileMarkedAsUtf8IsUtf8) {
       {"a stray continuation byte", "x\x80y", 7, "80"},
       {"a character cut short", "\xe2\x82y", 6, "E2"},
       {"too long a form", "\xc0\xaf", 6, "C0"},
+      {"too long a three-byte form", "\xe0\x80\xaf", 6, "E0"},
+      {"too long a four-byte form", "\xf0\x80\x80\xaf", 6, "F0"},
+      {"the lead byte F5", "\xf5\x80\x80\x80", 6, "F5"},
+      {"the lead byte F7", "\xf7\xbf\xbf\xbf", 6, "F7"},
       {"half a UTF-16 character pair", "\xed\xa0\x80", 6, "ED"},
       {"a code beyond U+10FFFF", "ok \xf4\x90\x80\x80", 9, "F4"},
   };

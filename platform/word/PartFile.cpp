@@ -56,19 +56,20 @@
 
 
 namespace word {
+
+const QStringList &documentNameEndings() {
+  static const QStringList endings = {"doc", "dot",  "docx", "dotx", "docm", "dotm", "rtf", "odt", "ott",
+                                      "fodt", "sxw", "stw", "wpd",  "wps",  "lwp",  "abw", "pdb"};
+  return endings;
+}
+
 namespace detail {
 
 namespace {
 
 // ---- what a part is
 
-// Name endings of word-processor documents: a file named so is one, or is
-// damaged.
-bool namedAsDocument(const QFileInfo &fi) {
-  static const QStringList endings = {"doc", "dot",  "docx", "dotx", "docm", "dotm", "rtf", "odt", "ott",
-                                      "fodt", "sxw", "stw", "wpd",  "wps",  "lwp",  "abw", "pdb"};
-  return endings.contains(fi.suffix().toLower());
-}
+bool namedAsDocument(const QFileInfo &fi) { return documentNameEndings().contains(fi.suffix().toLower()); }
 
 // Whether a file holds a NUL byte near its start, which no text does.
 bool holdsBinary(const QString &path) {

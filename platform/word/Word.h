@@ -527,6 +527,11 @@ void setCopyFaults(const CopyFaults &faults);
 // when one runs; the next insert that needs a copy starts it again.
 void endPartConverter();
 
+// The name endings (lower case, without the dot) of the word-processor
+// documents that Selection::insertFile takes as parts of their kind: a file
+// named so is such a document, or is damaged.
+const QStringList &documentNameEndings();
+
 // Why `path` cannot be read as a document, as the end of a sentence about it
 // ("does not exist", "is a named pipe (FIFO), not a file", ...), or empty
 // when it is a file this program may read. Asked before the office is: a

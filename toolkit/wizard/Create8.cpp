@@ -23,7 +23,8 @@ Create8 &Create8::instance() { return singleWindow<Create8>(); }
 Create8::Create8()
     : WizardPage(QStringLiteral("Create8"), QStringLiteral("Topics"),
                  {toolkit::Group::Topics, /*opensGroup=*/true, /*endsGroup=*/true}) {
-  CommonDialog1 = wordDocumentDialog(this, QStringLiteral("Browse For Course Briefing"));
+  // Topics may be of any kind the Build takes; Word documents come first.
+  CommonDialog1 = partDocumentDialog(this, QStringLiteral("Browse For Course Briefing"));
   Label5 = page::label(Frame2, QStringLiteral("Label5"), QStringLiteral("Topic:"), 1080, 360, 4935, 255);
   Topics = page::dropDown(Frame2, QStringLiteral("Topics"), 1080, 630, 4935);
   Label3 = page::label(Frame2, QStringLiteral("Label3"), QStringLiteral("Topic Name:"), 1080, 1200, 4935, 255);

@@ -8,6 +8,7 @@
 #include "common/ImageButton.h"
 #include "common/Twips.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/word/Word.h"
 #include "toolkit/shell/WizardPage.h"
 
 namespace page {
@@ -98,5 +99,14 @@ dialogs::FileDialog *wordDocumentDialog(QObject *parent, const QString &title, c
   d->setFilter(QStringLiteral("Word Documents (*.doc)|*.doc"));
   d->setDefaultExtension(QStringLiteral(".doc"));
   d->setInitialFolder(initialFolder);
+  return d;
+}
+
+dialogs::FileDialog *partDocumentDialog(QObject *parent, const QString &title, const QString &initialFolder) {
+  dialogs::FileDialog *d = wordDocumentDialog(parent, title, initialFolder);
+  QStringList patterns;
+  for (const QString &ending : word::documentNameEndings())
+    patterns << QStringLiteral("*.") + ending;
+  d->setFilter(d->filter() + QStringLiteral("|All Documents|") + patterns.join(QLatin1Char(';')));
   return d;
 }

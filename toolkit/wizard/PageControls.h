@@ -73,3 +73,6 @@ private:
 
 // The wizard's file dialog for Word documents.
 dialogs::FileDialog *wordDocumentDialog(QObject *parent, const QString &title, const QString &initialFolder = QString());
+// The same with a second filter, after the Word documents: every kind of
+// document a Build takes as a part (.docx, .rtf, .odt, ...).
+dialogs::FileDialog *partDocumentDialog(QObject *parent, const QString &title, const QString &initialFolder = QString());

@@ -2,6 +2,7 @@
 // after the topics, and the checks on it.
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "tests/toolkit/wizard/PageFixture.h"
 #include "toolkit/shell/Create1.h"
@@ -234,6 +235,31 @@ TEST_F(PageTest, BrowseTakesAChosenFileAndCancelChangesNothing) {
   QTest::keyClick(part.pathBox, Qt::Key_Delete);
   EXPECT_TRUE(part.pathBox->text().isEmpty());
   EXPECT_FALSE(part.defaultBox->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// The topic page's Browse keeps its title and its Word filter first, and
+// offers every kind of document the Build takes as a second filter, so a
+// topic of another kind is chosen, not typed.
+TEST_F(PageTest, TopicBrowseOffersEveryKindTheBuildTakes) {
+  Create8 &topics = Create8::instance();
+  enterByNext(topics);
+  script.chooseFile("/docs/Cleaning.docx");
+  press(topics.Browse1Btn);
+  EXPECT_EQ(topics.TopicPath->text(), "/docs/Cleaning.docx");
+  ASSERT_EQ(script.shown().size(), 1);
+  const dialogs::Shown browse = script.shown()[0];
+  EXPECT_EQ(browse.title, "Browse For Course Briefing");
+  const QStringList filters = dialogs::toNameFilters(browse.filter).split(";;");
+  ASSERT_EQ(filters.size(), 2) << browse.filter.toStdString();
+  EXPECT_EQ(filters[0], "Word Documents (*.doc)");
+  for (const QString &kind : {"*.doc", "*.docx", "*.rtf", "*.odt", "*.fodt"})
+    EXPECT_TRUE(filters[1].split(QRegularExpression("[ ()]"), Qt::SkipEmptyParts).contains(kind))
+        << kind.toStdString() << " in " << filters[1].toStdString();
+  EXPECT_EQ(browse.defaultExtension, ".doc");
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace dialogs {
@@ -65,45 +67,63 @@ namespace real {
 namespace {
 
 // The text of a message box: as wide as its longest line, up to a reading
-// width, and as tall as it wraps; taller than its window may be, it scrolls.
-class MessageText : public QScrollArea {
+// width, and as tall as it wraps, so that it shows whole; only a text taller
+// than the screen scrolls. Lines wrap between words, and a word too long for
+// a line (a long file name) wraps within itself rather than run out of the
+// box. The text can be selected and copied as it was given.
+// Room that the box's frame, margins and buttons take beside its text.
+constexpr int kRoomAroundText = 160;
+
+class MessageText : public QTextEdit {
 public:
-  MessageText(const QString &text, QWidget *parent) : QScrollArea(parent), label_(new QLabel) {
+  MessageText(const QString &text, QWidget *parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("MessageText"));
-    label_->setObjectName(QStringLiteral("MessageLabel"));
-    label_->setTextFormat(Qt::PlainText);
-    label_->setText(text);
-    label_->setWordWrap(true);
-    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setReadOnly(true);
+    setAcceptRichText(false);
+    // Every line end as the text's own: CR LF and a CR alone would show as a
+    // character of their own.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(lines);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::NoFocus); // Return and Escape stay the buttons'
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(label_);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The box's own background, as a label has it.
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+
+  // The height the text takes at `width` (the viewport's).
+  int textHeightFor(int width) const {
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->setDefaultFont(font());
+    copy->setTextWidth(width);
+    return int(std::ceil(copy->size().height()));
   }
 
   QSize sizeHint() const override {
-    const QFontMetrics fm = label_->fontMetrics();
+    const QFontMetrics fm = fontMetrics();
+    const int margins = 2 * int(std::ceil(document()->documentMargin()));
     int widest = 0;
-    for (const QString &line : label_->text().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    for (const QString &line : toPlainText().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
       widest = std::max(widest, fm.horizontalAdvance(line));
-    const int width = std::clamp(widest + 2, fm.averageCharWidth() * 30, fm.averageCharWidth() * 80);
-    const int height = label_->heightForWidth(width);
+    const int width = std::clamp(widest + margins + 2, fm.averageCharWidth() * 30, fm.averageCharWidth() * 80);
+    const int height = textHeightFor(width);
     // Where it will scroll, its scroll bar takes no width from the text.
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const bool scrolls = screen && height > screen->availableGeometry().height() / 2;
+    const bool scrolls = screen && height > screen->availableGeometry().height() - kRoomAroundText;
     return QSize(width + (scrolls ? verticalScrollBar()->sizeHint().width() : 0), height);
   }
 
-  // A short text takes no more room than its lines: a scroll area would ask
-  // for room for its scroll bars.
+  // A short text takes no more room than its lines.
   QSize minimumSizeHint() const override {
-    const QFontMetrics fm = label_->fontMetrics();
+    const QFontMetrics fm = fontMetrics();
     return QSize(fm.averageCharWidth() * 20, std::min(sizeHint().height(), fm.lineSpacing() * 3));
   }
-
-private:
-  QLabel *label_;
 };
 
 // The message box, made and not yet shown; exec() gives the QDialogButtonBox
@@ -136,13 +156,15 @@ std::unique_ptr<QDialog> makeMessageBox(const QString &title, const QString &tex
   QObject::connect(row, &QDialogButtonBox::clicked, dialog, [dialog, row](QAbstractButton *b) {
     dialog->done(int(row->standardButton(b)));
   });
-  // Never taller or wider than the screen: the text scrolls, the buttons stay
-  // in reach. (Showing it makes it at most two thirds of the screen; this
-  // holds should it be made larger.)
+  // As large as its text asks, up to the screen's size (not the two thirds
+  // of it that a window is given by default): never taller or wider than
+  // the screen, where the text scrolls and the buttons stay in reach.
   if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     box->setMaximumSize(area.width() - 32, area.height() - 64); // room for the window's frame
   }
+  box->ensurePolished();
+  box->resize(box->sizeHint().expandedTo(box->minimumSizeHint()).boundedTo(box->maximumSize()));
   return box;
 }
 

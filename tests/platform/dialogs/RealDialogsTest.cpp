@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollArea>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -119,11 +120,11 @@ TEST(RealDialogs, MessageBoxButtonsEscapeAndCloseGiveTheirAnswers) {
       ASSERT_NE(box, nullptr);
       buttonsSeen = captions(box);
       titleSeen = box->windowTitle();
-      const QList<QLabel *> labels = box->findChildren<QLabel *>();
-      ASSERT_EQ(labels.size(), 1); // the text, no icon
-      textSeen = labels.first()->text();
-      plain = labels.first()->textFormat() == Qt::PlainText;
-      noIcon = labels.first()->pixmap().isNull();
+      auto *shownText = box->findChild<QTextEdit *>(QStringLiteral("MessageText"));
+      ASSERT_NE(shownText, nullptr);
+      textSeen = shownText->toPlainText();
+      plain = !shownText->acceptRichText();
+      noIcon = box->findChildren<QLabel *>().isEmpty();
       switch (c.act) {
       case Click:
         clickCaption(box, QString::fromLatin1(c.button));
@@ -169,7 +170,7 @@ TEST(RealDialogs, AVeryLongMessageFitsTheScreenAndScrolls) {
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
       if (caption(b) == QStringLiteral("OK"))
         ok = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
-    if (auto *text = w->findChild<QScrollArea *>())
+    if (auto *text = w->findChild<QTextEdit *>())
       scrollRange = text->verticalScrollBar()->maximum();
     clickCaption(w, QStringLiteral("OK"));
   });
@@ -187,12 +188,48 @@ TEST(RealDialogs, AVeryLongMessageFitsTheScreenAndScrolls) {
   // A short message is not cut: nothing to scroll.
   scrollRange = -1;
   Answerer again([&](QWidget *w) {
-    if (auto *text = w->findChild<QScrollArea *>())
+    if (auto *text = w->findChild<QTextEdit *>())
       scrollRange = text->verticalScrollBar()->maximum();
     clickCaption(w, QStringLiteral("OK"));
   });
   real::messageBox(QStringLiteral("Compiling Product"), lines.first(), Buttons::Ok, &owner);
   EXPECT_EQ(scrollRange, 0);
+}
+
+// The Build's closing box over the small compiling window: its whole text
+// shows, down to its last line, with nothing to scroll, and a long name that
+// has no blank to break at wraps within the box rather than running out of
+// it.
+TEST(RealDialogs, TheBuildsClosingBoxShowsItsWholeText) {
+  const QString longName = QStringLiteral("/home/user/Documents/Manuals/Brewmaster-3000/topics/") +
+                           QString(90, QLatin1Char('x')) + QStringLiteral("-cleaning-the-kettle.docx");
+  const QString text = QStringLiteral("The manual was saved, but not everything could be included:\r\n\r\n"
+                                      "The topic (%1) was left out: the file does not exist\r\n"
+                                      "The section \"Warranty\" was left out: the file does not exist")
+                           .arg(longName);
+  QWidget owner; // as the compiling window stands
+  owner.resize(400, 160);
+  owner.show();
+  int scrollRange = -1;
+  QSize shown;
+  qreal textHeight = 0, widestLine = 0;
+  QString textSeen;
+  Answerer answerer([&](QWidget *w) {
+    if (auto *shownText = w->findChild<QTextEdit *>()) {
+      scrollRange = shownText->verticalScrollBar()->maximum();
+      shown = shownText->viewport()->size();
+      // The text laid out as the box shows it: its height, and its widest line.
+      textHeight = shownText->document()->size().height();
+      widestLine = shownText->document()->idealWidth();
+      textSeen = shownText->toPlainText();
+    }
+    clickCaption(w, QStringLiteral("OK"));
+  });
+  real::messageBox(QStringLiteral("Compiling Product"), text, Buttons::Ok, &owner);
+  EXPECT_EQ(scrollRange, 0) << "the text scrolls";
+  EXPECT_LE(textHeight, shown.height()) << "the last line is cut off";
+  EXPECT_LE(widestLine, shown.width()) << "a line runs out of the box";
+  EXPECT_EQ(textSeen, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 TEST(RealDialogs, FileDialogsProposeTheNameAndGiveTheChosenPathOrNothing) {

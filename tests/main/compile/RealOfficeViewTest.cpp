@@ -21,6 +21,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/Import.h"
 #include "platform/word/Word.h"
+#include "tests/platform/word/ShownWindows.h"
 #include "tests/support/TestOffice.h"
 #include "tests/support/TempRegistry.h"
 
@@ -107,8 +108,10 @@ TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
   compiling.initDCEModule();
   ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
   const QString title = QStringLiteral("Viewed Manual.doc");
+  // Among the windows of this test's own processes (its office's): whatever
+  // else the display shows is not the office's.
   const auto titled = [&] {
-    for (const QString &t : shownTitles(display, DefaultRootWindow(display)))
+    for (const QString &t : wordtest::shownWindowTitles())
       if (t.contains(title))
         return true;
     return false;

@@ -162,6 +162,11 @@ ShownWindowsWatch::ShownWindowsWatch() : d_(new Impl) {
 
 ShownWindowsWatch::~ShownWindowsWatch() { stop(); }
 
+QStringList ShownWindowsWatch::seen() const {
+  const std::lock_guard<std::mutex> hold(d_->lock);
+  return d_->titles;
+}
+
 QStringList ShownWindowsWatch::stop() {
   d_->done = true;
   if (d_->watcher.joinable())

@@ -17,6 +17,8 @@ class ShownWindowsWatch {
 public:
   ShownWindowsWatch();
   ~ShownWindowsWatch();
+  // The titles seen so far, each once; the watch goes on.
+  QStringList seen() const;
   // Ends the watch; the titles seen, each once.
   QStringList stop();
 

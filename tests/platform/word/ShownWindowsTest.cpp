@@ -29,7 +29,7 @@ TEST(ShownWindows, AWindowOfOursIsSeenAndAnotherProgramsIsNot) {
   ASSERT_TRUE(ours.waitForStarted()) << "xmessage is not installed (scripts/setup installs it)";
   QElapsedTimer timer;
   timer.start();
-  while (!shownWindowTitles().contains(title) && timer.elapsed() < 30000)
+  while (!watch.seen().contains(title) && timer.elapsed() < 30000)
     QThread::msleep(50);
   ours.kill();
   ours.waitForFinished();

@@ -218,3 +218,32 @@ TEST(WordFindReplace, InFramesAndShapesOfOpenDocumentParts) {
       EXPECT_EQ(all.count(QStringLiteral("%1 %2 Acme").arg(QLatin1String(where), QLatin1String(what))), 2)
           << where << " " << what << "\n" << all.toStdString();
 }
+
+// A token only in a header is said to be in the headers, not in the text; a
+// comment holding two tokens is replaced twice, each time in full, also with
+// a look between the two replacements; nothing is left behind.
+TEST(WordFindReplace, AHeaderAloneAndACommentReplacedTwice) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString templ = convert(
+      app, dir.path(), QStringLiteral("template"),
+      fodtXml(QStringLiteral("<text:p>Body<office:annotation><dc:creator>Ann</dc:creator><text:p>Ask &lt;!A!&gt; "
+                             "about &lt;!B!&gt; and &lt;!C!&gt;</text:p></office:annotation> text</text:p>"),
+              para(QStringLiteral("Header <!Only!>")), QString()),
+      QStringLiteral("dot"));
+  auto doc = app.documents().add(templ);
+  using word::StoryType;
+  EXPECT_EQ(doc->storiesHolding(QStringLiteral("<!Only!>")), std::vector<StoryType>{StoryType::PrimaryHeader});
+  EXPECT_EQ(doc->storiesHolding(QStringLiteral("<!A!>")), std::vector<StoryType>{StoryType::Comments});
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!Only!>"), QStringLiteral("Acme")), 1);
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!A!>"), QStringLiteral("Ann")), 1);
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!B!>"), QStringLiteral("Bob")), 1);
+  EXPECT_TRUE(doc->storiesHolding(QStringLiteral("<!B!>")).empty());
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!C!>"), QStringLiteral("Cy")), 1);
+  EXPECT_EQ(storyText(doc, StoryType::Comments), QStringLiteral("Ask Ann about Bob and Cy"));
+  EXPECT_EQ(storyText(doc, StoryType::PrimaryHeader), QStringLiteral("Header Acme"));
+  for (const char *token : {"<!Only!>", "<!A!>", "<!B!>", "<!C!>"})
+    EXPECT_TRUE(doc->storiesHolding(QString::fromUtf8(token)).empty()) << token;
+  doc->close();
+}

@@ -113,6 +113,7 @@ inline QByteArray fodtXml(const QString &body, const QString &headerXml, const Q
              "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
              "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
              "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
              "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
              "<office:automatic-styles>%3<style:page-layout style:name=\"pm1\">"
              "<style:page-layout-properties fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" fo:margin-top=\"2cm\" "

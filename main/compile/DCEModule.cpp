@@ -538,21 +538,40 @@ void build(const QStringList &files, const QString &outputName) {
   if (w.SmartFieldChk->isChecked()) {
     status(QStringLiteral("Generating SmartFields..."));
     attempt(QString(), [] { WordApp->collapseToEnd(); });
-    QList<SmartFieldModule::SmartField> replaced;
-    for (const SmartFieldModule::SmartField &field : SmartFieldModule::Fields) {
-      if (replaceEverywhere(field.token, field.text))
-        replaced << field;
+    // What the replace did not reach, in whatever story, is named. A field
+    // whose own text holds its token is not looked for; one whose token a
+    // later field's text brings in again is looked for as soon as its own
+    // replace is through, before that one's.
+    struct Replaced {
+      SmartFieldModule::SmartField field;
+      bool looked = false;
+      std::vector<word::StoryType> kinds; // where it is still, when looked for
+    };
+    std::vector<Replaced> replaced;
+    const QList<SmartFieldModule::SmartField> &fields = SmartFieldModule::Fields;
+    const auto lookFor = [](Replaced &r) {
+      r.looked = attempt(QString(), [&] { r.kinds = WordApp->storiesHolding(r.field.token); });
+    };
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+      const SmartFieldModule::SmartField &field = fields[i];
+      if (replaceEverywhere(field.token, field.text)) {
+        replaced.push_back({field});
+        if (!field.text.contains(field.token) &&
+            std::any_of(fields.begin() + i + 1, fields.end(),
+                        [&](const SmartFieldModule::SmartField &later) { return later.text.contains(field.token); }))
+          lookFor(replaced.back());
+      }
       yield();
     }
-    // What the replace did not reach, in whatever story, is named.
-    for (const SmartFieldModule::SmartField &field : replaced) {
-      if (field.text.contains(field.token))
+    for (Replaced &r : replaced) {
+      if (r.field.text.contains(r.field.token))
         continue;
-      std::vector<word::StoryType> kinds;
-      if (attempt(QString(), [&] { kinds = WordApp->storiesHolding(field.token); }) && !kinds.empty())
+      if (!r.looked)
+        lookFor(r);
+      if (r.looked && !r.kinds.empty())
         LastOutcome.leftOut << QStringLiteral("The SmartField %1 is still in %2 of the manual: it could not be "
                                               "replaced there.")
-                                   .arg(field.token, storiesInWords(kinds));
+                                   .arg(r.field.token, storiesInWords(r.kinds));
     }
     attempt(QString(), [] { WordApp->collapseToEnd(); });
     yield();

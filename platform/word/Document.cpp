@@ -35,6 +35,7 @@
 #include <com/sun/star/text/XEndnotesSupplier.hpp>
 #include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
@@ -132,8 +133,8 @@ void DocumentData::forget() {
   spareCursor.clear();
   placeHandles.clear();
   styleHandles.clear();
-  headersAndFooters.reset();
-  everyHeaderAndFooter.reset();
+  partsChanged();
+  drawPage.clear();
   knownBookmarks.reset();
   comments.clear();
 }
@@ -168,8 +169,9 @@ int layoutPages(const Reference<frame::XModel> &model) {
   return pages;
 }
 
-// Whether a text holds a field (a page number, say) among its paragraphs.
-bool holdsField(const Reference<text::XText> &text) {
+// The height of the letters (in points) of the first page number among the
+// paragraphs of a text; none when it holds no page number.
+std::optional<float> pageNumberHeight(const Reference<text::XText> &text) {
   const Reference<container::XEnumeration> paragraphs =
       Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
   while (paragraphs->hasMoreElements()) {
@@ -178,67 +180,73 @@ bool holdsField(const Reference<text::XText> &text) {
       continue;
     const Reference<container::XEnumeration> portions = paragraph->createEnumeration();
     while (portions->hasMoreElements()) {
+      const Reference<beans::XPropertySet> portion(portions->nextElement(), UNO_QUERY_THROW);
       rtl::OUString type;
-      Reference<beans::XPropertySet>(portions->nextElement(), UNO_QUERY_THROW)->getPropertyValue("TextPortionType") >>=
-          type;
-      if (type == "TextField")
-        return true;
+      portion->getPropertyValue("TextPortionType") >>= type;
+      if (type != "TextField")
+        continue;
+      const Reference<lang::XServiceInfo> info(portion->getPropertyValue("TextField"), UNO_QUERY);
+      if (!info.is() || !info->supportsService("com.sun.star.text.textfield.PageNumber"))
+        continue;
+      float height = 12;
+      portion->getPropertyValue("CharHeight") >>= height;
+      return height;
     }
   }
-  return false;
-}
-
-std::vector<Reference<text::XTextFrame>> growingFieldFrames(const Reference<frame::XModel> &model) {
-  std::vector<Reference<text::XTextFrame>> found;
-  const Reference<container::XNameAccess> frames =
-      Reference<text::XTextFramesSupplier>(model, UNO_QUERY_THROW)->getTextFrames();
-  for (const auto &name : frames->getElementNames()) {
-    const Reference<text::XTextFrame> frame(frames->getByName(name), UNO_QUERY);
-    if (!frame.is())
-      continue;
-    sal_Int16 widthType = text::SizeType::FIX;
-    Reference<beans::XPropertySet>(frame, UNO_QUERY_THROW)->getPropertyValue("WidthType") >>= widthType;
-    if (widthType == text::SizeType::FIX)
-      continue;
-    const Reference<lang::XServiceInfo> anchoredIn(frame->getAnchor()->getText(), UNO_QUERY);
-    if (anchoredIn.is() && anchoredIn->getImplementationName() == "SwXHeadFootText" && holdsField(frame->getText()))
-      found.push_back(frame);
-  }
-  return found;
+  return std::nullopt;
 }
 
 } // namespace detail
 
-void detail::fitGrowingFieldFrames(const Reference<frame::XModel> &model) {
-  const std::vector<Reference<text::XTextFrame>> frames = growingFieldFrames(model);
-  if (frames.empty())
+void detail::fitGrowingFieldFrames(DocumentData &d) {
+  const Reference<container::XNameAccess> frames =
+      Reference<text::XTextFramesSupplier>(d.model, UNO_QUERY_THROW)->getTextFrames();
+  const uno::Sequence<rtl::OUString> names = frames->getElementNames();
+  if (std::all_of(names.begin(), names.end(), [&](const rtl::OUString &name) { return d.ownFrames.count(name); }))
     return;
-  const int digits = int(QString::number(std::max(layoutPages(model), 1)).size());
-  for (const auto &frame : frames) {
+  struct Fitted {
+    Reference<beans::XPropertySet> frame;
+    float height; // of the letters of its first page number, in points
+  };
+  std::vector<Fitted> fitted;
+  for (const auto &name : names) {
+    // The document's own frames (a template's) are left as they are.
+    if (d.ownFrames.count(name))
+      continue;
+    const Reference<text::XTextFrame> frame(frames->getByName(name), UNO_QUERY);
+    if (!frame.is())
+      continue;
     const Reference<beans::XPropertySet> p(frame, UNO_QUERY_THROW);
+    sal_Int16 widthType = text::SizeType::FIX;
+    p->getPropertyValue("WidthType") >>= widthType;
+    if (widthType == text::SizeType::FIX)
+      continue;
+    const Reference<lang::XServiceInfo> anchoredIn(frame->getAnchor()->getText(), UNO_QUERY);
+    if (!anchoredIn.is() || anchoredIn->getImplementationName() != "SwXHeadFootText")
+      continue;
+    if (const std::optional<float> height = pageNumberHeight(frame->getText()))
+      fitted.push_back({p, *height});
+  }
+  if (fitted.empty())
+    return;
+  // A frame is laid out on every page of its header or footer, each with
+  // that page's number, and its size is told of one of them, not which: it
+  // may show a number of one digit. It is made as wide as that and what the
+  // digits the last page's number has beyond one need, a digit being at
+  // most six tenths of the letters' height wide (in 1/100 mm: a point is
+  // 2540 / 72 of them). It is never too narrow, and too wide by no more
+  // than the digits it showed beyond one.
+  const int moreDigits = int(QString::number(std::max(layoutPages(d.model), 1)).size()) - 1;
+  for (const auto &f : fitted) {
     awt::Size laidOut;
-    p->getPropertyValue("LayoutSize") >>= laidOut;
+    f.frame->getPropertyValue("LayoutSize") >>= laidOut;
+    if (laidOut.Width <= 0)
+      continue; // on no page
     sal_Int32 width = 0;
-    p->getPropertyValue("Width") >>= width;
-    // Wide enough for as many digits as the last page number has, each as
-    // wide as the frame is on its first page (one digit or more, and its
-    // spacing).
-    width = std::max(width, laidOut.Width * std::max(digits, 2));
-    sal_Int16 orient = text::HoriOrientation::NONE;
-    p->getPropertyValue("HoriOrient") >>= orient;
-    const style::ParagraphAdjust adjust = orient == text::HoriOrientation::CENTER ? style::ParagraphAdjust_CENTER
-                                          : orient == text::HoriOrientation::RIGHT ||
-                                                  orient == text::HoriOrientation::OUTSIDE
-                                              ? style::ParagraphAdjust_RIGHT
-                                              : style::ParagraphAdjust_LEFT;
-    if (adjust != style::ParagraphAdjust_LEFT) {
-      const Reference<text::XTextCursor> all = frame->getText()->createTextCursor();
-      all->gotoStart(false);
-      all->gotoEnd(true);
-      Reference<beans::XPropertySet>(all, UNO_QUERY_THROW)->setPropertyValue("ParaAdjust", Any(sal_Int32(adjust)));
-    }
-    p->setPropertyValue("WidthType", Any(text::SizeType::FIX));
-    p->setPropertyValue("Width", Any(width));
+    f.frame->getPropertyValue("Width") >>= width;
+    const sal_Int32 digit = sal_Int32(f.height * 0.6f * 2540 / 72 + 0.5f);
+    f.frame->setPropertyValue("WidthType", Any(text::SizeType::FIX));
+    f.frame->setPropertyValue("Width", Any(std::max(width, laidOut.Width + moreDigits * digit)));
   }
 }
 
@@ -534,7 +542,7 @@ void Document::saveAs(const QString &path, Format format) {
         d_->releaseLayout();
         // A Word 97 file keeps a frame at the size it has on one page.
         if (filter.startsWith("MS Word 97"))
-          fitGrowingFieldFrames(d_->model);
+          fitGrowingFieldFrames(*d_);
         store();
       });
     });

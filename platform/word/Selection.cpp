@@ -832,9 +832,9 @@ QStringList Selection::insertFile(const QString &path) {
       placeStyle = Reference<beans::XPropertySet>(at, UNO_QUERY_THROW)->getPropertyValue("PageDescName");
     const std::set<rtl::OUString> before = d_->knownBookmarks ? *d_->knownBookmarks : bookmarkSet(*d_);
     d_->knownBookmarks.reset(); // known again once the insert is through
-    // A part may bring page styles of its own, with their headers and footers.
-    d_->headersAndFooters.reset();
-    d_->everyHeaderAndFooter.reset();
+    // A part may bring page styles of its own, with their headers and
+    // footers, and shapes.
+    d_->partsChanged();
     renameConvertedStyles(*d_);
     // The frames there are before a copy goes in, to tell the ones it brings.
     const bool aCopy = source != fi.absoluteFilePath();
@@ -891,8 +891,7 @@ QStringList Selection::insertFile(const QString &path) {
     d_->cursor = at;
     d_->selectionMoved();
     d_->knownCollapsed = false;
-    d_->headersAndFooters.reset();
-    d_->everyHeaderAndFooter.reset();
+    d_->partsChanged();
   });
   return brought;
 }
@@ -995,8 +994,7 @@ void Selection::insertBreak(BreakType type) {
           ->setPropertyValues(uno::Sequence<rtl::OUString>(names, 2), uno::Sequence<Any>(values, 2));
       keepPlacesBeforeBreak(*d_, w);
     }
-    d_->headersAndFooters.reset();
-    d_->everyHeaderAndFooter.reset();
+    d_->partsChanged();
     d_->selectionMoved();
     d_->knownCollapsed = d_->knownAtParagraphStart = true;
   });
@@ -1035,8 +1033,7 @@ void Selection::setVerticalAlignment(VerticalAlignment alignment) {
     for (size_t i = 0; i < chain.size(); ++i)
       copyHeadersAndFooters(*d_, chain[i], copies[i]);
     section.paragraph->setPropertyValue("PageDescName", Any(copies.front()));
-    d_->headersAndFooters.reset();
-    d_->everyHeaderAndFooter.reset();
+    d_->partsChanged();
   });
 }
 

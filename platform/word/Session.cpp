@@ -140,6 +140,10 @@ std::shared_ptr<Document> Session::documentFor(const Reference<frame::XModel> &m
   data->textDoc.set(model, UNO_QUERY_THROW);
   data->cursor = data->textDoc->getText()->createTextCursor();
   data->cursor->gotoStart(false);
+  // The frames it has from the start are its own (a template's, say).
+  if (Reference<text::XTextFramesSupplier> frames(model, UNO_QUERY); frames.is())
+    for (const auto &name : frames->getTextFrames()->getElementNames())
+      data->ownFrames.insert(name);
   std::shared_ptr<Document> doc(new Document(std::move(data)));
   documents.push_back(doc);
   doc->d_->lastName = doc->fullName();

@@ -14,6 +14,8 @@
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
@@ -186,6 +188,36 @@ std::vector<Reference<text::XText>> footnotesOf(const DocumentData &d) {
 std::vector<Reference<text::XText>> endnotesOf(const DocumentData &d) {
   Reference<text::XEndnotesSupplier> es(d.model, UNO_QUERY);
   return es.is() ? noteTexts(es->getEndnotes()) : std::vector<Reference<text::XText>>();
+}
+
+// The texts of the drawing shapes that hold text, shapes in groups included,
+// in the body and in headers and footers alike (one draw page holds them
+// all). Text frames are left out: the office's search reaches them. A
+// document with no shape costs one call.
+void shapeTextsIn(const Reference<container::XIndexAccess> &shapes, std::vector<Reference<text::XText>> &texts) {
+  for (sal_Int32 i = 0, n = shapes->getCount(); i < n; ++i) {
+    const Any shape = shapes->getByIndex(i);
+    if (Reference<text::XTextFrame>(shape, UNO_QUERY).is())
+      continue;
+    if (Reference<container::XIndexAccess> group(shape, UNO_QUERY); group.is() &&
+                                                                    Reference<drawing::XShapes>(shape, UNO_QUERY).is())
+      shapeTextsIn(group, texts);
+    else if (Reference<text::XText> t(shape, UNO_QUERY); t.is())
+      texts.push_back(t);
+  }
+}
+
+const std::vector<Reference<text::XText>> &shapeTexts(DocumentData &d) {
+  if (!d.shapeTexts) {
+    if (!d.drawPage.is())
+      if (Reference<drawing::XDrawPageSupplier> supplier(d.model, UNO_QUERY); supplier.is())
+        d.drawPage.set(supplier->getDrawPage(), UNO_QUERY);
+    std::vector<Reference<text::XText>> texts;
+    if (d.drawPage.is())
+      shapeTextsIn(d.drawPage, texts);
+    d.shapeTexts = std::move(texts);
+  }
+  return *d.shapeTexts;
 }
 
 // Literal replace in the laid-out texts of the document (main text, tables,
@@ -382,7 +414,7 @@ int replaceInComments(DocumentData &d, Session &s, const QString &findText, cons
   return count;
 }
 
-// The headers, footers and notes of a document, each with its whole text:
+// The headers, footers, notes and shapes of a document, each with its whole text:
 // as a replacement or look directly before left them, else read now. A text
 // shared by two kinds or styles is there once.
 std::vector<DocumentData::WatchedText> watchedTexts(DocumentData &d, const Session &s) {
@@ -409,6 +441,9 @@ std::vector<DocumentData::WatchedText> watchedTexts(DocumentData &d, const Sessi
     watch(type, list);
   watch(StoryType::Footnotes, footnotesOf(d));
   watch(StoryType::Endnotes, endnotesOf(d));
+  // The office's search does not reach a shape's text: in the manual's
+  // stories it is among the text frames.
+  watch(StoryType::TextFrame, shapeTexts(d));
   return texts;
 }
 
@@ -419,7 +454,7 @@ std::vector<Story> Document::stories() const {
   return guardedValue<std::vector<Story>>(s, QStringLiteral("Could not list the stories of %1").arg(d_->describe()), [&] {
     d_->releaseLayout(); // which page styles are in use follows the layout
     std::vector<Story> result;
-    auto add = [&](StoryType type, std::vector<Reference<text::XText>> texts) {
+    auto add = [&](StoryType type, std::vector<Reference<text::XText>> texts, size_t searched = SIZE_MAX) {
       if (texts.empty())
         return;
       Story story;
@@ -427,6 +462,7 @@ std::vector<Story> Document::stories() const {
       story.d_->model = d_->model;
       story.d_->type = type;
       story.d_->texts = std::move(texts);
+      story.d_->searched = searched;
       std::erase_if(s->stories, [](const std::weak_ptr<StoryData> &w) { return w.expired(); });
       s->stories.push_back(story.d_);
       result.push_back(story);
@@ -444,7 +480,12 @@ std::vector<Story> Document::stories() const {
         if (f.is())
           texts.push_back(f->getText());
       }
-      add(StoryType::TextFrame, texts);
+      // and the texts of the drawing shapes, which the office's search
+      // does not reach
+      const size_t searched = texts.size();
+      for (const auto &t : shapeTexts(*d_))
+        texts.push_back(t);
+      add(StoryType::TextFrame, texts, searched);
     }
     std::vector<Reference<text::XText>> comments;
     for (DocumentData::Comment &c : commentsOf(*d_))
@@ -593,13 +634,17 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
       return count;
     }
     std::vector<Reference<uno::XInterface>> mine;
-    for (const auto &t : d_->texts)
-      mine.push_back(identity(t));
+    for (size_t i = 0; i < d_->texts.size(); ++i) {
+      if (i < d_->searched)
+        mine.push_back(identity(d_->texts[i]));
+      else
+        count += replaceInText(d_->texts[i], findText, replacement, matchCase);
+    }
     DocumentData d;
     d.model = d_->model;
-    return replaceFound(d, findText, replacement, matchCase, [&](const Reference<uno::XInterface> &owner) {
-      return std::find(mine.begin(), mine.end(), owner) != mine.end();
-    });
+    return count + replaceFound(d, findText, replacement, matchCase, [&](const Reference<uno::XInterface> &owner) {
+             return std::find(mine.begin(), mine.end(), owner) != mine.end();
+           });
   });
 }
 

@@ -232,7 +232,7 @@ enum class StoryType {
   Footnotes = 2,
   Endnotes = 3,
   Comments = 4,
-  TextFrame = 5,
+  TextFrame = 5, // text frames and drawing shapes with text
   EvenPagesHeader = 6,
   PrimaryHeader = 7,
   EvenPagesFooter = 8,
@@ -374,9 +374,10 @@ public:
   // The stories that exist in the document, main text first.
   std::vector<Story> stories() const;
   // Literal replace of every occurrence in every story: main text, tables,
-  // text frames, footnotes, endnotes, comments, and the headers and footers of every
-  // section (of the page styles in use and those they follow into). Returns
-  // the number of replacements.
+  // text frames, drawing shapes with text (those in groups too), footnotes,
+  // endnotes, comments, and the headers and footers of every section (of the
+  // page styles in use and those they follow into), frames and shapes in
+  // them included. Returns the number of replacements.
   int replaceAll(const QString &findText, const QString &replacement,
                  MatchCase matchCase = MatchCase::Exact);
   // The kinds of story that hold `findText`, each once, in no set order;

@@ -190,6 +190,7 @@ struct DocumentData {
   mutable Reference<css::container::XNameContainer> styles;
   mutable Reference<css::util::XSearchDescriptor> sectionSearch; // finds the paragraph that starts a section
   mutable Reference<css::util::XSearchable> searchable;
+  mutable Reference<css::container::XIndexAccess> drawPage; // every shape and frame anchored in the document
   mutable Reference<css::util::XReplaceDescriptor> literalSearches[2]; // exact case, any case
   // A second cursor of the main text for the steps that need one besides
   // the selection (it trades places with the selection's): a new cursor
@@ -210,6 +211,21 @@ struct DocumentData {
   using HeaderFooterTexts = std::vector<std::pair<StoryType, std::vector<Reference<css::text::XText>>>>;
   std::optional<HeaderFooterTexts> headersAndFooters;
   std::optional<HeaderFooterTexts> everyHeaderAndFooter; // of every page style, in use or not
+  // The texts of the drawing shapes that hold text (shapes in groups
+  // included, in the body and in headers and footers alike), which the
+  // office's search does not reach; kept, like the headers and footers,
+  // until an edit may have brought others.
+  std::optional<std::vector<Reference<css::text::XText>>> shapeTexts;
+  // The names of the text frames the document had when it was first seen
+  // here (a template's own).
+  std::set<rtl::OUString> ownFrames;
+  // Forgets what is known of the headers, footers and shapes: an insert or
+  // a new page style may have brought others.
+  void partsChanged() {
+    headersAndFooters.reset();
+    everyHeaderAndFooter.reset();
+    shapeTexts.reset();
+  }
   // The whole text of each header, footer and note as the last replacement
   // left it, by the text's identity; good only for a replacement (or a
   // look) that directly follows that one (any other call may have changed a
@@ -248,6 +264,9 @@ struct StoryData {
   Reference<css::frame::XModel> model;
   StoryType type = StoryType::MainText;
   std::vector<Reference<css::text::XText>> texts;
+  // How many of `texts`, from the first, the office's search reaches (the
+  // others are texts of drawing shapes).
+  size_t searched = SIZE_MAX;
 };
 
 struct TocData {
@@ -407,12 +426,13 @@ struct PartFirstPage {
   bool ownFirstPage = false;
 };
 PartFirstPage partFirstPage(const QString &path);
-// Frames in headers and footers that grow with their text and hold a field
-// (page numbers, mostly) are given a fixed width that fits the document's
-// last page number, their text kept where the frame puts it: a Word 97 file
-// keeps such a frame at the size it has on one page, cutting a longer
-// number to its first digits.
-void fitGrowingFieldFrames(const Reference<css::frame::XModel> &model);
+// Frames in headers and footers that grow with their text and hold a page
+// number are given a fixed width: their width as laid out and what the
+// digits the last page's number has beyond one need.
+// A Word 97 file keeps such a frame at the size it has on one page, cutting
+// a longer number to its first digits. The document's own frames (a
+// template's), and what the frames' paragraphs say, are left as they are.
+void fitGrowingFieldFrames(DocumentData &d);
 // A Word 97 copy of a part of another kind, made by an office of its own
 // (see PartCopies.cpp): `path` the copy, or `refused` the reason, as the end
 // of a sentence, why the part cannot go in; both empty when no copy can be

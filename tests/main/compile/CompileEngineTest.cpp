@@ -498,6 +498,37 @@ TEST_F(CompileEngineTest, ASmartFieldTheReplaceDidNotReachIsNamed) {
                          "it could not be replaced there."}));
 }
 
+// A token that a later SmartField's own text brings in again was replaced
+// all the same: it is looked for before that field's replace, and is no
+// note; one the replace left is named.
+TEST_F(CompileEngineTest, ATokenALaterSmartFieldBringsInIsNoNote) {
+  using word::StoryType;
+  install(1);
+  tick({0});
+  for (const bool left : {false, true}) {
+    SCOPED_TRACE(left);
+    log.clear();
+    configure = [left](RecordingDriver &d) {
+      if (left)
+        d.holding["<!Customer Name!>"] = {StoryType::TextFrame};
+      // The trainer's text brings the customer's token in.
+      d.duringReplace = [&d](const QString &token) {
+        if (token == "<!Trainer Name!>")
+          d.holding["<!Customer Name!>"].push_back(StoryType::MainText);
+      };
+    };
+    SmartFieldModule::Fields = {{"<!Customer Name!>", "ACME"}, {"<!Trainer Name!>", "ask <!Customer Name!>"}};
+    window->SmartFieldChk->setChecked(true);
+    compile();
+    EXPECT_TRUE(DCEModule::LastOutcome.saved);
+    const QStringList notes = left ? QStringList{"The SmartField <!Customer Name!> is still in the text frames of the "
+                                                 "manual: it could not be replaced there."}
+                                   : QStringList{};
+    EXPECT_EQ(DCEModule::LastOutcome.leftOut, notes);
+    EXPECT_LT(log.indexOf("look for <!Customer Name!>"), log.indexOf("replace <!Trainer Name!> -> ask <!Customer Name!>"));
+  }
+}
+
 // The word processor going during a replace costs the manual nothing: it is
 // started afresh and the manual built again; should it go on the same
 // SmartField again, the manual is saved with that SmartField not replaced,

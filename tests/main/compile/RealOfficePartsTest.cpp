@@ -482,6 +482,70 @@ TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryNote) {
   }
 }
 
+// A flat OpenDocument topic of two sections whose body and whose first
+// section's header each hold a text frame, a drawing shape and a group of two
+// shapes with `token` in their text.
+QByteArray framesAndShapesTopic(const QString &token) {
+  const QString t = token.toHtmlEscaped();
+  const auto shape = [](const QString &x, const QString &text) {
+    return QStringLiteral("<draw:custom-shape text:anchor-type=\"paragraph\" svg:width=\"4cm\" svg:height=\"1.5cm\" "
+                          "svg:x=\"%1\" svg:y=\"0cm\"><text:p>%2</text:p><draw:enhanced-geometry "
+                          "svg:viewBox=\"0 0 21600 21600\" draw:type=\"rectangle\"/></draw:custom-shape>")
+        .arg(x, text);
+  };
+  const auto anchored = [&](const QString &where, const QString &style) {
+    return QStringLiteral("<text:p%1><draw:frame text:anchor-type=\"paragraph\" svg:width=\"4cm\" svg:height=\"1.5cm\" "
+                          "svg:x=\"0cm\" svg:y=\"0cm\"><draw:text-box><text:p>%2 frame %3</text:p></draw:text-box>"
+                          "</draw:frame>%4<draw:g text:anchor-type=\"paragraph\">%5%6</draw:g>%2 words</text:p>")
+        .arg(style, where, t, shape(QStringLiteral("4.5cm"), where + QStringLiteral(" shape ") + t),
+             shape(QStringLiteral("9cm"), where + QStringLiteral(" grouped ") + t),
+             shape(QStringLiteral("13.5cm"), where + QStringLiteral(" second grouped ") + t));
+  };
+  return wordtest::fodtXml(
+             anchored(QStringLiteral("Body"), QStringLiteral(" text:style-name=\"P1\"")) +
+                 QStringLiteral("<text:p text:style-name=\"P2\">Second section</text:p><text:p>Topic ends"
+                                "<text:bookmark text:name=\"End\"/></text:p>"),
+             QString(), QString(),
+             QStringLiteral("<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Own\"/>"
+                            "<style:style style:name=\"P2\" style:family=\"paragraph\" "
+                            "style:master-page-name=\"Standard\"/>"))
+      .replace("</office:master-styles>",
+               QStringLiteral("<style:master-page style:name=\"Own\" style:page-layout-name=\"pm1\"><style:header>%1"
+                              "</style:header></style:master-page></office:master-styles>")
+                   .arg(anchored(QStringLiteral("Header"), QString()))
+                   .toUtf8());
+}
+
+// SmartFields in the text frames, drawing shapes and grouped shapes of an
+// OpenDocument topic, in its body and in its header, are replaced in a first
+// Build and in a repeated one, and the Build has nothing to say.
+TEST_F(RealOfficeParts, SmartFieldsAreReplacedInFramesAndShapes) {
+  const QString topic = path("shapes.fodt"), first = path("first.rtf");
+  writeFile(topic, framesAndShapesTopic(QStringLiteral("<!Customer Name!>")));
+  writeFile(first, wordtest::rtfTopic("First topic", "First", "Body of the first topic."));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    chooseTopics(*w, {first, topic});
+    w->SmartFieldChk->setChecked(true);
+    SmartFieldModule::Fields = {{QStringLiteral("<!Customer Name!>"), QStringLiteral("ACME Coffee")}};
+    const QString manual = path(QStringLiteral("manual-%1.doc").arg(round));
+    build(*w, manual);
+    ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+    EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty()) << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+    DCEWindow::instance().CloseAndReturn();
+
+    auto app = word::Application::attachOrStart(options);
+    const QuitAtTheEnd quit{app.get()};
+    const ReadBack back = readBack(*app, manual);
+    EXPECT_FALSE(back.all().contains(QStringLiteral("<!Customer Name!>"))) << back.all().toStdString();
+    for (const char *where : {"Body", "Header"})
+      for (const char *what : {"frame", "shape", "grouped", "second grouped"}) {
+        const QString said = QStringLiteral("%1 %2 ACME Coffee").arg(QLatin1String(where), QLatin1String(what));
+        EXPECT_TRUE(back.all().contains(said)) << said.toStdString() << "\n" << back.all().toStdString();
+      }
+  }
+}
+
 // A topic of random bytes named .doc between two good ones: the manual is
 // saved with both good topics, the notes name the bad one, and the next
 // Build in the same run works, with no document of the first left in the

@@ -134,3 +134,116 @@ TEST(WordFindReplace, AcrossFormattingRunsBesideFieldsAndOnlyOnce) {
   EXPECT_EQ(lines(storyText(doc, word::StoryType::PrimaryHeader)), QStringList({QStringLiteral("Page 1 <!Name!>")}));
   doc->close();
 }
+
+namespace {
+
+// A text frame, a drawing shape with text and a group of two shapes, each
+// holding `text`, anchored to one paragraph; the first shape of the group
+// also holds <!Left!>.
+QString framesAndShapes(const QString &where, const QString &text, const QString &style = QString()) {
+  const QString t = xmlEscape(text);
+  const auto shape = [](const QString &x, const QString &content) {
+    return QStringLiteral("<draw:custom-shape text:anchor-type=\"paragraph\" svg:width=\"4cm\" svg:height=\"1.5cm\" "
+                          "svg:x=\"%1\" svg:y=\"0cm\"><text:p>%2</text:p><draw:enhanced-geometry "
+                          "svg:viewBox=\"0 0 21600 21600\" draw:type=\"rectangle\"/></draw:custom-shape>")
+        .arg(x, content);
+  };
+  return QStringLiteral("<text:p%6><draw:frame text:anchor-type=\"paragraph\" svg:width=\"4cm\" svg:height=\"1.5cm\" "
+                        "svg:x=\"0cm\" svg:y=\"0cm\"><draw:text-box><text:p>%1 frame %2</text:p></draw:text-box>"
+                        "</draw:frame>%3<draw:g text:anchor-type=\"paragraph\">%4%5</draw:g>%1 words</text:p>")
+      .arg(where, t, shape(QStringLiteral("4.5cm"), where + QStringLiteral(" shape ") + t),
+           shape(QStringLiteral("9cm"), where + QStringLiteral(" grouped ") + t + QStringLiteral(" &lt;!Left!&gt;")),
+           shape(QStringLiteral("13.5cm"), where + QStringLiteral(" second grouped ") + t),
+           style.isEmpty() ? QString() : QStringLiteral(" text:style-name=\"%1\"").arg(style));
+}
+
+} // namespace
+
+// Text frames and drawing shapes with text, alone and in a group, in the
+// body and in a header, of OpenDocument parts (flat and packed) of two
+// sections, the first with a page style and header of its own: the parts go
+// in as Word 97 copies, in which all of them are drawing shapes with text.
+// Every one is replaced, in the manual and in its saved file, and the look
+// for what is left names them.
+TEST(WordFindReplace, InFramesAndShapesOfOpenDocumentParts) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString templ = convert(app, dir.path(), QStringLiteral("template"), fodt(para(QStringLiteral("Manual"))),
+                                QStringLiteral("dot"));
+  const QByteArray part =
+      fodtXml(framesAndShapes(QStringLiteral("Body"), QStringLiteral("<!Name!>"), QStringLiteral("P1")) +
+                  QStringLiteral("<text:p text:style-name=\"P2\">Second section</text:p><text:p>Part ends</text:p>"),
+              QString(), QString(),
+              QStringLiteral("<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Own\"/>"
+                             "<style:style style:name=\"P2\" style:family=\"paragraph\" "
+                             "style:master-page-name=\"Standard\"/>"))
+          .replace("</office:master-styles>",
+                   QStringLiteral("<style:master-page style:name=\"Own\" style:page-layout-name=\"pm1\"><style:header>"
+                                  "%1</style:header></style:master-page></office:master-styles>")
+                       .arg(framesAndShapes(QStringLiteral("Header"), QStringLiteral("<!Name!>")))
+                       .toUtf8());
+  const QString flat = dir.filePath(QStringLiteral("part.fodt"));
+  writeFile(flat, part);
+  const QString packed = convert(app, dir.path(), QStringLiteral("packed"), part, QStringLiteral("odt"));
+  auto doc = app.documents().add(templ);
+  for (const QString &path : {flat, packed}) {
+    doc->selection().collapse(word::CollapseDirection::End);
+    doc->selection().insertFile(path);
+  }
+  using word::StoryType;
+  const auto holding = [&](const QString &text) {
+    std::vector<StoryType> kinds = doc->storiesHolding(text);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+  };
+  EXPECT_EQ(holding(QStringLiteral("<!Name!>")), std::vector<StoryType>{StoryType::TextFrame});
+  // Eight texts a part, each once.
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!Name!>"), QStringLiteral("Acme")), 16);
+  EXPECT_TRUE(holding(QStringLiteral("<!Name!>")).empty());
+  // One left on purpose is found where it is.
+  EXPECT_EQ(holding(QStringLiteral("<!Left!>")), std::vector<StoryType>{StoryType::TextFrame});
+
+  const QString saved = dir.filePath(QStringLiteral("manual.doc"));
+  doc->saveAs(saved);
+  doc->close();
+  auto back = app.documents().open(saved, true);
+  QString all = back->text();
+  for (const word::Story &s : back->stories())
+    all += QLatin1Char('\n') + s.text();
+  back->close();
+  EXPECT_FALSE(all.contains(QStringLiteral("<!Name!>"))) << all.toStdString();
+  for (const char *where : {"Body", "Header"})
+    for (const char *what : {"frame", "shape", "grouped", "second grouped"})
+      EXPECT_EQ(all.count(QStringLiteral("%1 %2 Acme").arg(QLatin1String(where), QLatin1String(what))), 2)
+          << where << " " << what << "\n" << all.toStdString();
+}
+
+// A token only in a header is said to be in the headers, not in the text; a
+// comment holding two tokens is replaced twice, each time in full, also with
+// a look between the two replacements; nothing is left behind.
+TEST(WordFindReplace, AHeaderAloneAndACommentReplacedTwice) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString templ = convert(
+      app, dir.path(), QStringLiteral("template"),
+      fodtXml(QStringLiteral("<text:p>Body<office:annotation><dc:creator>Ann</dc:creator><text:p>Ask &lt;!A!&gt; "
+                             "about &lt;!B!&gt; and &lt;!C!&gt;</text:p></office:annotation> text</text:p>"),
+              para(QStringLiteral("Header <!Only!>")), QString()),
+      QStringLiteral("dot"));
+  auto doc = app.documents().add(templ);
+  using word::StoryType;
+  EXPECT_EQ(doc->storiesHolding(QStringLiteral("<!Only!>")), std::vector<StoryType>{StoryType::PrimaryHeader});
+  EXPECT_EQ(doc->storiesHolding(QStringLiteral("<!A!>")), std::vector<StoryType>{StoryType::Comments});
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!Only!>"), QStringLiteral("Acme")), 1);
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!A!>"), QStringLiteral("Ann")), 1);
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!B!>"), QStringLiteral("Bob")), 1);
+  EXPECT_TRUE(doc->storiesHolding(QStringLiteral("<!B!>")).empty());
+  EXPECT_EQ(doc->replaceAll(QStringLiteral("<!C!>"), QStringLiteral("Cy")), 1);
+  EXPECT_EQ(storyText(doc, StoryType::Comments), QStringLiteral("Ask Ann about Bob and Cy"));
+  EXPECT_EQ(storyText(doc, StoryType::PrimaryHeader), QStringLiteral("Header Acme"));
+  for (const char *token : {"<!Only!>", "<!A!>", "<!B!>", "<!C!>"})
+    EXPECT_TRUE(doc->storiesHolding(QString::fromUtf8(token)).empty()) << token;
+  doc->close();
+}

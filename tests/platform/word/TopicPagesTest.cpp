@@ -88,6 +88,28 @@ QByteArray framedNumberTopic(int pages) {
   return docx(body, {{"footer", 1, footer}});
 }
 
+// A topic whose first section, of `pages` pages, has a footer with a centred
+// frame holding words and a page number, its paragraph aligned as its author
+// left it (to the left), and a second section after it.
+QByteArray wordsAndNumberFrameTopic(int pages) {
+  QByteArray body;
+  for (int k = 1; k < pages; ++k)
+    body += "<w:p>" + wRun(QStringLiteral("Page %1").arg(k)) + "<w:r><w:br w:type=\"page\"/></w:r></w:p>";
+  body += "<w:p><w:pPr><w:sectPr>" + reference("footer", "default", 1) +
+          "<w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>" +
+          wRun(QStringLiteral("Page %1").arg(pages)) + "</w:p>";
+  body += wParagraph(QStringLiteral("After the framed section.")) +
+          "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+  const QByteArray footer =
+      "<w:p><w:pPr><w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"center\" "
+      "w:y=\"1\"/><w:jc w:val=\"left\"/></w:pPr>" + wRun(QStringLiteral("Operator Manual, page ")) +
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+      "PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r>"
+      "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+      wParagraph(QStringLiteral("Footer words"));
+  return docx(body, {{"footer", 1, footer}});
+}
+
 // Another office's copy of `document` as a file of the kind `ext`, in
 // `scratch`.
 QString officeCopy(const QString &document, const QString &ext, const QString &scratch) {
@@ -169,6 +191,67 @@ TEST(TopicPages, AFramedPageNumberShowsAllItsDigits) {
   ASSERT_GE(pages.size(), 15);
   for (int k = 1; k <= 8; ++k)
     EXPECT_EQ(pages[6 + k], QStringLiteral("Framed page %1 Framed footer %2").arg(k).arg(7 + k));
+}
+
+// A footer frame that holds words and a page number grows at the save by what
+// the last page's number needs beyond the first page's, and its paragraph
+// keeps the alignment its author gave it: in a manual of two-digit page
+// numbers the frame's width as saved is within two digits' room of its width
+// in one of one-digit numbers (the office tells its size on one of its pages,
+// not which: it is grown from that as from one digit).
+TEST(TopicPages, AFramedPageNumberGrowsByWhatItsDigitsNeed) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  // The frame as saved in the manual, read back from an OpenDocument copy:
+  // its width in mm, and the alignment of the paragraph that holds the words.
+  // `alone`: the topic opened and saved as it is (its frame is its own).
+  const auto savedFrame = [&](int pages, bool alone = false) {
+    const QString topic = dir.filePath(QStringLiteral("framed%1.docx").arg(pages));
+    writeFile(topic, wordsAndNumberFrameTopic(pages));
+    auto doc = alone ? app.documents().open(topic) : app.documents().add(QString());
+    if (!alone)
+      doc->selection().insertFile(topic);
+    const QString manual = dir.filePath(QStringLiteral("manual%1%2.doc").arg(pages).arg(alone ? "-alone" : ""));
+    doc->saveAs(manual);
+    doc->close();
+    auto back = app.documents().open(manual, true);
+    const QString flat = dir.filePath(QStringLiteral("manual%1%2.fodt").arg(pages).arg(alone ? "-alone" : ""));
+    back->saveAs(flat);
+    back->close();
+    QFile f(flat);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+  };
+  // Its width in mm, and the style of the paragraph of words.
+  const auto width = [](const QString &saved) {
+    const QRegularExpression frame(QStringLiteral("<draw:frame [^>]*svg:width=\"([0-9.]+)in\"[^>]*>\\s*<draw:text-box>"
+                                                  "\\s*<text:p text:style-name=\"([^\"]+)\">Operator Manual"));
+    const QRegularExpressionMatch m = frame.match(saved);
+    return m.hasMatch() ? m.captured(1).toDouble() * 25.4 : -1;
+  };
+  const auto alignment = [](const QString &saved) {
+    const QRegularExpressionMatch p = QRegularExpression(QStringLiteral("<text:p text:style-name=\"([^\"]+)\">Operator "
+                                                                        "Manual")).match(saved);
+    const QRegularExpressionMatch style =
+        QRegularExpression(QStringLiteral("<style:style style:name=\"%1\"[^>]*>.*?</style:style>")
+                               .arg(QRegularExpression::escape(p.captured(1))),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(saved);
+    return QRegularExpression(QStringLiteral("fo:text-align=\"([a-z]+)\"")).match(style.captured()).captured(1);
+  };
+  const QString alone = savedFrame(3, true), shortOne = savedFrame(3), longOne = savedFrame(12);
+  const double oneDigit = 12 * 0.6 * 25.4 / 72; // at 12 points
+  for (const QString &saved : {alone, shortOne, longOne})
+    ASSERT_GT(width(saved), 0) << saved.toStdString();
+  // "Operator Manual, page 1" at 12 points takes less than 60 mm in any
+  // font; alone, the frame is as wide as it.
+  EXPECT_LT(width(alone), 60);
+  EXPECT_NEAR(width(shortOne), width(alone), 0.5);
+  EXPECT_GT(width(longOne), width(alone));
+  EXPECT_LE(width(longOne), width(alone) + 2 * oneDigit + 0.1);
+  for (const QString &saved : {alone, shortOne, longOne})
+    EXPECT_TRUE(alignment(saved) == "start" || alignment(saved) == "left") << alignment(saved).toStdString();
 }
 
 } // namespace

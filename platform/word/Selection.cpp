@@ -560,6 +560,40 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
       lastStart = paragraph;
     at = found;
   }
+  // The office's search for an attribute passes empty paragraphs by: a last
+  // section that starts with one (a part whose last paragraph, empty, starts
+  // its page style again) is found at the part's end, else among the empty
+  // paragraphs behind the last start found (a search that in turn passes by
+  // the last paragraph of the text). "Convert <last>" is this part's alone,
+  // so the first paragraph that names it is the one.
+  if (!lastStart.is()) {
+    const Reference<beans::XPropertySet> end(d.body()->createTextCursorByRange(part->getEnd()), UNO_QUERY_THROW);
+    rtl::OUString style;
+    end->getPropertyValue("PageDescName") >>= style;
+    if (style == lastStyle)
+      lastStart = end;
+  }
+  if (!lastStart.is()) {
+    if (!d.emptyParagraphSearch.is()) {
+      Reference<util::XSearchDescriptor> empty = d.searchable->createSearchDescriptor();
+      empty->setSearchString("^$");
+      Reference<beans::XPropertySet>(empty, UNO_QUERY_THROW)->setPropertyValue("SearchRegularExpression", Any(true));
+      d.emptyParagraphSearch = empty;
+    }
+    for (Reference<uno::XInterface> from = at;;) {
+      const Reference<uno::XInterface> found = d.searchable->findNext(from, d.emptyParagraphSearch);
+      const Reference<beans::XPropertySet> paragraph(found, UNO_QUERY);
+      if (!paragraph.is())
+        break;
+      rtl::OUString style;
+      paragraph->getPropertyValue("PageDescName") >>= style;
+      if (style == lastStyle) {
+        lastStart = paragraph;
+        break;
+      }
+      from = found;
+    }
+  }
   if (!lastStart.is())
     return;
   lastStart->setPropertyValue("PageDescName", Any(place.style));

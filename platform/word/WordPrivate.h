@@ -189,6 +189,7 @@ struct DocumentData {
   mutable Reference<css::container::XNameAccess> marks;
   mutable Reference<css::container::XNameContainer> styles;
   mutable Reference<css::util::XSearchDescriptor> sectionSearch; // finds the paragraph that starts a section
+  mutable Reference<css::util::XSearchDescriptor> emptyParagraphSearch; // finds the next empty paragraph
   mutable Reference<css::util::XSearchable> searchable;
   mutable Reference<css::util::XReplaceDescriptor> literalSearches[2]; // exact case, any case
   // A second cursor of the main text for the steps that need one besides

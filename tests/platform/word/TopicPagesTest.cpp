@@ -1,6 +1,7 @@
-// What the pages of a Word 2007 topic show in the manual, read back page by
-// page as another office prints the saved manual: a first page of its own
-// stays one page, and a page number in a footer frame shows all its digits.
+// What the pages of a topic show in the manual, read back page by page from
+// the saved manual: a first page of its own stays one page, a page number in
+// a footer frame shows all its digits, and a page style that a topic's last
+// paragraph starts again ends with the topic.
 #include "tests/platform/word/WordTestSupport.h"
 
 using namespace wordtest;
@@ -169,6 +170,77 @@ TEST(TopicPages, AFramedPageNumberShowsAllItsDigits) {
   ASSERT_GE(pages.size(), 15);
   for (int k = 1; k <= 8; ++k)
     EXPECT_EQ(pages[6 + k], QStringLiteral("Framed page %1 Framed footer %2").arg(k).arg(7 + k));
+}
+
+// A topic of one page style, the default one, on a small page of its own
+// (10 cm wide, no header or footer), whose last paragraph, empty, after an
+// empty one, starts that page style again.
+QByteArray smallPageTopic() {
+  return QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:automatic-styles>"
+      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>"
+      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"10cm\" "
+      "fo:page-height=\"15cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" "
+      "fo:margin-right=\"1cm\"/></style:page-layout>"
+      "</office:automatic-styles>"
+      "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+      "</office:master-styles>"
+      "<office:body><office:text>"
+      "<text:p>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>"
+      "</office:text></office:body></office:document>\n");
+}
+
+// What a topic's last paragraph brings ends with the topic: the section
+// break behind it and every page of the topic after it keep the manual's
+// page size, header and footer, as the flat ODF, the .odt and the Word 97
+// document; read back page by page from the saved manual.
+TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString templatePath = convert(app, dir.path(), QStringLiteral("template"),
+                                       fodt(QString(), QStringLiteral("Manual header"), QStringLiteral("Manual footer")),
+                                       QStringLiteral("dot"));
+  const QString later = dir.filePath(QStringLiteral("later.rtf"));
+  writeFile(later, "{\\rtf1\\ansi Later page 1\\page Later page 2\\page Later page 3\\par}");
+  const QString small = dir.filePath(QStringLiteral("small.fodt"));
+  writeFile(small, smallPageTopic());
+  for (const QString kind : {QStringLiteral("fodt"), QStringLiteral("odt"), QStringLiteral("doc")}) {
+    SCOPED_TRACE(kind.toStdString());
+    const QString topic =
+        kind == QLatin1String("fodt") ? small : convert(app, dir.path(), QStringLiteral("small"), smallPageTopic(), kind);
+    auto doc = app.documents().add(templatePath);
+    word::Selection &sel = doc->selection();
+    for (const QString &part : {topic, later}) {
+      sel.collapse();
+      sel.insertFile(part);
+      sel.collapse();
+      sel.insertBreak(word::BreakType::SectionNextPage);
+    }
+    const QString manual = dir.filePath(QStringLiteral("manual-%1.doc").arg(kind));
+    doc->saveAs(manual);
+    doc->close();
+    auto back = app.documents().open(manual, true);
+    const std::vector<word::Document::Page> pages = back->pages();
+    back->close();
+    // The topic's first section (its own, as any topic's first sections
+    // are), then its last one, the later topic's three pages and the page
+    // behind the last break: all the manual's.
+    ASSERT_EQ(pages.size(), 6u);
+    for (size_t p = 1; p < pages.size(); ++p) {
+      SCOPED_TRACE(p + 1);
+      EXPECT_NEAR(pages[p].width, 21000, 5); // (hundredths of a millimetre)
+      EXPECT_NEAR(pages[p].height, 29700, 5);
+      EXPECT_EQ(pages[p].header.trimmed(), QStringLiteral("Manual header"));
+      EXPECT_EQ(pages[p].footer.trimmed(), QStringLiteral("Manual footer"));
+    }
+  }
 }
 
 } // namespace

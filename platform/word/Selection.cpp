@@ -833,7 +833,9 @@ QStringList Selection::insertFile(const QString &path) {
     // makes.
     std::optional<QTemporaryDir> scratch;
     PartSections sections = copied ? PartSections::Word97 : partSections(source);
-    const PartFirstPage origin = copied ? partFirstPage(fi.absoluteFilePath()) : PartFirstPage();
+    // What the part itself says of its first section, for a copy to be set
+    // up by.
+    PartFirstPage origin = copied ? partFirstPage(fi.absoluteFilePath()) : PartFirstPage();
     if (sections == PartSections::Lost || (!copied && flatXmlDocument(source))) {
       scratch.emplace();
       const QString copy = scratch->path() + QStringLiteral("/part.doc");
@@ -843,6 +845,7 @@ QStringList Selection::insertFile(const QString &path) {
           source = copy;
           filter = rtl::OUString();
           sections = PartSections::Word97;
+          origin = partFirstPage(fi.absoluteFilePath());
         }
       } catch (const Error &) {
         // no copy: the part goes in as it is

@@ -121,7 +121,7 @@ QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, c
 // A first page of its own stays one page, however the manual's styles let the
 // text flow: its header and footer stand on the topic's first page alone,
 // and its running ones on every page after it; as the Word 2007 document and
-// as the office's own OpenDocument and RTF copies of it.
+// as the office's own OpenDocument (packed and flat) and RTF copies of it.
 TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
   REQUIRE_OFFICE();
   REQUIRE_PDFTOTEXT();
@@ -131,7 +131,7 @@ TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
                                        QStringLiteral("dot"));
   const QString docxTopic = dir.filePath(QStringLiteral("first.docx"));
   writeFile(docxTopic, firstPageTopic());
-  for (const QString kind : {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf")}) {
+  for (const QString kind : {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("fodt"), QStringLiteral("rtf")}) {
     SCOPED_TRACE(kind.toStdString());
     const QString topic = kind == QLatin1String("docx") ? docxTopic : officeCopy(docxTopic, kind, dir.path());
     ASSERT_TRUE(QFileInfo(topic).size() > 0) << topic.toStdString();

@@ -155,11 +155,14 @@ OdfSections odfSections(const QByteArray &content, const QByteArray &styles) {
     while (!r.atEnd()) {
       const QXmlStreamReader::TokenType token = r.readNext();
       if (token == QXmlStreamReader::EndElement) {
-        if (outsideFlow > 0)
+        if (outsideFlow > 0) {
           --outsideFlow;
-        else if (in(r, ":office:1.0"))
-          inBody = inBody && r.name() != QLatin1String("text"),
-          headersOwn = headersOwn && r.name() != QLatin1String("automatic-styles");
+        } else if (in(r, ":office:1.0")) {
+          if (r.name() == QLatin1String("text"))
+            inBody = false;
+          else if (r.name() == QLatin1String("automatic-styles"))
+            headersOwn = false;
+        }
         continue;
       }
       if (token != QXmlStreamReader::StartElement)

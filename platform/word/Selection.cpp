@@ -580,10 +580,23 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
       Reference<beans::XPropertySet>(empty, UNO_QUERY_THROW)->setPropertyValue("SearchRegularExpression", Any(true));
       d.emptyParagraphSearch = empty;
     }
+    const Reference<text::XTextRangeCompare> order(d.body(), UNO_QUERY_THROW);
+    Reference<text::XTextRange> previous;
     for (Reference<uno::XInterface> from = at;;) {
       const Reference<uno::XInterface> found = d.searchable->findNext(from, d.emptyParagraphSearch);
       const Reference<beans::XPropertySet> paragraph(found, UNO_QUERY);
-      if (!paragraph.is())
+      const Reference<text::XTextRange> here(found, UNO_QUERY);
+      if (!paragraph.is() || !here.is())
+        break; // nothing further on
+      bool stays = false; // the search stays where it was
+      try {
+        stays = previous.is() && order->compareRegionStarts(previous->getStart(), here->getStart()) != 1;
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+        // in a text of its own (a table's cell): moved on
+      }
+      if (stays)
         break;
       rtl::OUString style;
       paragraph->getPropertyValue("PageDescName") >>= style;
@@ -592,6 +605,7 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
         break;
       }
       from = found;
+      previous = here;
     }
   }
   if (!lastStart.is())

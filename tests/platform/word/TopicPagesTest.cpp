@@ -173,33 +173,37 @@ TEST(TopicPages, AFramedPageNumberShowsAllItsDigits) {
 }
 
 // A topic of one page style, the default one, on a small page of its own
-// (10 cm wide, no header or footer), whose last paragraph, empty, after an
-// empty one, starts that page style again.
-QByteArray smallPageTopic() {
-  return QByteArrayLiteral(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-      "<office:automatic-styles>"
-      "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>"
-      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"10cm\" "
-      "fo:page-height=\"15cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" "
-      "fo:margin-right=\"1cm\"/></style:page-layout>"
-      "</office:automatic-styles>"
-      "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
-      "</office:master-styles>"
-      "<office:body><office:text>"
-      "<text:p>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>"
-      "</office:text></office:body></office:document>\n");
+// (10 cm wide, no header or footer), which an empty paragraph, after an
+// empty one, starts again: the topic's last paragraph, or one in front of a
+// last line of text (`lastLine`).
+QByteArray smallPageTopic(const QString &lastLine) {
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+             "<office:automatic-styles>"
+             "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>"
+             "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"10cm\" "
+             "fo:page-height=\"15cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" "
+             "fo:margin-right=\"1cm\"/></style:page-layout>"
+             "</office:automatic-styles>"
+             "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+             "</office:master-styles>"
+             "<office:body><office:text>"
+             "<text:p>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>%1"
+             "</office:text></office:body></office:document>\n")
+      .arg(lastLine.isEmpty() ? QString() : para(lastLine))
+      .toUtf8();
 }
 
-// What a topic's last paragraph brings ends with the topic: the section
-// break behind it and every page of the topic after it keep the manual's
-// page size, header and footer, as the flat ODF, the .odt and the Word 97
-// document; read back page by page from the saved manual.
+// What a topic's last section brings ends with the topic: the section break
+// behind it and every page of the topic after it keep the manual's page
+// size, header and footer, whatever starts that section, as the flat ODF,
+// the .odt and the Word 97 document; read back page by page from the saved
+// manual.
 TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
   REQUIRE_OFFICE();
   QTemporaryDir dir;
@@ -209,36 +213,42 @@ TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
                                        QStringLiteral("dot"));
   const QString later = dir.filePath(QStringLiteral("later.rtf"));
   writeFile(later, "{\\rtf1\\ansi Later page 1\\page Later page 2\\page Later page 3\\par}");
-  const QString small = dir.filePath(QStringLiteral("small.fodt"));
-  writeFile(small, smallPageTopic());
-  for (const QString kind : {QStringLiteral("fodt"), QStringLiteral("odt"), QStringLiteral("doc")}) {
-    SCOPED_TRACE(kind.toStdString());
-    const QString topic =
-        kind == QLatin1String("fodt") ? small : convert(app, dir.path(), QStringLiteral("small"), smallPageTopic(), kind);
-    auto doc = app.documents().add(templatePath);
-    word::Selection &sel = doc->selection();
-    for (const QString &part : {topic, later}) {
-      sel.collapse();
-      sel.insertFile(part);
-      sel.collapse();
-      sel.insertBreak(word::BreakType::SectionNextPage);
-    }
-    const QString manual = dir.filePath(QStringLiteral("manual-%1.doc").arg(kind));
-    doc->saveAs(manual);
-    doc->close();
-    auto back = app.documents().open(manual, true);
-    const std::vector<word::Document::Page> pages = back->pages();
-    back->close();
-    // The topic's first section (its own, as any topic's first sections
-    // are), then its last one, the later topic's three pages and the page
-    // behind the last break: all the manual's.
-    ASSERT_EQ(pages.size(), 6u);
-    for (size_t p = 1; p < pages.size(); ++p) {
-      SCOPED_TRACE(p + 1);
-      EXPECT_NEAR(pages[p].width, 21000, 5); // (hundredths of a millimetre)
-      EXPECT_NEAR(pages[p].height, 29700, 5);
-      EXPECT_EQ(pages[p].header.trimmed(), QStringLiteral("Manual header"));
-      EXPECT_EQ(pages[p].footer.trimmed(), QStringLiteral("Manual footer"));
+  for (const QString &lastLine : {QString(), QStringLiteral("Last line")}) {
+    const QString small = dir.filePath(QStringLiteral("small.fodt"));
+    writeFile(small, smallPageTopic(lastLine));
+    for (const QString kind : {QStringLiteral("fodt"), QStringLiteral("odt"), QStringLiteral("doc")}) {
+      SCOPED_TRACE((kind + QLatin1Char(' ') + lastLine).toStdString());
+      const QString topic = kind == QLatin1String("fodt")
+                                ? small
+                                : convert(app, dir.path(), QStringLiteral("small"), smallPageTopic(lastLine), kind);
+      auto doc = app.documents().add(templatePath);
+      word::Selection &sel = doc->selection();
+      // (Once at the start of the manual, once behind another topic.)
+      for (const QString &part : {topic, later, topic, later}) {
+        sel.collapse();
+        sel.insertFile(part);
+        sel.collapse();
+        sel.insertBreak(word::BreakType::SectionNextPage);
+      }
+      const QString manual = dir.filePath(QStringLiteral("manual.doc"));
+      doc->saveAs(manual);
+      doc->close();
+      auto back = app.documents().open(manual, true);
+      const std::vector<word::Document::Page> pages = back->pages();
+      back->close();
+      // Each time the topic's first section (its own, as any topic's first
+      // sections are), then its last one and the later topic's three pages,
+      // and the page behind the last break: all the manual's.
+      ASSERT_EQ(pages.size(), 11u);
+      for (size_t p = 0; p < pages.size(); ++p) {
+        if (p == 0 || p == 5)
+          continue;
+        SCOPED_TRACE(p + 1);
+        EXPECT_NEAR(pages[p].width, 21000, 5); // (hundredths of a millimetre)
+        EXPECT_NEAR(pages[p].height, 29700, 5);
+        EXPECT_EQ(pages[p].header.trimmed(), QStringLiteral("Manual header"));
+        EXPECT_EQ(pages[p].footer.trimmed(), QStringLiteral("Manual footer"));
+      }
     }
   }
 }

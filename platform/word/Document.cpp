@@ -127,6 +127,7 @@ void DocumentData::forget() {
   marks.clear();
   styles.clear();
   sectionSearch.clear();
+  emptyParagraphSearch.clear();
   searchable.clear();
   for (auto &l : literalSearches)
     l.clear();

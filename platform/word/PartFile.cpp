@@ -127,6 +127,98 @@ bool recognisedDocument(const QString &path) {
          head.contains("office:mimetype=\"application/vnd.oasis.opendocument.text\"");
 }
 
+// The sections of an OpenDocument text, told from its body: each starts at
+// a paragraph, heading or table of the body whose style names a page style
+// (styles that no such element uses start nothing), and a body whose first
+// one names none begins in the default page style. `content` holds the body
+// and its automatic styles, `styles` the common styles and the page styles
+// (empty for a flat file, which holds them all).
+struct OdfSections {
+  QStringList pageStyles; // of each section, in order
+  bool firstNamed = false; // the body's first paragraph (or table) names the first one
+  QHash<QString, QString> nextOf; // each page style's next one, where it names one
+};
+
+OdfSections odfSections(const QByteArray &content, const QByteArray &styles) {
+  OdfSections result;
+  // The paragraph and table styles that name a page style, by family and name.
+  QHash<QString, QString> startsPage;
+  QString defaultStyle;
+  const auto in = [](const QXmlStreamReader &r, const char *space) {
+    return r.namespaceUri().endsWith(QLatin1String(space));
+  };
+  // `withBody`: the file that holds the body (the other one's automatic
+  // styles are its headers' and footers' own).
+  const auto read = [&](const QByteArray &xml, bool withBody) {
+    QXmlStreamReader r(xml);
+    int outsideFlow = 0; // depth inside what starts no section: a paragraph's or table's content, frames, notes
+    bool inBody = false, seenFirst = false, headersOwn = false;
+    while (!r.atEnd()) {
+      const QXmlStreamReader::TokenType token = r.readNext();
+      if (token == QXmlStreamReader::EndElement) {
+        if (outsideFlow > 0) {
+          --outsideFlow;
+        } else if (in(r, ":office:1.0")) {
+          if (r.name() == QLatin1String("text"))
+            inBody = false;
+          else if (r.name() == QLatin1String("automatic-styles"))
+            headersOwn = false;
+        }
+        continue;
+      }
+      if (token != QXmlStreamReader::StartElement)
+        continue;
+      const QStringView name = r.name();
+      const QXmlStreamAttributes a = r.attributes();
+      if (!inBody) {
+        if (in(r, ":office:1.0")) {
+          inBody = withBody && name == QLatin1String("text");
+          headersOwn = !withBody && name == QLatin1String("automatic-styles");
+        } else if (name == QLatin1String("style") && in(r, ":style:1.0") && !headersOwn) {
+          const QString page = a.value(QLatin1String("style:master-page-name")).toString();
+          if (!page.isEmpty())
+            startsPage.insert(a.value(QLatin1String("style:family")).toString() + QLatin1Char('/') +
+                                  a.value(QLatin1String("style:name")).toString(),
+                              page);
+        } else if (name == QLatin1String("master-page") && in(r, ":style:1.0")) {
+          const QString page = a.value(QLatin1String("style:name")).toString();
+          if (defaultStyle.isEmpty() || page == QLatin1String("Standard"))
+            defaultStyle = page;
+          const QString next = a.value(QLatin1String("style:next-style-name")).toString();
+          if (!next.isEmpty())
+            result.nextOf.insert(page, next);
+        }
+        continue;
+      }
+      if (outsideFlow > 0) {
+        ++outsideFlow;
+        continue;
+      }
+      const bool paragraph = (name == QLatin1String("p") || name == QLatin1String("h")) && in(r, ":text:1.0");
+      const bool table = name == QLatin1String("table") && in(r, ":table:1.0");
+      if (paragraph || table) {
+        const QString page =
+            paragraph ? startsPage.value(QStringLiteral("paragraph/") + a.value(QLatin1String("text:style-name")).toString())
+                      : startsPage.value(QStringLiteral("table/") + a.value(QLatin1String("table:style-name")).toString());
+        if (!seenFirst)
+          result.firstNamed = !page.isEmpty();
+        seenFirst = true;
+        if (!page.isEmpty())
+          result.pageStyles << page;
+      }
+      if (paragraph || table || in(r, ":drawing:1.0") || name == QLatin1String("note") ||
+          name == QLatin1String("annotation") || name == QLatin1String("tracked-changes"))
+        outsideFlow = 1;
+    }
+  };
+  if (!styles.isEmpty())
+    read(styles, false);
+  read(content, true);
+  if (!result.firstNamed)
+    result.pageStyles.prepend(defaultStyle.isEmpty() ? QStringLiteral("Standard") : defaultStyle);
+  return result;
+}
+
 } // namespace
 
 // What in a Word 2007 package is not well-formed XML, or damaged (a member
@@ -240,19 +332,20 @@ PartSections partSections(const QString &path) {
     static const QRegularExpression sectionEnd(QStringLiteral("\\\\sect(?![a-z])"));
     return lost(QString::fromLatin1(bytes).contains(sectionEnd));
   }
-  QByteArray xml = bytes;
+  OdfSections sections;
   if (bytes.startsWith("PK\x03\x04")) {
-    xml = zipMember(bytes, "word/document.xml");
+    const QByteArray xml = zipMember(bytes, "word/document.xml");
     if (!xml.isEmpty())
       return lost(xml.count("<w:sectPr") > 1);
-    xml = zipMember(bytes, "content.xml");
+    sections = odfSections(zipMember(bytes, "content.xml"), zipMember(bytes, "styles.xml"));
+  } else if (bytes.left(4096).contains("<office:document")) {
+    sections = odfSections(bytes, QByteArray());
+  } else {
+    return PartSections::One;
   }
-  // OpenDocument: the page styles that paragraphs' styles start sections with.
-  static const QRegularExpression startsSection(QStringLiteral("master-page-name=\"([^\"]+)\""));
-  int starts = 0;
-  for (auto it = startsSection.globalMatch(QString::fromUtf8(xml)); it.hasNext() && starts < 2; it.next())
-    ++starts;
-  return starts == 1 ? PartSections::OneOwnStyle : lost(starts > 1);
+  // OpenDocument: the sections its body starts.
+  return sections.pageStyles.size() == 1 && sections.firstNamed ? PartSections::OneOwnStyle
+                                                                : lost(sections.pageStyles.size() > 1);
 }
 
 PartFirstPage partFirstPage(const QString &path) {
@@ -279,37 +372,22 @@ PartFirstPage partFirstPage(const QString &path) {
       styles = zipMember(bytes, "styles.xml");
     }
   } else if (bytes.left(4096).contains("<office:document")) {
-    content = styles = bytes;
+    content = bytes; // and its styles
   }
   if (!content.isEmpty()) {
-    // OpenDocument: each section starts with a paragraph style that names a
-    // page style; the first has a first page of its own when its page style
-    // goes on into another.
-    static const QRegularExpression startsSection(QStringLiteral("master-page-name=\"([^\"]+)\""));
-    QStringList starts;
-    for (auto it = startsSection.globalMatch(QString::fromUtf8(content)); it.hasNext();)
-      starts << it.next().captured(1);
-    if (starts.isEmpty())
-      return {};
-    static const QRegularExpression masterPage(QStringLiteral("<style:master-page\\s[^>]*>"));
-    static const QRegularExpression name(QStringLiteral("style:name=\"([^\"]+)\""));
-    static const QRegularExpression next(QStringLiteral("style:next-style-name=\"([^\"]+)\""));
-    bool ownFirstPage = false;
-    for (auto it = masterPage.globalMatch(QString::fromUtf8(styles)); it.hasNext();) {
-      const QString tag = it.next().captured(0);
-      if (name.match(tag).captured(1) != starts.first())
-        continue;
-      const QString follow = next.match(tag).captured(1);
-      ownFirstPage = !follow.isEmpty() && follow != starts.first();
-      break;
-    }
-    return {int(starts.size()), ownFirstPage};
+    // OpenDocument: the first section has a first page of its own when its
+    // page style goes on into another.
+    const OdfSections sections = odfSections(content, styles);
+    const QString first = sections.pageStyles.first(), next = sections.nextOf.value(first);
+    return {int(sections.pageStyles.size()), !next.isEmpty() && next != first};
   }
   const qsizetype at = xml.indexOf("<w:sectPr");
   if (at < 0)
     return {};
-  // The first section's settings: up to their end.
-  const qsizetype end = xml.indexOf("</w:sectPr>", at);
+  // The first section's settings: up to their end (none when its element is
+  // empty).
+  const qsizetype tagEnd = xml.indexOf('>', at);
+  const qsizetype end = tagEnd > 0 && xml[tagEnd - 1] == '/' ? tagEnd : xml.indexOf("</w:sectPr>", at);
   const QByteArray first = xml.mid(at, end < 0 ? -1 : end - at);
   static const QRegularExpression titlePage(QStringLiteral("<w:titlePg(?:\\s*/>|>|\\s+w:val=\"(?:1|true|on)\")"));
   return {int(xml.count("<w:sectPr")), titlePage.match(QString::fromUtf8(first)).hasMatch()};

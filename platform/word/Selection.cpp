@@ -560,6 +560,54 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
       lastStart = paragraph;
     at = found;
   }
+  // The office's search for an attribute passes empty paragraphs by: a last
+  // section that starts with one (a part whose last paragraph, empty, starts
+  // its page style again) is found at the part's end, else among the empty
+  // paragraphs behind the last start found (a search that in turn passes by
+  // the last paragraph of the text). "Convert <last>" is this part's alone,
+  // so the first paragraph that names it is the one.
+  if (!lastStart.is()) {
+    const Reference<beans::XPropertySet> end(d.body()->createTextCursorByRange(part->getEnd()), UNO_QUERY_THROW);
+    rtl::OUString style;
+    end->getPropertyValue("PageDescName") >>= style;
+    if (style == lastStyle)
+      lastStart = end;
+  }
+  if (!lastStart.is()) {
+    if (!d.emptyParagraphSearch.is()) {
+      Reference<util::XSearchDescriptor> empty = d.searchable->createSearchDescriptor();
+      empty->setSearchString("^$");
+      Reference<beans::XPropertySet>(empty, UNO_QUERY_THROW)->setPropertyValue("SearchRegularExpression", Any(true));
+      d.emptyParagraphSearch = empty;
+    }
+    const Reference<text::XTextRangeCompare> order(d.body(), UNO_QUERY_THROW);
+    Reference<text::XTextRange> previous;
+    for (Reference<uno::XInterface> from = at;;) {
+      const Reference<uno::XInterface> found = d.searchable->findNext(from, d.emptyParagraphSearch);
+      const Reference<beans::XPropertySet> paragraph(found, UNO_QUERY);
+      const Reference<text::XTextRange> here(found, UNO_QUERY);
+      if (!paragraph.is() || !here.is())
+        break; // nothing further on
+      bool stays = false; // the search stays where it was
+      try {
+        stays = previous.is() && order->compareRegionStarts(previous->getStart(), here->getStart()) != 1;
+      } catch (const lang::DisposedException &) {
+        throw;
+      } catch (const uno::Exception &) {
+        // in a text of its own (a table's cell): moved on
+      }
+      if (stays)
+        break;
+      rtl::OUString style;
+      paragraph->getPropertyValue("PageDescName") >>= style;
+      if (style == lastStyle) {
+        lastStart = paragraph;
+        break;
+      }
+      from = found;
+      previous = here;
+    }
+  }
   if (!lastStart.is())
     return;
   lastStart->setPropertyValue("PageDescName", Any(place.style));
@@ -799,7 +847,9 @@ QStringList Selection::insertFile(const QString &path) {
     // makes.
     std::optional<QTemporaryDir> scratch;
     PartSections sections = copied ? PartSections::Word97 : partSections(source);
-    const PartFirstPage origin = copied ? partFirstPage(fi.absoluteFilePath()) : PartFirstPage();
+    // What the part itself says of its first section, for a copy to be set
+    // up by.
+    PartFirstPage origin = copied ? partFirstPage(fi.absoluteFilePath()) : PartFirstPage();
     if (sections == PartSections::Lost || (!copied && flatXmlDocument(source))) {
       scratch.emplace();
       const QString copy = scratch->path() + QStringLiteral("/part.doc");
@@ -809,6 +859,7 @@ QStringList Selection::insertFile(const QString &path) {
           source = copy;
           filter = rtl::OUString();
           sections = PartSections::Word97;
+          origin = partFirstPage(fi.absoluteFilePath());
         }
       } catch (const Error &) {
         // no copy: the part goes in as it is

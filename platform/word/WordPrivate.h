@@ -189,6 +189,7 @@ struct DocumentData {
   mutable Reference<css::container::XNameAccess> marks;
   mutable Reference<css::container::XNameContainer> styles;
   mutable Reference<css::util::XSearchDescriptor> sectionSearch; // finds the paragraph that starts a section
+  mutable Reference<css::util::XSearchDescriptor> emptyParagraphSearch; // finds the next empty paragraph
   mutable Reference<css::util::XSearchable> searchable;
   mutable Reference<css::container::XIndexAccess> drawPage; // every shape and frame anchored in the document
   mutable Reference<css::util::XReplaceDescriptor> literalSearches[2]; // exact case, any case

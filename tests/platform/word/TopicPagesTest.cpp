@@ -1,6 +1,7 @@
-// What the pages of a Word 2007 topic show in the manual, read back page by
-// page as another office prints the saved manual: a first page of its own
-// stays one page, and a page number in a footer frame shows all its digits.
+// What the pages of a topic show in the manual, read back page by page from
+// the saved manual: a first page of its own stays one page, a page number in
+// a footer frame shows all its digits, and a page style that a topic's last
+// paragraph starts again ends with the topic.
 #include "tests/platform/word/WordTestSupport.h"
 
 using namespace wordtest;
@@ -142,7 +143,7 @@ QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, c
 // A first page of its own stays one page, however the manual's styles let the
 // text flow: its header and footer stand on the topic's first page alone,
 // and its running ones on every page after it; as the Word 2007 document and
-// as the office's own OpenDocument and RTF copies of it.
+// as the office's own OpenDocument (packed and flat) and RTF copies of it.
 TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
   REQUIRE_OFFICE();
   REQUIRE_PDFTOTEXT();
@@ -152,7 +153,7 @@ TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
                                        QStringLiteral("dot"));
   const QString docxTopic = dir.filePath(QStringLiteral("first.docx"));
   writeFile(docxTopic, firstPageTopic());
-  for (const QString kind : {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("rtf")}) {
+  for (const QString kind : {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("fodt"), QStringLiteral("rtf")}) {
     SCOPED_TRACE(kind.toStdString());
     const QString topic = kind == QLatin1String("docx") ? docxTopic : officeCopy(docxTopic, kind, dir.path());
     ASSERT_TRUE(QFileInfo(topic).size() > 0) << topic.toStdString();
@@ -252,6 +253,87 @@ TEST(TopicPages, AFramedPageNumberGrowsByWhatItsDigitsNeed) {
   EXPECT_LE(width(longOne), width(alone) + 2 * oneDigit + 0.1);
   for (const QString &saved : {alone, shortOne, longOne})
     EXPECT_TRUE(alignment(saved) == "start" || alignment(saved) == "left") << alignment(saved).toStdString();
+}
+
+// A topic of one page style, the default one, on a small page of its own
+// (10 cm wide, no header or footer), which an empty paragraph, after an
+// empty one, starts again: the topic's last paragraph, or one in front of a
+// last line of text (`lastLine`).
+QByteArray smallPageTopic(const QString &lastLine) {
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+             "<office:automatic-styles>"
+             "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>"
+             "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"10cm\" "
+             "fo:page-height=\"15cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" "
+             "fo:margin-right=\"1cm\"/></style:page-layout>"
+             "</office:automatic-styles>"
+             "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+             "</office:master-styles>"
+             "<office:body><office:text>"
+             "<text:p>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>%1"
+             "</office:text></office:body></office:document>\n")
+      .arg(lastLine.isEmpty() ? QString() : para(lastLine))
+      .toUtf8();
+}
+
+// What a topic's last section brings ends with the topic: the section break
+// behind it and every page of the topic after it keep the manual's page
+// size, header and footer, whatever starts that section, as the flat ODF,
+// the .odt and the Word 97 document; read back page by page from the saved
+// manual.
+TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString templatePath = convert(app, dir.path(), QStringLiteral("template"),
+                                       fodt(QString(), QStringLiteral("Manual header"), QStringLiteral("Manual footer")),
+                                       QStringLiteral("dot"));
+  const QString later = dir.filePath(QStringLiteral("later.rtf"));
+  writeFile(later, "{\\rtf1\\ansi Later page 1\\page Later page 2\\page Later page 3\\par}");
+  for (const QString &lastLine : {QString(), QStringLiteral("Last line")}) {
+    const QString small = dir.filePath(QStringLiteral("small.fodt"));
+    writeFile(small, smallPageTopic(lastLine));
+    for (const QString kind : {QStringLiteral("fodt"), QStringLiteral("odt"), QStringLiteral("doc")}) {
+      SCOPED_TRACE((kind + QLatin1Char(' ') + lastLine).toStdString());
+      const QString topic = kind == QLatin1String("fodt")
+                                ? small
+                                : convert(app, dir.path(), QStringLiteral("small"), smallPageTopic(lastLine), kind);
+      auto doc = app.documents().add(templatePath);
+      word::Selection &sel = doc->selection();
+      // (Once at the start of the manual, once behind another topic.)
+      for (const QString &part : {topic, later, topic, later}) {
+        sel.collapse();
+        sel.insertFile(part);
+        sel.collapse();
+        sel.insertBreak(word::BreakType::SectionNextPage);
+      }
+      const QString manual = dir.filePath(QStringLiteral("manual.doc"));
+      doc->saveAs(manual);
+      doc->close();
+      auto back = app.documents().open(manual, true);
+      const std::vector<word::Document::Page> pages = back->pages();
+      back->close();
+      // Each time the topic's first section (its own, as any topic's first
+      // sections are), then its last one and the later topic's three pages,
+      // and the page behind the last break: all the manual's.
+      ASSERT_EQ(pages.size(), 11u);
+      for (size_t p = 0; p < pages.size(); ++p) {
+        if (p == 0 || p == 5)
+          continue;
+        SCOPED_TRACE(p + 1);
+        EXPECT_NEAR(pages[p].width, 21000, 5); // (hundredths of a millimetre)
+        EXPECT_NEAR(pages[p].height, 29700, 5);
+        EXPECT_EQ(pages[p].header.trimmed(), QStringLiteral("Manual header"));
+        EXPECT_EQ(pages[p].footer.trimmed(), QStringLiteral("Manual footer"));
+      }
+    }
+  }
 }
 
 } // namespace

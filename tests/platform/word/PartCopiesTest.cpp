@@ -408,7 +408,8 @@ const QString kKept = QStringLiteral("found when this version of the file was fi
 // A part whose copy cannot be made is refused for good (until its file
 // changes) only when the cause lies in the file: a file that is no document
 // is, but not when the folder for the office's temporary files was full or
-// memory was low at the time; then the next Build reads it again.
+// memory was low at the time, or the file could not be read for the
+// moment; then the next Build reads it again.
 TEST(PartCopies, ARefusalIsKeptOnlyForACauseInTheFile) {
   REQUIRE_OFFICE();
   QTemporaryDir dir;
@@ -455,39 +456,56 @@ TEST(PartCopies, ARefusalIsKeptOnlyForACauseInTheFile) {
     EXPECT_TRUE(again.startsWith(QStringLiteral("refused: "))) << again.toStdString();
     EXPECT_EQ(again.contains(kKept), c.says == nullptr) << again.toStdString();
   }
+  // A read that fails for the moment (the part's folder moved away while
+  // the office reads it, and back): this Build only.
+  const QString sub = dir.filePath(QStringLiteral("sub"));
+  ASSERT_TRUE(QDir().mkpath(sub));
+  const QString moved = rtfPart(sub, QStringLiteral("moved"), QStringLiteral("Moved for a moment."));
+  word::CopyFaults faults;
+  faults.whileCopying = [&](qint64) { QDir().rename(sub, sub + QStringLiteral("-away")); };
+  word::setCopyFaults(faults);
+  const QString first = inserted(moved, app.get());
+  word::setCopyFaults({});
+  ASSERT_TRUE(QDir().rename(sub + QStringLiteral("-away"), sub));
+  EXPECT_TRUE(first.startsWith(QStringLiteral("refused: Could not insert %1: ").arg(moved))) << first.toStdString();
+  EXPECT_EQ(inserted(moved, app.get()), QStringLiteral("Moved for a moment.")) << "a passing read fault was kept";
   word::endPartConverter();
 }
 
 // The office that copies parts, when it goes or stops while it reads a part:
 // a crash of its own is tried once more with a new one, and a part on which
 // it crashes each time is refused for good; one ended or stopped from
-// outside costs the part this Build only, said so, and the part goes in at
-// the next Build.
+// outside (also once, beside a crash) costs the part this Build only, said
+// so, and the part goes in at the next Build.
 TEST(PartCopies, AnOfficeThatCopiesEndedFromOutsideBlamesNoPart) {
   REQUIRE_OFFICE();
   QTemporaryDir dir;
   const struct {
     const char *what;
-    int signal, times;
-    const char *says; // nullptr: it goes in
+    std::vector<int> sent; // one for each office that reads it
+    const char *says;         // nullptr: it goes in
     bool kept;
   } cases[] = {
-      {"a crash once", SIGABRT, 1, nullptr, false},
-      {"killed twice", SIGKILL, 2, "the office that copies parts was ended from outside while reading it", false},
-      {"stopped", SIGSTOP, 1,
-       "the office that copies parts was stopped from outside while reading it, so it was ended", false},
-      {"a crash each time", SIGABRT, 2, "the office closed by itself each time it read it", true},
+      {"a crash once", {SIGABRT}, nullptr, false},
+      {"killed twice", {SIGKILL, SIGKILL}, "the office that copies parts was ended from outside while reading it", false},
+      {"killed, then a crash", {SIGKILL, SIGABRT},
+       "the office that copies parts was ended from outside while reading it", false},
+      {"a crash, then killed", {SIGABRT, SIGKILL},
+       "the office that copies parts was ended from outside while reading it", false},
+      {"stopped", {SIGSTOP}, "the office that copies parts was stopped from outside while reading it, so it was ended",
+       false},
+      {"a crash each time", {SIGABRT, SIGABRT}, "the office closed by itself each time it read it", true},
   };
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const QString text = QStringLiteral("Part %1 of the faults.").arg(++n);
     const QString part = rtfPart(dir.path(), QStringLiteral("fault%1").arg(n), text);
-    int left = c.times;
+    size_t next = 0;
     word::CopyFaults faults;
     faults.whileCopying = [&](qint64 pid) {
-      if (left-- > 0)
-        signalOfficeAndWait(static_cast<pid_t>(pid), c.signal);
+      if (next < c.sent.size())
+        signalOfficeAndWait(static_cast<pid_t>(pid), c.sent[next++]);
     };
     word::setCopyFaults(faults);
     const QString first = inserted(part);
@@ -497,11 +515,11 @@ TEST(PartCopies, AnOfficeThatCopiesEndedFromOutsideBlamesNoPart) {
       continue;
     }
     EXPECT_EQ(first, QStringLiteral("refused: Could not insert %1: %2").arg(part, QLatin1String(c.says)));
-    const QString next = inserted(part);
+    const QString again = inserted(part);
     if (c.kept)
-      EXPECT_TRUE(next.contains(kKept)) << next.toStdString();
+      EXPECT_TRUE(again.contains(kKept)) << again.toStdString();
     else
-      EXPECT_EQ(next, text);
+      EXPECT_EQ(again, text);
   }
 }
 

@@ -166,6 +166,9 @@ TEST(Containers, RtfBinaryDataIsReadWithinItsBounds) {
       {"binary past the end", "{\\rtf1 \\bin1000 }}", -1},
       {"a length that overflows", "{\\rtf1 \\bin99999999999999999999 }}", -1},
       {"the largest length of ten digits", "{\\rtf1 \\bin9999999999 }", -1},
+      {"a length of ten digits", "{\\rtf1 \\bin0000000003 abc}", 25},
+      // 2^64 + 5: twenty digits that a length kept in 64 bits would take for 5.
+      {"a length of twenty digits", "{\\rtf1 \\bin18446744073709551621 abcde}", -1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

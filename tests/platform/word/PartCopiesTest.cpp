@@ -2,6 +2,7 @@
 // stay pending, notes stay behind their own words, a token in a comment is
 // replaced, and a part is copied again when its file changes.
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMap>
@@ -467,7 +468,7 @@ TEST(PartCopies, ARefusalIsKeptOnlyForACauseInTheFile) {
   const QString first = inserted(moved, app.get());
   word::setCopyFaults({});
   ASSERT_TRUE(QDir().rename(sub + QStringLiteral("-away"), sub));
-  EXPECT_TRUE(first.startsWith(QStringLiteral("refused: Could not insert %1: ").arg(moved))) << first.toStdString();
+  EXPECT_EQ(first, QStringLiteral("refused: Could not insert %1: the office could not read the file").arg(moved));
   EXPECT_EQ(inserted(moved, app.get()), QStringLiteral("Moved for a moment.")) << "a passing read fault was kept";
   word::endPartConverter();
 }
@@ -671,8 +672,10 @@ TEST(PartCopies, KeptSectionsNumberAndFaceTheirPagesAsTheTopicSays) {
 QMap<QString, QString> stateOf(const QString &folder) {
   QMap<QString, QString> state;
   for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-    state.insert(fi.fileName(), QString::fromLatin1(readBytes(fi.absoluteFilePath()).toHex()) + QLatin1Char(' ') +
-                                    QString::number(fi.lastModified().toMSecsSinceEpoch()));
+    state.insert(fi.fileName(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(readBytes(fi.absoluteFilePath()), QCryptographicHash::Sha256).toHex()) +
+                     QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
   return state;
 }
 

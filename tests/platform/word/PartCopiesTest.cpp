@@ -807,8 +807,8 @@ TEST(PartCopies, ALinkOrAFolderInTheCopiesFolderIsNeverWrittenThrough) {
   for (int i = 0; i < bytes.size(); i += 7)
     bytes[i] = '\x01';
   writeFile(damaged, bytes);
-  const QSet<QString> before = QSet<QString>(QDir(copiesFolder()).entryList({QStringLiteral("*.refused")}).begin(),
-                                             QDir(copiesFolder()).entryList({QStringLiteral("*.refused")}).end());
+  const QStringList refusedBefore = QDir(copiesFolder()).entryList({QStringLiteral("*.refused")});
+  const QSet<QString> before(refusedBefore.begin(), refusedBefore.end());
   ASSERT_TRUE(inserted(damaged).startsWith(QStringLiteral("refused: ")));
   const QStringList after = QDir(copiesFolder()).entryList({QStringLiteral("*.refused")});
   QString refused;

@@ -457,25 +457,17 @@ QString holderIn(const QStringList &fields) {
   return said;
 }
 
-// The home folder of a process, from its environment; empty when it cannot
-// be read.
-QString homeOf(const QString &pid) {
-  QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return QString();
-  for (const QByteArray &entry : f.readAll().split('\0'))
-    if (entry.startsWith("HOME="))
-      return QFile::decodeName(entry.mid(5));
-  return QString();
-}
-
 // Whether an office runs on this machine on the profile folder `profile`:
-// one started with that profile, or one started without a profile of its
-// own (an office of the desktop) whose usual profile it is. An office whose
-// profile cannot be told (its environment unreadable) counts as running on
-// it, except one of another user, which cannot use this user's usual one.
+// one started with that profile; or, unless the profile is one of Tovu's
+// (whose offices are always started with theirs), one of this user's
+// started without a profile of its own (a desktop office, whose profile
+// cannot be told for sure from outside: packaged offices keep theirs
+// elsewhere). An office of another user runs on no profile of this user's.
 bool officeRunsOnProfile(const QString &profile) {
   const QString wanted = QDir::cleanPath(profile);
+  const bool tovus = isOurOfficeProfile(wanted) ||
+                     (QFileInfo(wanted).fileName() == QLatin1String("part-converter") &&
+                      isOurOfficeProfile(QFileInfo(wanted).absolutePath()));
   for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (!pid.at(0).isDigit())
       continue;
@@ -492,15 +484,11 @@ bool officeRunsOnProfile(const QString &profile) {
         if (QDir::cleanPath(QUrl(QString::fromUtf8(arg.mid(22))).toLocalFile()) == wanted)
           return true;
       }
-    if (ownProfile)
+    if (ownProfile || tovus)
       continue;
     struct stat st {};
-    if (::stat(QFile::encodeName(QStringLiteral("/proc/") + pid).constData(), &st) != 0)
-      continue;
-    if (st.st_uid != ::getuid() && st.st_uid != 0)
-      continue;
-    const QString home = homeOf(pid);
-    if (home.isEmpty() || QDir::cleanPath(home + QStringLiteral("/.config/libreoffice/4")) == wanted)
+    if (::stat(QFile::encodeName(QStringLiteral("/proc/") + pid).constData(), &st) == 0 &&
+        (st.st_uid == ::getuid() || st.st_uid == 0))
       return true;
   }
   return false;

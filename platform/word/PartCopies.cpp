@@ -47,10 +47,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QSet>
-
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <csignal>
@@ -135,10 +133,17 @@ bool openCopies(const QString &path, Folder &folder, QString &why) {
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-      ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0)) {
+  if (::fstat(fd, &st) != 0)
+    why = QString::fromLocal8Bit(std::strerror(errno));
+  else if (st.st_uid != ::getuid())
+    why = QStringLiteral("it is not yours");
+  else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    why = QStringLiteral("others may write in it");
+  else if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0)
+    why = QStringLiteral("others may read it and it cannot be made private (%1)")
+              .arg(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!why.isEmpty()) {
     ::close(fd);
-    why = st.st_uid != ::getuid() ? QStringLiteral("it is not yours") : QStringLiteral("others may write in it");
     return false;
   }
   folder.fd = fd;

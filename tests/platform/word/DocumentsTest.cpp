@@ -3,7 +3,6 @@
 
 #include "platform/files/ReplaceFile.h"
 #include "tests/support/Replacing.h"
-#include "tests/support/HomeAs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -158,10 +157,22 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
   const QString host = QSysInfo::machineHostName();
   const auto url = [](const QString &folder) { return QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded); };
   const QString me = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
-  const HomeAs home(QFile::encodeName(dir.filePath(QStringLiteral("home"))).constData());
   const QString running = dir.filePath(QStringLiteral("running profile"));
   auto other = word::Application::attachOrStart(testOptions(QStringLiteral("running"), running));
   const QuitAtTheEnd quitOther{other.get()};
+  // An office of this user's started without a profile of its own (a
+  // desktop office) may run on any profile but Tovu's: while one runs, a
+  // lock on such a profile is held.
+  const bool desktopOfficeRuns = [] {
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QByteArray cmdline = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+      QFileInfo process(QStringLiteral("/proc/") + pid);
+      if (cmdline.split('\0').value(0).endsWith("soffice.bin") && !cmdline.contains("-env:UserInstallation=") &&
+          (process.ownerId() == ::getuid() || process.ownerId() == 0))
+        return true;
+    }
+    return false;
+  }();
   const struct {
     const char *what;
     QString lock; // the lock file's text
@@ -175,9 +186,11 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
       {"another user's desktop office",
        QStringLiteral("Some One,someone,%1,17.12.2026 09:16,file:///home/someone/.config/libreoffice/4;").arg(host), true},
       {"this user's office started from elsewhere, which ended",
-       QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("gone-profile")))), false},
+       QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("gone-profile")))),
+       desktopOfficeRuns},
       {"this user's desktop office, which ended",
-       QStringLiteral("Me,%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("home/.config/libreoffice/4")))), false},
+       QStringLiteral("Me,%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("home/.config/libreoffice/4")))),
+       desktopOfficeRuns},
       {"an office of ours on another profile of ours, which no longer runs",
        QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("our-profile")))), false},
       {"an office of ours on another profile of ours, which runs",

@@ -875,6 +875,7 @@ TEST(PartCopies, AFullCopiesFolderCostsThePartSecondsAndLeavesNothing) {
               QStringLiteral("refused: Could not insert %1: there is no room for its Word 97 copy in the folder for "
                              "part copies, %2 (0 MB free): make room there and build again")
                   .arg(dir.filePath(QStringLiteral("first.rtf")), copies));
+    EXPECT_EQ(officeOnPipe(app->pipeName() + QStringLiteral("-parts")), 0) << "the office that copies was asked";
     QElapsedTimer took;
     took.start();
     const QString part = rtfPart(dir.path(), QStringLiteral("part"), QStringLiteral("A part."));

@@ -362,8 +362,24 @@ void Compile(const QStringList &files, const QString &outputName) {
   } endConverter;
   gCostTheOffice.clear();
   gReplaceCostTheOffice.clear();
+  word::takeCopyNotes(); // an earlier Build's
   if (!startWordProcessor())
     return;
+  // A name another program holds is refused before the compile, not after
+  // it (the save asks again).
+  {
+    QString held;
+    try {
+      held = WordApp->heldBy(outputName);
+    } catch (const std::exception &) {
+      // not told: the save finds it
+    }
+    if (!held.isEmpty()) {
+      fail(QStringLiteral("The manual was not built, as it could not be saved as %1: %2.")
+               .arg(QDir::toNativeSeparators(outputName), held));
+      return;
+    }
+  }
   // A word processor that goes while a document goes in is started afresh
   // and the manual built again from the start. A crash may be the office's
   // own: such a document is tried once more, and left out when the office
@@ -588,6 +604,7 @@ void build(const QStringList &files, const QString &outputName) {
   attempt(QString(), [] { WordApp->collapseToEnd(); });
   yield();
 
+  LastOutcome.leftOut << word::takeCopyNotes();
   setBar(95);
   status(QStringLiteral("Saving..."));
   attempt(QString(), [&] { WordApp->closeOtherDocumentsNamed(outputName); });

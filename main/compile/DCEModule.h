@@ -77,6 +77,14 @@ public:
   // `fullName` (an earlier manual left open), never the manual, another
   // running program's work or a document shown with unsaved changes.
   virtual void closeOtherDocumentsNamed(const QString &fullName) = 0;
+  // Why the manual cannot be saved as `path` because another program holds
+  // that name (another running Tovu's manual of that name, a lock of an
+  // office that runs), as the end of a sentence; empty when none does.
+  // Asked before the compile starts, so that it is not done in vain.
+  virtual QString heldBy(const QString &path) {
+    (void)path;
+    return QString();
+  }
   // Saves the manual as a Word document, whatever the name's extension; the
   // manual is that file afterwards.
   virtual void saveAs(const QString &path) = 0;

@@ -158,6 +158,10 @@ void OfficeDriver::closeOtherDocumentsNamed(const QString &fullName) {
   });
 }
 
+QString OfficeDriver::heldBy(const QString &path) {
+  return app_ ? call([&] { return app_->heldBy(path); }) : QString();
+}
+
 void OfficeDriver::saveAs(const QString &path) {
   savedAs_.clear();
   call([&] { manual().saveAs(path, word::Document::Format::Word97); });

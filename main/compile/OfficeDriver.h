@@ -33,6 +33,7 @@ public:
   void updateFirstTableOfContents() override;
   void goToStart() override;
   void closeOtherDocumentsNamed(const QString &fullName) override;
+  QString heldBy(const QString &path) override;
   void saveAs(const QString &path) override;
   void closeManual() override;
   void quitIfIdle() override;

@@ -1,5 +1,6 @@
 // One document: its data, name, visibility, save, places and pages.
 #include "platform/word/WordPrivate.h"
+#include "platform/registry/SettingsLine.h"
 
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
@@ -63,6 +64,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <pwd.h>
 #include <set>
 #include <utility>
 #include <sys/stat.h>
@@ -405,63 +407,173 @@ QString officeLockFile(const QString &path) {
 }
 
 // The office's lock file beside `path`: none; one of the office on this
-// session's profile; one left over by an office of ours that no longer runs;
-// or one held by another (another user's office, an office of this user not
-// started by us, one of another machine, one that cannot be read).
+// session's profile; one left over by an office that no longer runs; or one
+// held by another (another user's office, an office of another machine, an
+// office of this user that runs, one that is not in the office's form).
 enum class Lock { None, Ours, LeftOver, Held };
 
-// Whom a lock's fields (",user,host,date,profile URL;") name, as the end of
-// a sentence: "by <user> on <host> since <date>".
-static QString holderIn(const QStringList &fields) {
-  QString user = fields.value(1).trimmed();
+namespace {
+
+// The fields of a lock file in the office's form: one line of
+// "name,user,host,date,profile URL;" (a field's own ',' ';' and '\' each
+// behind a '\'), in UTF-8 without control characters, as the office writes
+// it. Empty when the text is not in that form.
+QStringList lockFields(const QByteArray &bytes) {
+  QByteArray text = bytes;
+  if (text.endsWith('\n'))
+    text.chop(1);
+  if (text.isEmpty() || text.size() > 4096 || !text.endsWith(';'))
+    return {};
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8.decode(text);
+  if (utf8.hasError())
+    return {};
+  QStringList fields{QString()};
+  for (qsizetype i = 0; i < decoded.size(); ++i) {
+    const QChar c = decoded[i];
+    if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter)
+      return {};
+    if (c == QLatin1Char('\\') && i + 1 < decoded.size())
+      fields.last() += decoded[++i];
+    else if (c == QLatin1Char(','))
+      fields << QString();
+    else if (c == QLatin1Char(';') && i == decoded.size() - 1)
+      break;
+    else
+      fields.last() += c;
+  }
+  if (fields.size() < 5 || !fields[4].startsWith(QLatin1String("file:")))
+    return {};
+  return fields;
+}
+
+// A field of a lock as a message quotes it: on one line, cut when long.
+QString quoted(const QString &field) { return reg::shortened(reg::onOneLine(field).simplified()); }
+
+// Whom a lock's fields name, as the end of a sentence: "by <user> on
+// <host> since <date>".
+QString holderIn(const QStringList &fields) {
+  QString user = quoted(fields.value(1));
   if (user.isEmpty())
-    user = fields.value(0).trimmed();
+    user = quoted(fields.value(0));
   QString said;
   if (!user.isEmpty())
     said += QStringLiteral(" by %1").arg(user);
-  if (!fields.value(2).trimmed().isEmpty())
-    said += QStringLiteral(" on %1").arg(fields.value(2).trimmed());
-  if (!fields.value(3).trimmed().isEmpty())
-    said += QStringLiteral(" since %1").arg(fields.value(3).trimmed());
+  if (const QString host = quoted(fields.value(2)); !host.isEmpty())
+    said += QStringLiteral(" on %1").arg(host);
+  if (const QString date = quoted(fields.value(3)); !date.isEmpty())
+    said += QStringLiteral(" since %1").arg(date);
   return said;
 }
 
-static Lock lockOf(const QString &path, const Session &s, QString &holder) {
+// Whether an office runs on this machine on the profile folder `profile`:
+// one started with that profile; or, unless the profile is one of Tovu's
+// (whose offices are always started with theirs), one of this user's
+// started without a profile of its own (a desktop office, whose profile
+// cannot be told for sure from outside: packaged offices keep theirs
+// elsewhere). An office of another user runs on no profile of this user's.
+bool officeRunsOnProfile(const QString &profile) {
+  const QString wanted = QDir::cleanPath(profile);
+  const bool tovus = isOurOfficeProfile(wanted) ||
+                     (QFileInfo(wanted).fileName() == QLatin1String("part-converter") &&
+                      isOurOfficeProfile(QFileInfo(wanted).absolutePath()));
+  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!pid.at(0).isDigit())
+      continue;
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    const QList<QByteArray> args = f.readAll().split('\0');
+    if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
+      continue;
+    bool ownProfile = false;
+    for (const QByteArray &arg : args)
+      if (arg.startsWith("-env:UserInstallation=")) {
+        ownProfile = true;
+        if (QDir::cleanPath(QUrl(QString::fromUtf8(arg.mid(22))).toLocalFile()) == wanted)
+          return true;
+      }
+    if (ownProfile || tovus)
+      continue;
+    struct stat st {};
+    if (::stat(QFile::encodeName(QStringLiteral("/proc/") + pid).constData(), &st) == 0 &&
+        (st.st_uid == ::getuid() || st.st_uid == 0))
+      return true;
+  }
+  return false;
+}
+
+Lock lockOf(const QString &path, const Session &s, QString &holder) {
   const QString lockFile = officeLockFile(path);
   struct stat st {};
   if (::lstat(QFile::encodeName(lockFile).constData(), &st) != 0)
     return Lock::None;
+  const QString remove = QStringLiteral("remove its lock file %1").arg(lockFile);
+  if (!S_ISREG(st.st_mode)) {
+    holder = QStringLiteral(": its lock file %1 is not a file, as the office writes none").arg(lockFile);
+    return Lock::Held;
+  }
   QFile f(lockFile);
-  if (!S_ISREG(st.st_mode) || !f.open(QIODevice::ReadOnly)) {
-    holder = QStringLiteral(" (its lock file %1 cannot be read)").arg(lockFile);
+  if (!f.open(QIODevice::ReadOnly)) {
+    holder = QStringLiteral(": its lock file %1 cannot be read").arg(lockFile);
     return Lock::Held;
   }
-  const QStringList fields = QString::fromUtf8(f.read(4096)).trimmed().split(QLatin1Char(','));
-  holder = holderIn(fields);
-  // Only a lock this user's own office wrote on this machine can be ours.
-  if (fields.size() < 5 || fields[2] != QSysInfo::machineHostName() || st.st_uid != ::getuid())
+  const QStringList fields = lockFields(f.read(4097));
+  if (fields.isEmpty()) {
+    holder = QStringLiteral(": its lock file %1 is not in the office's form, so it does not tell who holds the file; "
+                            "once no program has the file open, remove that lock file")
+                 .arg(lockFile);
     return Lock::Held;
-  QString url = fields.last().trimmed();
-  if (url.endsWith(QLatin1Char(';')))
-    url.chop(1);
-  const QString profile = s.options.profileFolder();
-  if (url == qs(fileUrl(profile)))
+  }
+  holder = QStringLiteral(", open in another program%1: close it there, or, once that program has ended, %2")
+               .arg(holderIn(fields), remove);
+  // Only a lock this user's own office wrote on this machine (the file
+  // theirs, the user it names theirs) can be ours or left over.
+  const passwd *user = ::getpwuid(::getuid());
+  if (fields[2] != QSysInfo::machineHostName() || st.st_uid != ::getuid() ||
+      (user && fields[1] != QString::fromLocal8Bit(user->pw_name)))
+    return Lock::Held;
+  const QString profile = QDir::cleanPath(QUrl(fields[4]).toLocalFile());
+  if (profile.isEmpty())
+    return Lock::Held;
+  if (profile == QDir::cleanPath(s.options.profileFolder()))
     return Lock::Ours;
-  // Left over only by an office on one of our own profiles that no longer
-  // runs: an office on any other profile (a desktop start, another user's)
-  // holds its file whether or not its process can be seen.
-  QStringList ours = {partConverterProfile(profile)};
-  try {
-    ours << OfficeOptions::defaultProfileDir() << partConverterProfile(OfficeOptions::defaultProfileDir());
-  } catch (const Error &) {
-  }
-  for (const QString &own : ours)
-    if (url == qs(fileUrl(own)))
-      return officeRunsOn(url) ? Lock::Held : Lock::LeftOver;
-  // Or on another profile of ours, one a program of ours was started with.
-  if (isOurOfficeProfile(localPath(ou(url))))
-    return officeRunsOn(url) ? Lock::Held : Lock::LeftOver;
-  return Lock::Held;
+  // Any other profile (one of ours, the desktop office's, one the user
+  // started an office with): held while an office runs on it, else the
+  // office that wrote it has ended and left it.
+  return officeRunsOnProfile(profile) ? Lock::Held : Lock::LeftOver;
+}
+
+} // namespace
+
+// Why the file `abs` is held by another running program of ours whose work
+// of that name is open hidden in the office (`except` aside), or empty.
+static QString heldInOffice(Session *s, const QString &abs, const Reference<frame::XModel> &except) {
+  const rtl::OUString url = fileUrl(abs), lockedUrl = fileUrl(files::endOfLinks(abs));
+  const qint64 holder = guardedValue<qint64>(s, QStringLiteral("Could not look at the office's documents"), [&] {
+    for (const auto &model : s->openModels()) {
+      qint64 process = 0;
+      if (model != except && (model->getURL() == url || model->getURL() == lockedUrl) &&
+          holderOf(frameOf(model), &process) == Holder::Another)
+        return process;
+    }
+    return qint64(0);
+  });
+  return holder > 0 ? QStringLiteral("the file is locked, open in another Tovu of yours (process %1) that is still "
+                                     "working on it")
+                          .arg(holder)
+                    : QString();
+}
+
+QString Application::heldBy(const QString &path) const {
+  Session *s = liveSession(s_);
+  const QString abs = QFileInfo(path).absoluteFilePath();
+  if (const QString held = heldInOffice(s, abs, Reference<frame::XModel>()); !held.isEmpty())
+    return held;
+  QString holder;
+  if (lockOf(files::endOfLinks(abs), *s, holder) == Lock::Held)
+    return QStringLiteral("the file is locked%1").arg(holder);
+  return QString();
 }
 
 void Document::saveAs(const QString &path, Format format) {
@@ -491,14 +603,8 @@ void Document::saveAs(const QString &path, Format format) {
     throw Error(QStringLiteral("%1: the file is read-only").arg(what));
   // The same file open hidden in the office as another running program's
   // work (another Tovu's manual of the same name): locked by that work.
-  const rtl::OUString targetUrl = fileUrl(abs);
-  if (guardedValue<bool>(s, what, [&] {
-        for (const auto &model : s->openModels())
-          if (model != d_->model && model->getURL() == targetUrl && holderOf(frameOf(model)) == Holder::Another)
-            return true;
-        return false;
-      }))
-    throw Error(QStringLiteral("%1: the file is locked, open in another program that is still working on it").arg(what));
+  if (const QString held = heldInOffice(s, abs, d_->model); !held.isEmpty())
+    throw Error(QStringLiteral("%1: %2").arg(what, held));
   if (abs != d_->savedAs) {
     // Locked by another program; a lock of our own office whose document is
     // no longer open there (the office was ended) is left over, and goes.
@@ -508,7 +614,7 @@ void Document::saveAs(const QString &path, Format format) {
     switch (lockOf(locked, *s, holder)) {
     case Lock::None: break;
     case Lock::Held:
-      throw Error(QStringLiteral("%1: the file is locked, open in another program%2").arg(what, holder));
+      throw Error(QStringLiteral("%1: the file is locked%2").arg(what, holder));
     case Lock::LeftOver: QFile::remove(officeLockFile(locked)); break;
     case Lock::Ours: {
       const rtl::OUString url = fileUrl(abs), lockedUrl = fileUrl(locked);

@@ -16,6 +16,17 @@
 // another's), else it is made again. Each use renews its file times, and
 // what no Build has used for 60 days is removed.
 //
+// The folder is used only when it is a folder (not a link) of this user's
+// that nobody else may read or write: a link to the user's own files, to
+// another user's folder or to a shared one, and a folder others may write,
+// get no copies (parts go in as they are) and are left as they are. In it
+// a Build reads, writes, renews and removes only files of its own forms
+// (the copy, its check, a kept reason and their half-written versions,
+// named by the version's key), each as the file of this user's it finds
+// under that name, never through a link: a check or reason is written under
+// a new name and put in place by a rename, which replaces whatever had the
+// name rather than writing where it leads.
+//
 // The reason a version could not be copied is kept too, but only when it
 // lies in the file itself: damaged, protected by a password, one the office
 // would ask about, one that makes the office close by itself each time it
@@ -36,12 +47,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +100,108 @@ QString profileOf(const Session &compiling) {
 }
 
 QString copiesFolder(const Session &compiling) { return profileOf(compiling) + QStringLiteral("/part-copies"); }
+
+// The copies folder, opened, while it is used.
+struct Folder {
+  int fd = -1;
+  QString path;
+  Folder() = default;
+  Folder(const Folder &) = delete;
+  Folder &operator=(const Folder &) = delete;
+  ~Folder() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  QString pathOf(const QString &name) const { return path + QLatin1Char('/') + name; }
+};
+
+// Opens the copies folder when a Build may use it: made when missing, a
+// folder and no link, this user's, that no one else may write; one that
+// others may read too (as an earlier version made it) is made private.
+// False, and why, when it may not be used.
+bool openCopies(const QString &path, Folder &folder, QString &why) {
+  const QByteArray name = QFile::encodeName(path);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+    why = QStringLiteral("it cannot be made (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is a link or no folder")
+                                             : QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    why = QString::fromLocal8Bit(std::strerror(errno));
+  else if (st.st_uid != ::getuid())
+    why = QStringLiteral("it is not yours");
+  else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    why = QStringLiteral("others may write in it");
+  else if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0)
+    why = QStringLiteral("others may read it and it cannot be made private (%1)")
+              .arg(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!why.isEmpty()) {
+    ::close(fd);
+    return false;
+  }
+  folder.fd = fd;
+  folder.path = path;
+  return true;
+}
+
+// Whether `name` in the folder is a plain file of this user's (not a link,
+// not another user's): what a Build made there. Its size in `size`.
+bool ownFile(const Folder &folder, const QString &name, qint64 *size = nullptr) {
+  struct stat st {};
+  if (::fstatat(folder.fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+    return false;
+  if (size)
+    *size = st.st_size;
+  return true;
+}
+
+// Opens `name` in the folder for reading when it is a plain file of this
+// user's; never through a link.
+bool openOwn(const Folder &folder, const QString &name, QFile &file) {
+  const int fd = ::openat(folder.fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+// The forms of the files a Build makes in the folder: a copy, its check
+// and a kept reason, named by the version's key, and each of them half
+// written, with the process that writes it; and the lock file the office
+// that copies leaves beside a copy it was writing when it was ended.
+const QRegularExpression &madeHere() {
+  static const QRegularExpression form(QStringLiteral(
+      "^(?:[0-9a-f]{40}(?:\\.(doc|check|refused)|\\.[0-9]+\\.part\\.(?:doc|check|refused))|"
+      "\\.~lock\\.[0-9a-f]{40}\\.[0-9]+\\.part\\.doc#)$"));
+  return form;
+}
+
+// The room a copy may need in the folder: the office writes it beside a
+// temporary file of its own. An office that cannot write there does not
+// fail: it tries again and again, at full processor, until its time is up.
+qint64 roomNeeded(const QString &part) { return (16ll << 20) + 4 * std::max<qint64>(QFileInfo(part).size(), 0); }
+
+qint64 roomIn(const Folder &folder) {
+  struct statvfs st {};
+  if (::fstatvfs(folder.fd, &st) != 0)
+    return -1;
+  if (st.f_files > 0 && (::geteuid() == 0 ? st.f_ffree : st.f_favail) < 16)
+    return 0; // no file can be made there
+  return qint64(::geteuid() == 0 ? st.f_bfree : st.f_bavail) * qint64(st.f_frsize);
+}
 
 // What names one version of a file, or empty when it cannot be told.
 QString versionKey(const QString &path) {
@@ -166,48 +283,80 @@ QByteArray checkOf(const QString &key, const uchar *bytes, qint64 size) {
   return key.toLatin1() + ' ' + QByteArray::number(size) + ' ' + digest + '\n';
 }
 
-QByteArray checkOfFile(const QString &key, const QString &file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly))
-    return QByteArray();
+QByteArray checkOfFile(const QString &key, QFile &f) {
   if (f.size() == 0)
     return checkOf(key, nullptr, 0);
   const uchar *bytes = f.map(0, f.size());
   return bytes ? checkOf(key, bytes, f.size()) : QByteArray();
 }
 
-// Whether `copy` is whole and the copy of the version `key`, as `check`
-// says: the size first, which costs nothing, then the digest.
-bool matchesCheck(const QString &copy, const QString &check, const QString &key) {
-  QFile c(check);
-  if (!c.open(QIODevice::ReadOnly))
+// Whether the copy `copy` is whole and the copy of the version `key`, as
+// its check `check` says: the size first, which costs nothing, then the
+// digest. Both must be plain files of this user's.
+bool matchesCheck(const Folder &folder, const QString &copy, const QString &check, const QString &key) {
+  QFile c;
+  if (!openOwn(folder, check, c))
     return false;
   const QByteArray said = c.read(256);
   const QList<QByteArray> fields = said.trimmed().split(' ');
   if (fields.size() != 3 || fields[0] != key.toLatin1())
     return false;
-  if (QFileInfo(copy).size() != fields[1].toLongLong())
+  qint64 size = -1;
+  if (!ownFile(folder, copy, &size) || size != fields[1].toLongLong())
     return false;
-  return checkOfFile(key, copy) == said;
+  QFile f;
+  return openOwn(folder, copy, f) && checkOfFile(key, f) == said;
 }
 
-// Marks a file as used now: its times are what pruning goes by.
-void renew(const QString &file) { ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), nullptr, 0); }
+// Marks a file as used now: its times are what pruning goes by. A link is
+// not followed.
+void renew(const Folder &folder, const QString &name) {
+  ::utimensat(folder.fd, QFile::encodeName(name).constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+}
 
 // A reason kept for a version of a file: the end of the sentence that says
 // why it was left out.
-QString keptReason(const QString &file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(4096)) : QString();
+QString keptReason(const Folder &folder, const QString &name) {
+  QFile f;
+  return openOwn(folder, name, f) ? QString::fromUtf8(f.read(4096)) : QString();
 }
 
-// Writes a small file of the copies folder whole, or not at all.
-bool writeWhole(const QString &file, const QByteArray &bytes) {
-  QSaveFile f(file);
-  return !bytes.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+// Writes a small file of the copies folder whole, or not at all: under a
+// name of its own, then renamed over `name`, which replaces whatever had
+// that name (a link included) rather than writing where it leads. Empty
+// when written, else why not.
+QString writeWhole(const Folder &folder, const QString &name, const QByteArray &bytes) {
+  if (bytes.isEmpty())
+    return QStringLiteral("there was nothing to write");
+  const QString dot = name.section(QLatin1Char('.'), -1);
+  const QByteArray partial =
+      QFile::encodeName(QStringLiteral("%1.%2.part.%3").arg(name.section(QLatin1Char('.'), 0, -2)).arg(::getpid()).arg(dot));
+  ::unlinkat(folder.fd, partial.constData(), 0); // a half-written one of an earlier process of this number
+  const int fd = ::openat(folder.fd, partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return QString::fromLocal8Bit(std::strerror(errno));
+  qint64 written = 0;
+  errno = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+    if (n <= 0)
+      break;
+    written += n;
+  }
+  const int error = written < bytes.size() ? (errno ? errno : ENOSPC) : ::fsync(fd) != 0 ? errno : 0;
+  ::close(fd);
+  if (error == 0 && ::renameat(folder.fd, partial.constData(), folder.fd, QFile::encodeName(name).constData()) == 0)
+    return QString();
+  const int cause = error ? error : errno;
+  ::unlinkat(folder.fd, partial.constData(), 0);
+  return cause == EISDIR ? QStringLiteral("%1 is a folder").arg(folder.pathOf(name))
+                         : QStringLiteral("%1 cannot be written (%2)")
+                               .arg(folder.pathOf(name), QString::fromLocal8Bit(std::strerror(cause)));
 }
 
-void keepReason(const QString &file, const QString &reason) { writeWhole(file, reason.toUtf8()); }
+void keepReason(const Folder &folder, const QString &name, const QString &reason) {
+  writeWhole(folder, name, reason.toUtf8());
+}
 
 // The part's cause alone, without the `what` a sentence begins with.
 QString causeIn(const QString &message, const QString &what) {
@@ -236,47 +385,114 @@ void convert(Session &s, const QString &path, const QString &copy, const QString
 
 QString partConverterProfile(const QString &profile) { return profile + QStringLiteral("/part-converter"); }
 
-void pruneUnusedCopies(const QString &folder) {
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  const QDateTime unused = now.addDays(-60), abandoned = now.addDays(-1);
-  for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-    const bool partial = fi.fileName().contains(QStringLiteral(".part."));
-    if (fi.lastModified() < (partial ? abandoned : unused))
-      QFile::remove(fi.absoluteFilePath());
+namespace {
+
+// Removes what no Build has used for 60 days, and what a program that ended
+// left half-written a day ago: files of the folder's own forms alone, each
+// a plain file of this user's; anything else there is left as it is.
+void pruneUnused(const Folder &folder) {
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const int fd = ::dup(folder.fd);
+  DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0)
+      ::close(fd);
+    return;
+  }
+  ::rewinddir(dir);
+  QList<QByteArray> names;
+  while (const dirent *entry = ::readdir(dir))
+    names << QByteArray(entry->d_name);
+  ::closedir(dir);
+  for (const QByteArray &name : names) {
+    const QRegularExpressionMatch form = madeHere().match(QFile::decodeName(name));
+    if (!form.hasMatch())
+      continue;
+    struct stat st {};
+    if (::fstatat(folder.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::getuid())
+      continue;
+    const bool whole = !form.captured(1).isEmpty();
+    if (st.st_mtim.tv_sec < now - (whole ? 60 : 1) * 24 * 3600)
+      ::unlinkat(folder.fd, name.constData(), 0);
   }
 }
 
+// What the Build is told about copies beyond each part's own refusal.
+QStringList &copyNotes() {
+  static QStringList notes;
+  return notes;
+}
+
+void note(const QString &text) {
+  if (!copyNotes().contains(text))
+    copyNotes() << text;
+}
+
+} // namespace
+
+void pruneUnusedCopies(const QString &path) {
+  Folder folder;
+  QString why;
+  if (openCopies(path, folder, why))
+    pruneUnused(folder);
+}
+
 PartCopy word97CopyOf(const Session &compiling, const QString &path, const QString &what) {
-  const QString folder = copiesFolder(compiling);
   const QString key = versionKey(path);
-  if (key.isEmpty() || !QDir().mkpath(folder))
+  if (key.isEmpty())
     return {};
+  Folder folder;
+  if (QString why; !openCopies(copiesFolder(compiling), folder, why)) {
+    note(QStringLiteral("Parts that are not Word 97 documents went in as they are, without a Word 97 copy: the "
+                        "folder for part copies, %1, is not used, as %2.")
+             .arg(copiesFolder(compiling), why));
+    return {};
+  }
   // Once per run of the program for each folder.
   static QSet<QString> pruned;
-  if (!pruned.contains(folder)) {
-    pruned.insert(folder);
-    pruneUnusedCopies(folder);
+  if (!pruned.contains(folder.path)) {
+    pruned.insert(folder.path);
+    pruneUnused(folder);
   }
-  const QString base = folder + QLatin1Char('/') + key;
-  const QString copy = base + QStringLiteral(".doc");
-  const QString check = base + QStringLiteral(".check");
-  const QString refused = base + QStringLiteral(".refused");
-  if (matchesCheck(copy, check, key)) {
-    renew(copy);
-    renew(check);
-    return {copy, QString()};
+  const QString copy = key + QStringLiteral(".doc");
+  const QString check = key + QStringLiteral(".check");
+  const QString refused = key + QStringLiteral(".refused");
+  if (matchesCheck(folder, copy, check, key)) {
+    renew(folder, copy);
+    renew(folder, check);
+    return {folder.pathOf(copy), QString()};
   }
-  if (const QString reason = keptReason(refused); !reason.isEmpty()) {
-    renew(refused);
+  if (const QString reason = keptReason(folder, refused); !reason.isEmpty()) {
+    renew(folder, refused);
     return {QString(), reason + QStringLiteral(" (found when this version of the file was first read: it is read "
                                                "again once the file changes)")};
   }
+  // No room for the copy: the office is not asked to write it there.
+  const auto noRoom = [&]() -> QString {
+    const qint64 room = roomIn(folder);
+    if (room < 0 || room >= roomNeeded(path))
+      return QString();
+    return QStringLiteral("there is no room for its Word 97 copy in the folder for part copies, %1 (%2 MB free): "
+                          "make room there and build again")
+        .arg(folder.path)
+        .arg(room >> 20);
+  };
+  if (const QString full = noRoom(); !full.isEmpty())
+    return {QString(), full};
 
   // Written under a name of its own and put in place whole, its check first:
   // a Build that runs meanwhile never reads half a copy, and one that reads
   // a copy and a check of two Builds finds they do not match and makes its
   // own.
-  const QString partial = QStringLiteral("%1.%2.part.doc").arg(base).arg(QCoreApplication::applicationPid());
+  const QString partial = QStringLiteral("%1.%2.part.doc").arg(key).arg(QCoreApplication::applicationPid());
+  const QString partialPath = folder.pathOf(partial);
+  const auto removePartial = [&] {
+    ::unlinkat(folder.fd, QFile::encodeName(partial).constData(), 0);
+    // The lock the office that copies leaves when it is ended while it writes.
+    ::unlinkat(folder.fd, QFile::encodeName(QLatin1String(kOfficeLockPrefix) + partial + QLatin1String(kOfficeLockSuffix)).constData(), 0);
+  };
+  removePartial();
   bool crashedBefore = false;
   for (int attempt = 1;; ++attempt) {
     Session *s = nullptr;
@@ -286,15 +502,31 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
       return {}; // no converter: the part goes in as it is
     }
     try {
-      convert(*s, path, partial, what);
-      if (!writeWhole(check, checkOfFile(key, partial)) ||
-          ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(copy).constData()) != 0) {
-        QFile::remove(partial);
+      convert(*s, path, partialPath, what);
+      QFile made;
+      const QByteArray checkLine = openOwn(folder, partial, made) ? checkOfFile(key, made) : QByteArray();
+      made.close();
+      if (checkLine.isEmpty()) {
+        removePartial();
         return {}; // the part goes in as it is
       }
-      return {copy, QString()};
+      if (const QString why = writeWhole(folder, check, checkLine); !why.isEmpty()) {
+        // The copy is whole and goes in; it is not kept, as nothing could
+        // tell a later Build that it is: said, so that the cost of making
+        // it each time has a cause the user can mend.
+        note(QStringLiteral("A Word 97 copy of %1 could not be kept for later Builds, which make it again each "
+                            "time: its check %2.")
+                 .arg(path, why));
+        return {partialPath, QString()};
+      }
+      if (::renameat(folder.fd, QFile::encodeName(partial).constData(), folder.fd,
+                     QFile::encodeName(copy).constData()) != 0) {
+        removePartial();
+        return {}; // the part goes in as it is
+      }
+      return {folder.pathOf(copy), QString()};
     } catch (const OfficeGone &e) {
-      QFile::remove(partial);
+      removePartial();
       const OfficeOptions options = s->options;
       const qint64 pid = s->pid;
       releaseSession(*s);
@@ -302,6 +534,8 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
       if (e.stoppedFromOutside())
         return {QString(), QStringLiteral("the office that copies parts was stopped from outside while reading it, "
                                           "so it was ended")};
+      if (const QString full = noRoom(); !full.isEmpty())
+        return {QString(), full};
       if (e.stoppedAnswering())
         return {QString(), QStringLiteral("the office stopped answering while reading it")};
       // It closed: by a fault of its own or ended from outside (as the
@@ -317,22 +551,24 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
       const QString reason = QStringLiteral("the office closed by itself each time it read it");
       if (const QString passing = passingCause(options, pid, path, key); !passing.isEmpty())
         return {QString(), reason + QStringLiteral(", but ") + passing};
-      keepReason(refused, reason);
+      keepReason(folder, refused, reason);
       return {QString(), reason};
     } catch (const NotWritten &) {
-      QFile::remove(partial);
+      removePartial();
+      if (const QString full = noRoom(); !full.isEmpty())
+        return {QString(), full};
       return {}; // the part goes in as it is
     } catch (const NotReadable &e) {
-      QFile::remove(partial);
+      removePartial();
       if (e.couldNotRead)
         return {QString(), e.message()};
       if (const QString passing = passingCause(s->options, s->pid, path, key); !passing.isEmpty())
         return {QString(), QStringLiteral("the office could not read it: %1").arg(passing)};
-      keepReason(refused, e.message());
+      keepReason(folder, refused, e.message());
       return {QString(), e.message()};
     } catch (const Error &e) {
       // Nothing known of the file: this Build only.
-      QFile::remove(partial);
+      removePartial();
       return {QString(), causeIn(e.message(), what)};
     }
   }
@@ -341,6 +577,8 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
 } // namespace detail
 
 void setCopyFaults(const CopyFaults &faults) { detail::copyFaults() = faults; }
+
+QStringList takeCopyNotes() { return std::exchange(detail::copyNotes(), QStringList()); }
 
 void endPartConverter() {
   detail::Converter &c = detail::converter();

@@ -184,7 +184,7 @@ void markAsOurs(const Reference<uno::XInterface> &document) {
     frame->setName(ownMark());
 }
 
-Holder holderOf(const Reference<frame::XFrame> &frame) {
+Holder holderOf(const Reference<frame::XFrame> &frame, qint64 *process) {
   const rtl::OUString name = frame.is() ? frame->getName() : rtl::OUString();
   if (!name.startsWith(kOwnerPrefix))
     return Holder::Nobody;
@@ -196,7 +196,11 @@ Holder holderOf(const Reference<frame::XFrame> &frame) {
   if (!ok || pid <= 0)
     return Holder::Nobody;
   const QByteArray started = processStartTime(pid);
-  return !started.isEmpty() && started == parts.value(1).toLatin1() ? Holder::Another : Holder::Ended;
+  if (started.isEmpty() || started != parts.value(1).toLatin1())
+    return Holder::Ended;
+  if (process)
+    *process = pid;
+  return Holder::Another;
 }
 
 Reference<frame::XFrame> frameOf(const Reference<frame::XModel> &model) {

@@ -312,6 +312,14 @@ public:
   // True when the office holds no document and no window at all, of this
   // program or any other.
   bool isIdle() const;
+  // Why a document cannot be saved as `path` because another program holds
+  // that name, as the end of a sentence about it: another running program
+  // of ours has its work of that name open in this office ("the file is
+  // locked, open in another Tovu of yours (process N) that is still working
+  // on it"), or the office's lock file beside it is held (naming who holds
+  // it and what the user can do). Empty when nothing holds it. Asked before
+  // the work that ends in that save; the save asks again.
+  QString heldBy(const QString &path) const;
   // Closes every open document without saving and ends the office. When this
   // program started the office, waits until the process has exited and
   // throws when it did not exit cleanly (a non-zero status, a crash, or it had
@@ -523,6 +531,10 @@ struct CopyFaults {
   std::function<qint64()> memoryLeft;
 };
 void setCopyFaults(const CopyFaults &faults);
+// What the inserts since the last call have to tell the Build about the
+// Word 97 copies of parts beyond each part's own refusal (copies that went
+// unmade or could not be kept, and why), each once; the list is emptied.
+QStringList takeCopyNotes();
 
 // Ends the office that makes Word 97 copies of parts for Selection::insertFile,
 // when one runs; the next insert that needs a copy starts it again.

@@ -332,7 +332,7 @@ bool protectedByPassword(Session &s, const QString &path);
 // program's, one that has ended, or nobody's (the user's: a document shown,
 // or one opened by another program).
 enum class Holder { This, Another, Ended, Nobody };
-Holder holderOf(const Reference<css::frame::XFrame> &frame);
+Holder holderOf(const Reference<css::frame::XFrame> &frame, qint64 *process = nullptr);
 // Marks a document loaded here as this program's work, at once after its
 // load: every document the layer loads hidden carries the mark (manuals,
 // parts and copies it reads, the password probe), so that what a killed

@@ -40,6 +40,7 @@ public:
       QThread::msleep(50);
     return QFileInfo::exists(ready_);
   }
+  qint64 processId() const { return process_.processId(); }
   // Killed, as a program that crashes or is ended from outside: it leaves
   // everything in the office as it was.
   void kill() {

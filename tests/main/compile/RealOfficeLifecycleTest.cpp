@@ -176,6 +176,36 @@ TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a manual it had shown is the user's";
 }
 
+// A Build to the name of a manual another Tovu still holds is refused
+// before the compile starts (nothing is made in the office), naming that
+// Tovu and its process; the other's file stays as it was.
+TEST_F(RealOfficeLifecycle, ANameAnotherTovuHoldsIsRefusedBeforeTheCompile) {
+  ASSERT_GT(build(QStringLiteral("mine.doc")), 0);
+  DCEWindow::instance().CloseAndReturn();
+  QTemporaryDir folder;
+  const QString held = out.filePath(QStringLiteral("held.doc"));
+  {
+    auto app = word::Application::attachOrStart(options);
+    OtherOfficeProgram other(QStringLiteral(TOVU_BIN_DIR "/word_tests"), options, folder.path(), false, held);
+    ASSERT_TRUE(other.ready());
+    QFile file(held);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const int documents = app->documents().count();
+    build(QStringLiteral("held.doc"), false);
+    EXPECT_EQ(DCEModule::LastOutcome.error,
+              QStringLiteral("The manual was not built, as it could not be saved as %1: the file is locked, open in "
+                             "another Tovu of yours (process %2) that is still working on it.")
+                  .arg(held)
+                  .arg(other.processId()));
+    EXPECT_EQ(app->documents().count(), documents) << "the compile started";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    DCEWindow::instance().CloseAndReturn();
+  }
+}
+
 // View never ends in nothing: when the saved file cannot be opened (moved
 // away before View, or a name too long for the office's lock file beside
 // it) the Build's manual is shown, to be saved elsewhere, and View says so;

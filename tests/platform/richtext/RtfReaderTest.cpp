@@ -91,6 +91,11 @@ TEST(RtfReader, BadInputGivesAClearResult) {
       {"cut in an optional group", "{\\rtf1 A{\\*\\x y", RtfStatus::Damaged, "A"},
       {"binary data cut off", "{\\rtf1 A{\\pict\\bin999999 ab", RtfStatus::Damaged, "A"},
       {"huge binary length", "{\\rtf1 A\\bin99999999999999999999 x}", RtfStatus::Damaged, "A"},
+      // 2^64 + 5: twenty digits that a length kept in 64 bits would take for 5.
+      {"binary length of twenty digits", "{\\rtf1 A\\bin18446744073709551621 xxxxx B}", RtfStatus::Damaged, "A"},
+      {"binary length of twenty digits in a skipped group",
+       "{\\rtf1 A{\\pict\\bin18446744073709551621 xxxxx}B}", RtfStatus::Damaged, "A"},
+      {"binary length of ten digits", "{\\rtf1 A\\bin0000000002 xxB}", RtfStatus::Ok, "AB"},
       {"huge numbers", "{\\rtf1 \\fs999999999999 big \\cf99 colour \\uc999999 \\u65 A}", RtfStatus::Ok,
        "big colour A"},
       {"not a character code", "{\\rtf1 A\\'zzB}", RtfStatus::Ok, "AzzB"},

@@ -1,5 +1,5 @@
 // Zip packages and RTF documents read from their bytes: a package's end
-// record found behind a comment, a directory that runs into its end record,
+// record found behind a comment or before bytes appended to it, a directory that runs into its end record,
 // a member that is not the size its directory says, and binary data in RTF.
 #include "platform/word/Containers.h"
 #include "platform/word/WordPrivate.h"
@@ -40,6 +40,26 @@ TEST(Containers, AZipCommentIsNoEndRecord) {
   ASSERT_EQ(zipDirectory(zip, &damaged).size(), 2u);
   EXPECT_FALSE(damaged);
   EXPECT_EQ(zipMember(zip, "a.xml"), kXml);
+}
+
+// Bytes after a package's end record (something appended to the file) do
+// not hide the package: it is read by its last end record. A record inside
+// a comment whose own comment would end before the file does is none.
+TEST(Containers, BytesAfterTheEndRecordLeaveThePackageReadable) {
+  const QByteArray zip = storedZip(twoMembers(), true);
+  const QByteArray appended = zip + "appended by another program";
+  EXPECT_EQ(zipEnd(appended).at, zip.size() - 22);
+  bool damaged = true;
+  EXPECT_EQ(zipDirectory(appended, &damaged).size(), 2u);
+  EXPECT_FALSE(damaged);
+  EXPECT_EQ(zipMember(appended, "a.xml"), kXml);
+
+  QByteArray commented = zip;
+  const QByteArray comment = "before " + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') + " after";
+  putLe16(commented, commented.size() - 2, quint32(comment.size()));
+  commented += comment;
+  EXPECT_EQ(zipEnd(commented).at, zip.size() - 22);
+  EXPECT_EQ(zipMember(commented, "a.xml"), kXml);
 }
 
 // The directory may end right at its end record, not one byte into it; an
@@ -146,6 +166,9 @@ TEST(Containers, RtfBinaryDataIsReadWithinItsBounds) {
       {"binary past the end", "{\\rtf1 \\bin1000 }}", -1},
       {"a length that overflows", "{\\rtf1 \\bin99999999999999999999 }}", -1},
       {"the largest length of ten digits", "{\\rtf1 \\bin9999999999 }", -1},
+      {"a length of ten digits", "{\\rtf1 \\bin0000000003 abc}", 25},
+      // 2^64 + 5: twenty digits that a length kept in 64 bits would take for 5.
+      {"a length of twenty digits", "{\\rtf1 \\bin18446744073709551621 abcde}", -1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -237,6 +237,19 @@ TEST(DamagedFiles, AWordPartWithBrokenXmlAsksTheUserNothing) {
     doc->selection().insertFile(good);
     doc->selection().collapse();
   }
+  // A table of contents (the package's directory) that runs past its end
+  // record: refused as such, before the office reads it.
+  QByteArray past = wordPackage("<w:p><w:r><w:t>A part of a damaged package.</w:t></w:r></w:p>");
+  const qsizetype end = past.lastIndexOf("PK\x05\x06");
+  ASSERT_GT(end, 0);
+  const quint32 size = quint32(quint8(past[end + 12])) | quint32(quint8(past[end + 13])) << 8;
+  past[end + 12] = char((size + 1) & 0xff);
+  past[end + 13] = char((size + 1) >> 8 & 0xff);
+  const QString damaged = dir.filePath(QStringLiteral("directory.docx"));
+  writeFile(damaged, past);
+  EXPECT_EQ(refusal(*doc, damaged),
+            QStringLiteral("Could not insert %1: the file is damaged: the package's table of contents is damaged")
+                .arg(damaged));
   EXPECT_TRUE(running(pid));
   EXPECT_EQ(lines(doc->text()),
             (QStringList{QStringLiteral("Before"), QStringLiteral("A good part."), QStringLiteral("A good part.")}));

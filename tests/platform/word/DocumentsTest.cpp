@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 
 using namespace wordtest;
@@ -147,29 +148,54 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
   }
   EXPECT_EQ(manual->fullName(), odt) << "a refused save leaves the document where it was";
 
-  // A lock holds its file unless it is one an office of ours left behind:
-  // this user's, of this machine, on a profile of ours (or our part
-  // converter's) with no office running on it. Any other is held, whether
-  // or not its office's process can be seen, and the refusal names who
-  // holds it.
+  // A lock holds its file unless it is left over: this user's, of this
+  // machine, naming a profile on which no office runs (ours, our part
+  // converter's, the desktop office's usual one, any other). Another
+  // user's, another machine's and one of an office that runs hold it, and
+  // the refusal names who holds it, the lock file and what to do.
   const QString profile = Office::instance().profilePath();
   const QString host = QSysInfo::machineHostName();
-  const auto url = [](const QString &folder) { return QUrl::fromLocalFile(folder).toString(); };
+  const auto url = [](const QString &folder) { return QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded); };
+  const QString me = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+  const QString running = dir.filePath(QStringLiteral("running profile"));
+  auto other = word::Application::attachOrStart(testOptions(QStringLiteral("running"), running));
+  const QuitAtTheEnd quitOther{other.get()};
+  // An office of this user's started without a profile of its own (a
+  // desktop office) may run on any profile but Tovu's: while one runs, a
+  // lock on such a profile is held.
+  const bool desktopOfficeRuns = [] {
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QByteArray cmdline = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+      QFileInfo process(QStringLiteral("/proc/") + pid);
+      if (cmdline.split('\0').value(0).endsWith("soffice.bin") && !cmdline.contains("-env:UserInstallation=") &&
+          (process.ownerId() == ::getuid() || process.ownerId() == 0))
+        return true;
+    }
+    return false;
+  }();
   const struct {
     const char *what;
     QString lock; // the lock file's text
     bool held;
   } locks[] = {
-      {"our office's, the file no longer open there", QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(profile)), false},
+      {"our office's, the file no longer open there", QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(profile)), false},
       {"our part converter's, which no longer runs",
-       QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(profile + QStringLiteral("/part-converter"))), false},
+       QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(profile + QStringLiteral("/part-converter"))), false},
+      {"another user's office, its lock in a file of ours",
+       QStringLiteral(",someone,%1,17.12.2026 09:16,%2;").arg(host, url(dir.filePath(QStringLiteral("gone-profile")))), true},
       {"another user's desktop office",
        QStringLiteral("Some One,someone,%1,17.12.2026 09:16,file:///home/someone/.config/libreoffice/4;").arg(host), true},
-      {"this user's office started from elsewhere",
-       QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(dir.filePath(QStringLiteral("gone-profile")))), true},
+      {"this user's office started from elsewhere, which ended",
+       QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("gone-profile")))),
+       desktopOfficeRuns},
+      {"this user's desktop office, which ended",
+       QStringLiteral("Me,%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("home/.config/libreoffice/4")))),
+       desktopOfficeRuns},
       {"an office of ours on another profile of ours, which no longer runs",
-       QStringLiteral(",me,%1,17.12.2026 09:16,%2;").arg(host, url(dir.filePath(QStringLiteral("our-profile")))), false},
-      {"an office of another machine", QStringLiteral(",me,elsewhere,17.12.2026 09:16,%1;").arg(url(profile)), true},
+       QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(dir.filePath(QStringLiteral("our-profile")))), false},
+      {"an office of ours on another profile of ours, which runs",
+       QStringLiteral(",%1,%2,17.12.2026 09:16,%3;").arg(me, host, url(running)), true},
+      {"an office of another machine", QStringLiteral(",%1,elsewhere,17.12.2026 09:16,%2;").arg(me, url(profile)), true},
   };
   word::endPartConverter(); // none runs on our part converter's profile
   // A profile an office of ours once ran on, marked as every start marks it.
@@ -191,10 +217,11 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
       EXPECT_TRUE(l.held) << e.message().toStdString();
       EXPECT_EQ(readFile(file), old);
       EXPECT_TRUE(QFile::exists(lockFile)) << "another program's lock was removed";
-      EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.message().toStdString();
       const QString who = l.lock.section(QLatin1Char(','), 1, 1);
-      EXPECT_TRUE(e.message().contains(QStringLiteral("by %1 on %2").arg(who, l.lock.section(QLatin1Char(','), 2, 2))))
-          << e.message().toStdString();
+      EXPECT_EQ(e.message(), QStringLiteral("Could not save %1: the file is locked, open in another program by %2 on "
+                                            "%3 since 17.12.2026 09:16: close it there, or, once that program has "
+                                            "ended, remove its lock file %4")
+                                 .arg(file, who, l.lock.section(QLatin1Char(','), 2, 2), lockFile));
     }
     QFile::remove(lockFile);
   }
@@ -213,6 +240,63 @@ TEST(WordDocuments, SaveMakesTheFileTheDocumentsOwnAndRefusesWhatCannotBeWritten
                  word::Error);
     EXPECT_EQ(readFile(disk + QStringLiteral("/Shared/Linked.doc")), old);
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("/Shared/Linked.doc")));
+  }
+  manual->close();
+}
+
+// A lock file not in the office's form (4 KB of garbage, binary bytes,
+// escape characters in a name, nothing at all) holds its file, is called
+// so and is named; a holder's long name is cut. No control character of a
+// lock reaches the message.
+TEST(WordDocuments, ALockNotInTheOfficesFormIsNamedAndItsHolderCut) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  auto manual = app.documents().add();
+  QByteArray garbage;
+  for (int i = 0; garbage.size() < 4096; ++i)
+    garbage += QByteArray::number(i * 7919 % 1000) + (i % 5 ? "," : ";");
+  QByteArray binary;
+  for (int i = 0; i < 300; ++i)
+    binary += char(i * 37);
+  const QString host = QSysInfo::machineHostName();
+  const struct {
+    const char *what;
+    QByteArray lock;
+    QString says; // empty: not in the office's form
+  } cases[] = {
+      {"4 KB of garbage", garbage, QString()},
+      {"binary bytes", binary, QString()},
+      {"escape characters in the name", ",me\x1b]0;owned\x07\x1b[2J,host,17.12.2026 09:16,file:///p;", QString()},
+      {"empty", QByteArray(), QString()},
+      {"a long name",
+       ("," + QByteArray(300, 'n') + ",elsewhere,17.12.2026 09:16,file:///home/n/.config/libreoffice/4;"),
+       QStringLiteral("by %1%2 on elsewhere since").arg(QString(40, QLatin1Char('n')), QChar(0x2026))},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("locked %1.doc").arg(&c - cases);
+    const QString file = dir.filePath(name);
+    const QString lockFile = dir.filePath(QStringLiteral(".~lock.%1#").arg(name));
+    writeFile(file, "the user's");
+    writeFile(lockFile, c.lock);
+    try {
+      manual->saveAs(file, word::Document::Format::Word97);
+      ADD_FAILURE() << "saved over a locked file";
+    } catch (const word::Error &e) {
+      const QString m = e.message();
+      if (c.says.isEmpty())
+        EXPECT_EQ(m, QStringLiteral("Could not save %1: the file is locked: its lock file %2 is not in the office's "
+                                    "form, so it does not tell who holds the file; once no program has the file "
+                                    "open, remove that lock file")
+                         .arg(file, lockFile));
+      else
+        EXPECT_TRUE(m.contains(c.says) && m.contains(lockFile)) << m.toStdString();
+      for (const QChar ch : m)
+        EXPECT_NE(ch.category(), QChar::Other_Control) << m.toStdString();
+    }
+    EXPECT_EQ(readFile(file), "the user's");
+    EXPECT_EQ(readFile(lockFile), c.lock);
   }
   manual->close();
 }

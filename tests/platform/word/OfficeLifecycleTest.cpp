@@ -110,11 +110,17 @@ TEST(WordOffice, TheWorkOfAKilledProgramIsClosedOnAttachAndARunningOnesIsKept) {
     auto mine = app->documents().add();
     EXPECT_FALSE(mine->heldByAnotherProgram()) << "this program's own work";
     mine->selection().insertAfter(QStringLiteral("Mine"));
+    // The name is held, asked before any work as at the save, and the
+    // holder named.
+    const QString held = QStringLiteral("the file is locked, open in another Tovu of yours (process %1) that is still "
+                                        "working on it")
+                             .arg(other.processId());
+    EXPECT_EQ(app->heldBy(itsFile), held);
     try {
       mine->saveAs(itsFile);
       ADD_FAILURE() << "saved over another running program's open file";
     } catch (const word::Error &e) {
-      EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.message().toStdString();
+      EXPECT_EQ(e.message(), QStringLiteral("Could not save %1: %2").arg(itsFile, held));
     }
     EXPECT_EQ(readFile(itsFile), itsBytes);
     EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 1);

@@ -1,7 +1,11 @@
 // Parts of other kinds than Word 97 go in as what they say: tracked changes
 // stay pending, notes stay behind their own words, a token in a comment is
 // replaced, and a part is copied again when its file changes.
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -10,8 +14,11 @@
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "platform/word/WordPrivate.h"
@@ -309,8 +316,9 @@ void setTimes(const QString &path, const QDateTime &when) {
 
 // A copy that is used has its time renewed, so that what has not been used
 // for 60 days is removed and nothing else: a copy used today stays however
-// old it is; unused ones go past 60 days (and a half-written one that a
-// program which ended left behind, past a day).
+// old it is; unused ones go past 60 days (and a half-written one, or the
+// lock of the office that wrote it, that a program which ended left behind,
+// past a day); what is not of the folder's own forms stays.
 TEST(PartCopies, AUsedCopyIsKeptAndAnUnusedOnePruned) {
   REQUIRE_OFFICE();
   QTemporaryDir dir;
@@ -326,23 +334,46 @@ TEST(PartCopies, AUsedCopyIsKeptAndAnUnusedOnePruned) {
   EXPECT_GE(QFileInfo(copy).lastModified(), beforeUse) << "renewed by its use";
   EXPECT_GE(QFileInfo(check).lastModified(), beforeUse);
 
+  // Only files of the folder's own forms go: a file of the user's there
+  // stays however old it is, and so does a link of a copy's form (and what
+  // it leads to).
+  const QString key(40, QLatin1Char('b'));
   const struct {
-    const char *name;
+    QString name;
     int daysUnused;
     bool stays;
   } files[] = {
-      {"unused.doc", 61, false},          {"unused.check", 61, false},      {"recent.doc", 59, true},
-      {"refused-long-ago.refused", 61, false}, {"abandoned.123.part.doc", 2, false}, {"being-written.124.part.doc", 0, true},
+      {key + QStringLiteral(".doc"), 61, false},
+      {key + QStringLiteral(".check"), 61, false},
+      {QString(40, QLatin1Char('c')) + QStringLiteral(".doc"), 59, true},
+      {QString(40, QLatin1Char('d')) + QStringLiteral(".refused"), 61, false},
+      {key + QStringLiteral(".123.part.doc"), 2, false},
+      {key + QStringLiteral(".123.part.check"), 2, false},
+      {QStringLiteral(".~lock.") + key + QStringLiteral(".123.part.doc#"), 2, false},
+      {key + QStringLiteral(".124.part.doc"), 0, true},
+      {QStringLiteral("letter.doc"), 90, true},
+      {QStringLiteral("unused.doc"), 90, true},
+      {key.left(39) + QStringLiteral(".check"), 90, true},
   };
   for (const auto &f : files) {
-    writeFile(copiesFolder() + QLatin1Char('/') + QLatin1String(f.name), "x");
-    setTimes(copiesFolder() + QLatin1Char('/') + QLatin1String(f.name), now.addDays(-f.daysUnused).addSecs(-60));
+    writeFile(copiesFolder() + QLatin1Char('/') + f.name, "x");
+    setTimes(copiesFolder() + QLatin1Char('/') + f.name, now.addDays(-f.daysUnused).addSecs(-60));
   }
+  const QString usersOld = dir.filePath(QStringLiteral("old.txt"));
+  writeFile(usersOld, "the user's");
+  setTimes(usersOld, now.addDays(-90));
+  const QString link = copiesFolder() + QLatin1Char('/') + QString(40, QLatin1Char('e')) + QStringLiteral(".doc");
+  ASSERT_TRUE(QFile::link(usersOld, link));
   for (const QString &f : {copy, check})
     setTimes(f, now.addDays(-59)); // as the next run finds it after 59 days
   word::detail::pruneUnusedCopies(copiesFolder());
   for (const auto &f : files)
-    EXPECT_EQ(QFileInfo::exists(copiesFolder() + QLatin1Char('/') + QLatin1String(f.name)), f.stays) << f.name;
+    EXPECT_EQ(QFileInfo::exists(copiesFolder() + QLatin1Char('/') + f.name), f.stays) << f.name.toStdString();
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(usersOld));
+  for (const auto &f : files)
+    QFile::remove(copiesFolder() + QLatin1Char('/') + f.name);
+  QFile::remove(link);
   EXPECT_TRUE(QFileInfo::exists(copy));
   EXPECT_TRUE(QFileInfo::exists(check));
 }
@@ -356,13 +387,14 @@ TEST(PartCopies, EachRunPrunesItsCopiesOnce) {
   const QString profile = dir.filePath(QStringLiteral("profile"));
   const QString folder = profile + QStringLiteral("/part-copies");
   ASSERT_TRUE(QDir().mkpath(folder));
-  writeFile(folder + QStringLiteral("/old.doc"), "x");
-  setTimes(folder + QStringLiteral("/old.doc"), QDateTime::currentDateTime().addDays(-61));
+  const QString old = folder + QLatin1Char('/') + QString(40, QLatin1Char('f')) + QStringLiteral(".doc");
+  writeFile(old, "x");
+  setTimes(old, QDateTime::currentDateTime().addDays(-61));
   auto app = word::Application::attachOrStart(testOptions(QStringLiteral("prune"), profile));
   const QuitAtTheEnd quit{app.get()};
   auto doc = app->documents().add();
   doc->selection().insertFile(rtfPart(dir.path(), QStringLiteral("part"), QStringLiteral("A part.")));
-  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/old.doc")));
+  EXPECT_FALSE(QFileInfo::exists(old));
   doc->close();
   word::endPartConverter();
 }
@@ -377,7 +409,8 @@ const QString kKept = QStringLiteral("found when this version of the file was fi
 // A part whose copy cannot be made is refused for good (until its file
 // changes) only when the cause lies in the file: a file that is no document
 // is, but not when the folder for the office's temporary files was full or
-// memory was low at the time; then the next Build reads it again.
+// memory was low at the time, or the file could not be read for the
+// moment; then the next Build reads it again.
 TEST(PartCopies, ARefusalIsKeptOnlyForACauseInTheFile) {
   REQUIRE_OFFICE();
   QTemporaryDir dir;
@@ -424,39 +457,56 @@ TEST(PartCopies, ARefusalIsKeptOnlyForACauseInTheFile) {
     EXPECT_TRUE(again.startsWith(QStringLiteral("refused: "))) << again.toStdString();
     EXPECT_EQ(again.contains(kKept), c.says == nullptr) << again.toStdString();
   }
+  // A read that fails for the moment (the part's folder moved away while
+  // the office reads it, and back): this Build only.
+  const QString sub = dir.filePath(QStringLiteral("sub"));
+  ASSERT_TRUE(QDir().mkpath(sub));
+  const QString moved = rtfPart(sub, QStringLiteral("moved"), QStringLiteral("Moved for a moment."));
+  word::CopyFaults faults;
+  faults.whileCopying = [&](qint64) { QDir().rename(sub, sub + QStringLiteral("-away")); };
+  word::setCopyFaults(faults);
+  const QString first = inserted(moved, app.get());
+  word::setCopyFaults({});
+  ASSERT_TRUE(QDir().rename(sub + QStringLiteral("-away"), sub));
+  EXPECT_EQ(first, QStringLiteral("refused: Could not insert %1: the office could not read the file").arg(moved));
+  EXPECT_EQ(inserted(moved, app.get()), QStringLiteral("Moved for a moment.")) << "a passing read fault was kept";
   word::endPartConverter();
 }
 
 // The office that copies parts, when it goes or stops while it reads a part:
 // a crash of its own is tried once more with a new one, and a part on which
 // it crashes each time is refused for good; one ended or stopped from
-// outside costs the part this Build only, said so, and the part goes in at
-// the next Build.
+// outside (also once, beside a crash) costs the part this Build only, said
+// so, and the part goes in at the next Build.
 TEST(PartCopies, AnOfficeThatCopiesEndedFromOutsideBlamesNoPart) {
   REQUIRE_OFFICE();
   QTemporaryDir dir;
   const struct {
     const char *what;
-    int signal, times;
-    const char *says; // nullptr: it goes in
+    std::vector<int> sent; // one for each office that reads it
+    const char *says;         // nullptr: it goes in
     bool kept;
   } cases[] = {
-      {"a crash once", SIGABRT, 1, nullptr, false},
-      {"killed twice", SIGKILL, 2, "the office that copies parts was ended from outside while reading it", false},
-      {"stopped", SIGSTOP, 1,
-       "the office that copies parts was stopped from outside while reading it, so it was ended", false},
-      {"a crash each time", SIGABRT, 2, "the office closed by itself each time it read it", true},
+      {"a crash once", {SIGABRT}, nullptr, false},
+      {"killed twice", {SIGKILL, SIGKILL}, "the office that copies parts was ended from outside while reading it", false},
+      {"killed, then a crash", {SIGKILL, SIGABRT},
+       "the office that copies parts was ended from outside while reading it", false},
+      {"a crash, then killed", {SIGABRT, SIGKILL},
+       "the office that copies parts was ended from outside while reading it", false},
+      {"stopped", {SIGSTOP}, "the office that copies parts was stopped from outside while reading it, so it was ended",
+       false},
+      {"a crash each time", {SIGABRT, SIGABRT}, "the office closed by itself each time it read it", true},
   };
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const QString text = QStringLiteral("Part %1 of the faults.").arg(++n);
     const QString part = rtfPart(dir.path(), QStringLiteral("fault%1").arg(n), text);
-    int left = c.times;
+    size_t next = 0;
     word::CopyFaults faults;
     faults.whileCopying = [&](qint64 pid) {
-      if (left-- > 0)
-        signalOfficeAndWait(static_cast<pid_t>(pid), c.signal);
+      if (next < c.sent.size())
+        signalOfficeAndWait(static_cast<pid_t>(pid), c.sent[next++]);
     };
     word::setCopyFaults(faults);
     const QString first = inserted(part);
@@ -466,11 +516,11 @@ TEST(PartCopies, AnOfficeThatCopiesEndedFromOutsideBlamesNoPart) {
       continue;
     }
     EXPECT_EQ(first, QStringLiteral("refused: Could not insert %1: %2").arg(part, QLatin1String(c.says)));
-    const QString next = inserted(part);
+    const QString again = inserted(part);
     if (c.kept)
-      EXPECT_TRUE(next.contains(kKept)) << next.toStdString();
+      EXPECT_TRUE(again.contains(kKept)) << again.toStdString();
     else
-      EXPECT_EQ(next, text);
+      EXPECT_EQ(again, text);
   }
 }
 
@@ -616,3 +666,249 @@ TEST(PartCopies, KeptSectionsNumberAndFaceTheirPagesAsTheTopicSays) {
 }
 
 } // namespace
+
+// What a folder holds, each file with its bytes and time of change, so that
+// a check can tell that nothing in it was removed, written or made.
+QMap<QString, QString> stateOf(const QString &folder) {
+  QMap<QString, QString> state;
+  for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+    state.insert(fi.fileName(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(readBytes(fi.absoluteFilePath()), QCryptographicHash::Sha256).toHex()) +
+                     QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
+  return state;
+}
+
+// A copies folder is used only when it is a folder of this user's, not a
+// link, that nobody else may write: a link to the user's own folder (with a
+// letter of 90 days ago, and a file named as a copy would be), a link to a
+// shared folder, and a folder others may write get no copies: each is left
+// as it was, the part goes in as it is and the Build is told why. A folder
+// of ours that others may read, as earlier versions made it, is made
+// private and used.
+TEST(PartCopies, OnlyAPrivateFolderOfTheUsersHoldsCopies) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const QString profile = dir.filePath(QStringLiteral("profile"));
+  const QString copies = profile + QStringLiteral("/part-copies");
+  ASSERT_TRUE(QDir().mkpath(profile));
+  auto app = word::Application::attachOrStart(testOptions(QStringLiteral("private"), profile));
+  const QuitAtTheEnd quit{app.get()};
+  const QString archive = dir.filePath(QStringLiteral("Archive")), shared = dir.filePath(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkpath(archive));
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  const QDateTime old = QDateTime::currentDateTime().addDays(-90);
+  writeFile(archive + QStringLiteral("/letter.doc"), "A letter of the user's.");
+  setTimes(archive + QStringLiteral("/letter.doc"), old);
+  const QString copyName = QString(40, QLatin1Char('a')) + QStringLiteral(".doc");
+  writeFile(archive + QLatin1Char('/') + copyName, "Named as a copy, but the user's.");
+  setTimes(archive + QLatin1Char('/') + copyName, old);
+
+  const struct {
+    const char *what;
+    QString target; // empty: a folder of its own with `mode`
+    mode_t mode;
+    bool used;
+  } cases[] = {
+      {"a link to the user's own folder", archive, 0, false},
+      {"a link to a shared folder", shared, 0, false},
+      {"a folder others may write", QString(), 0777, false},
+      {"a folder of ours others may read", QString(), 0755, true},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(copies);
+    QDir(copies).removeRecursively();
+    if (c.target.isEmpty()) {
+      ASSERT_TRUE(QDir().mkpath(copies));
+      ASSERT_EQ(::chmod(QFile::encodeName(copies).constData(), c.mode), 0);
+    } else {
+      ASSERT_TRUE(QFile::link(c.target, copies));
+    }
+    const QMap<QString, QString> before = stateOf(copies);
+    const QString text = QStringLiteral("Part %1 of the folders.").arg(++n);
+    word::takeCopyNotes();
+    EXPECT_EQ(inserted(rtfPart(dir.path(), QStringLiteral("folder%1").arg(n), text), app.get()), text);
+    const QStringList notes = word::takeCopyNotes();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(copies).constData(), &st), 0);
+    if (c.used) {
+      EXPECT_EQ(copiesIn(copies).size(), 1) << "no copy was made";
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << "the folder was not made private";
+      EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('\n')).toStdString();
+    } else {
+      EXPECT_EQ(stateOf(copies), before) << "a file there was removed, written or made";
+      ASSERT_EQ(notes.size(), 1);
+      EXPECT_TRUE(notes[0].contains(copies)) << notes[0].toStdString();
+    }
+  }
+  EXPECT_EQ(readBytes(archive + QStringLiteral("/letter.doc")), "A letter of the user's.");
+  word::endPartConverter();
+}
+
+// As root: a copies folder that is a link to another user's folder (which
+// holds that user's copies) is not used: nothing is read from it or written
+// there.
+TEST(PartCopies, AnotherUsersFolderHoldsNoCopiesOfOurs) {
+  REQUIRE_OFFICE();
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can make a folder of another user's";
+  QTemporaryDir dir;
+  const QString profile = dir.filePath(QStringLiteral("profile"));
+  const QString theirs = dir.filePath(QStringLiteral("theirs"));
+  ASSERT_TRUE(QDir().mkpath(profile));
+  ASSERT_TRUE(QDir().mkpath(theirs));
+  writeFile(theirs + QStringLiteral("/their-copy.doc"), "theirs");
+  ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0700), 0);
+  ASSERT_TRUE(QFile::link(theirs, profile + QStringLiteral("/part-copies")));
+  auto app = word::Application::attachOrStart(testOptions(QStringLiteral("theirs"), profile));
+  const QuitAtTheEnd quit{app.get()};
+  const QMap<QString, QString> before = stateOf(theirs);
+  EXPECT_EQ(inserted(rtfPart(dir.path(), QStringLiteral("mine"), QStringLiteral("My part.")), app.get()),
+            QStringLiteral("My part."));
+  EXPECT_EQ(stateOf(theirs), before);
+  word::endPartConverter();
+}
+
+// Nothing is written through a link in the copies folder: a check and a
+// kept reason that are links to files of the user's are replaced by files
+// of their own, and the user's files stay as they were (and a reason is
+// never read from one). A check that cannot be written (a folder has its
+// name) costs the copy its keeping, not the part its copy, and the Build
+// is told so.
+TEST(PartCopies, ALinkOrAFolderInTheCopiesFolderIsNeverWrittenThrough) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const QString letter = dir.filePath(QStringLiteral("letter.txt"));
+  writeFile(letter, "The user's own words.");
+  const auto isPlainFile = [](const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+
+  // A check that is a link, its copy damaged so that the check is written.
+  const QString part = rtfPart(dir.path(), QStringLiteral("linked"), QStringLiteral("A linked check."));
+  const QString copy = copyMadeFor(part);
+  ASSERT_FALSE(copy.isEmpty());
+  const QString check = copy.chopped(4) + QStringLiteral(".check");
+  QFile(copy).resize(QFileInfo(copy).size() / 2);
+  ASSERT_TRUE(QFile::remove(check));
+  ASSERT_TRUE(QFile::link(letter, check));
+  EXPECT_EQ(inserted(part), QStringLiteral("A linked check."));
+  EXPECT_EQ(readBytes(letter), "The user's own words.");
+  EXPECT_TRUE(isPlainFile(check)) << "the link was not replaced by a check";
+
+  // A kept reason that is a link.
+  const QString damaged = dir.filePath(QStringLiteral("damaged.docx"));
+  QByteArray bytes(20000, 'a');
+  for (int i = 0; i < bytes.size(); i += 7)
+    bytes[i] = '\x01';
+  writeFile(damaged, bytes);
+  const QStringList refusedBefore = QDir(copiesFolder()).entryList({QStringLiteral("*.refused")});
+  const QSet<QString> before(refusedBefore.begin(), refusedBefore.end());
+  ASSERT_TRUE(inserted(damaged).startsWith(QStringLiteral("refused: ")));
+  const QStringList after = QDir(copiesFolder()).entryList({QStringLiteral("*.refused")});
+  QString refused;
+  for (const QString &name : after)
+    if (!before.contains(name))
+      refused = copiesFolder() + QLatin1Char('/') + name;
+  ASSERT_FALSE(refused.isEmpty()) << "no reason was kept";
+  ASSERT_TRUE(QFile::remove(refused));
+  ASSERT_TRUE(QFile::link(letter, refused));
+  const QString again = inserted(damaged);
+  EXPECT_TRUE(again.startsWith(QStringLiteral("refused: "))) << again.toStdString();
+  EXPECT_FALSE(again.contains(QStringLiteral("own words"))) << "a reason was read through a link";
+  EXPECT_EQ(readBytes(letter), "The user's own words.");
+  EXPECT_TRUE(isPlainFile(refused)) << "the link was not replaced by a reason";
+
+  // A check that is a folder: the copy goes in each time, and each time
+  // the Build is told why it is made again.
+  const QString blocked = rtfPart(dir.path(), QStringLiteral("blocked"), QStringLiteral("A blocked check."));
+  const QString blockedCopy = copyMadeFor(blocked);
+  ASSERT_FALSE(blockedCopy.isEmpty());
+  const QString blockedCheck = blockedCopy.chopped(4) + QStringLiteral(".check");
+  QFile(blockedCopy).resize(0);
+  ASSERT_TRUE(QFile::remove(blockedCheck));
+  ASSERT_TRUE(QDir().mkdir(blockedCheck));
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    word::takeCopyNotes();
+    EXPECT_EQ(inserted(blocked), QStringLiteral("A blocked check."));
+    const QStringList notes = word::takeCopyNotes();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(blockedCheck + QStringLiteral(" is a folder"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains(blocked)) << notes[0].toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(blockedCheck).isDir()) << "what the Build did not make was removed";
+}
+
+// A copies folder with no room left (a small file system of its own, full):
+// the office is not asked to write there. The part is left out within
+// seconds, the refusal naming the full folder (not kept: the next Build
+// reads it again), and nothing of the office that copies (no lock, no
+// temporary file) stays there. Run in a mount namespace of the test's own
+// (with a user namespace for an ordinary user), where the small file system
+// is mounted on the copies folder.
+TEST(PartCopies, AFullCopiesFolderCostsThePartSecondsAndLeavesNothing) {
+  REQUIRE_OFFICE();
+  if (qEnvironmentVariableIsSet("TOVU_TEST_IN_NAMESPACE")) {
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    const QString copies = profile + QStringLiteral("/part-copies");
+    ASSERT_TRUE(QDir().mkpath(copies));
+    ASSERT_EQ(::mount("tovu-full", QFile::encodeName(copies).constData(), "tmpfs", 0, "size=24m,mode=0700"), 0)
+        << std::strerror(errno);
+    {
+      QFile filler(copies + QStringLiteral("/filler"));
+      ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+      const QByteArray block(4096, 'x');
+      while (filler.write(block) == block.size() && filler.flush()) {
+      }
+    }
+    const QMap<QString, QString> full = stateOf(copies);
+    auto app = word::Application::attachOrStart(testOptions(QStringLiteral("full"), profile));
+    const QuitAtTheEnd quit{app.get()};
+    EXPECT_EQ(inserted(rtfPart(dir.path(), QStringLiteral("first"), QStringLiteral("First.")), app.get()),
+              QStringLiteral("refused: Could not insert %1: there is no room for its Word 97 copy in the folder for "
+                             "part copies, %2 (0 MB free): make room there and build again")
+                  .arg(dir.filePath(QStringLiteral("first.rtf")), copies));
+    EXPECT_EQ(officeOnPipe(app->pipeName() + QStringLiteral("-parts")), 0) << "the office that copies was asked";
+    QElapsedTimer took;
+    took.start();
+    const QString part = rtfPart(dir.path(), QStringLiteral("part"), QStringLiteral("A part."));
+    const QString said = inserted(part, app.get());
+    EXPECT_LT(took.elapsed(), 30000) << "seconds, not the office's time limit";
+    EXPECT_TRUE(said.contains(QStringLiteral("no room for its Word 97 copy in the folder for part copies, %1")
+                                  .arg(copies)))
+        << said.toStdString();
+    EXPECT_EQ(stateOf(copies), full) << "the office that copies left something there";
+    ASSERT_TRUE(QFile::remove(copies + QStringLiteral("/filler")));
+    EXPECT_EQ(inserted(part, app.get()), QStringLiteral("A part.")) << "the refusal was kept";
+    word::endPartConverter();
+    app->quit();
+    ::umount(QFile::encodeName(copies).constData());
+    return;
+  }
+  QStringList args;
+  if (::geteuid() != 0)
+    args << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+  args << QStringLiteral("--mount") << QCoreApplication::applicationFilePath()
+       << QStringLiteral("--gtest_filter=PartCopies.AFullCopiesFolderCostsThePartSecondsAndLeavesNothing");
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TOVU_TEST_IN_NAMESPACE"), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QStringLiteral("unshare"), args);
+  if (!child.waitForStarted())
+    GTEST_SKIP() << "needs unshare(1) to mount a small file system";
+  ASSERT_TRUE(child.waitForFinished(300000));
+  const QByteArray out = child.readAll();
+  if (out.startsWith("unshare:"))
+    GTEST_SKIP() << "this system gives an ordinary user no namespaces of its own: " << out.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}

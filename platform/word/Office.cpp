@@ -228,23 +228,24 @@ bool officeRunsOn(const QString &url) { return !officesOn(url).empty(); }
 
 namespace {
 
-// Whether the control group of a process is frozen: its freezer state (a
-// first-version hierarchy) or its events (the unified one) say so.
-bool groupFrozen(pid_t pid) {
-  QFile groups(QStringLiteral("/proc/%1/cgroup").arg(pid));
-  if (!groups.open(QIODevice::ReadOnly))
-    return false;
-  for (const QByteArray &line : groups.readAll().split('\n')) {
+} // namespace
+
+// Whether the control groups named by `cgroupLines` (a process's
+// /proc/PID/cgroup) are frozen, as the control group file system under
+// `root` says: the freezer state of a first-version hierarchy, or the events
+// of the unified one.
+bool frozenByControlGroups(const QByteArray &cgroupLines, const QString &root) {
+  for (const QByteArray &line : cgroupLines.split('\n')) {
     const QList<QByteArray> fields = line.split(':');
     if (fields.size() < 3)
       continue;
     const QString path = QString::fromLocal8Bit(fields.mid(2).join(':'));
     if (fields[0] == "0" && fields[1].isEmpty()) {
-      QFile events(QStringLiteral("/sys/fs/cgroup") + path + QStringLiteral("/cgroup.events"));
+      QFile events(root + path + QStringLiteral("/cgroup.events"));
       if (events.open(QIODevice::ReadOnly) && events.readAll().contains("\nfrozen 1"))
         return true;
     } else if (fields[1].split(',').contains("freezer")) {
-      QFile state(QStringLiteral("/sys/fs/cgroup/freezer") + path + QStringLiteral("/freezer.state"));
+      QFile state(root + QStringLiteral("/freezer") + path + QStringLiteral("/freezer.state"));
       if (state.open(QIODevice::ReadOnly) && state.readAll().trimmed() == "FROZEN")
         return true;
     }
@@ -252,12 +253,33 @@ bool groupFrozen(pid_t pid) {
   return false;
 }
 
-// Whether a process is stopped from outside: by a signal, a tracer or a
-// frozen control group.
-bool processStopped(pid_t pid) {
+bool processStopped(qint64 pid, const QString &cgroupRoot) {
   const auto stat = files::processStat(pid);
-  return stat && (stat->state == 'T' || stat->state == 't' || groupFrozen(pid));
+  if (!stat)
+    return false;
+  if (stat->state == 'T' || stat->state == 't')
+    return true;
+  QFile groups(QStringLiteral("/proc/%1/cgroup").arg(pid));
+  return groups.open(QIODevice::ReadOnly) && frozenByControlGroups(groups.readAll(), cgroupRoot);
 }
+
+// Whether a process of the process group `group` is stopped from outside.
+static bool groupStopped(pid_t group) {
+  if (group <= 0)
+    return false;
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool ok = false;
+    const qint64 pid = entry.toLongLong(&ok);
+    if (!ok)
+      continue;
+    const auto stat = files::processStat(pid);
+    if (stat && stat->group == group && processStopped(pid))
+      return true;
+  }
+  return false;
+}
+
+namespace {
 
 // One thread for the whole program watches the call under way, if any.
 // Arming and disarming only note the call: the thread looks at it on a tick
@@ -458,7 +480,6 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
 static int waitExit(pid_t pid, int timeoutMs);
 static std::map<QString, pid_t> &startedOffices();
 static void removeOfficeFolder(pid_t pid);
-static std::set<pid_t> &watchers();
 static std::map<pid_t, QString> &officeFolders();
 static void holdWatch(const QString &folder);
 static void tellWatch(const QString &folder, const char *word);
@@ -686,6 +707,7 @@ enum class Reached {
   Yes,
   NotListening,
   NoAnswer, // it did not answer within the limit, and was ended
+  FoundStopped, // it was found stopped from outside, and was ended
   Dropped,  // it took the connection and dropped it at once
 };
 
@@ -736,6 +758,8 @@ static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Con
     }
   }
   out = Connection();
+  if (limits.foundStopped->load())
+    return Reached::FoundStopped;
   if (limits.stoppedAnswering->load())
     return Reached::NoAnswer;
   return dropped ? Reached::Dropped : Reached::NotListening;
@@ -838,7 +862,6 @@ static std::map<QString, std::set<qint64>> &endingOffices() {
 // of this program holds are left to that connection, which looks at how they
 // ended. True when one that was looked at still runs.
 static bool reapEnded(bool evenHeld = true) {
-  std::erase_if(watchers(), [](pid_t w) { return ::waitpid(w, nullptr, WNOHANG) != 0; });
   bool running = false;
   auto &offices = startedOffices();
   for (auto it = offices.begin(); it != offices.end();) {
@@ -1078,27 +1101,41 @@ static QString makeOfficeFolder(const OfficeOptions &options, const QString &pro
 // user's now) leaves the office to end when the user closes it, and its
 // folder goes then; one that says "ended" has ended the office itself.
 static const char kWatchScript[] = R"(trap '' HUP INT TERM
+folder=$1 group=$2 started=$3
+# Whether the group is still the office's: its first process is the one
+# started then (still running, or ended and not yet collected); a number
+# given since to another process is not.
+office() {
+  stat=$(cat "/proc/$group/stat" 2>/dev/null) || return 1
+  set -- ${stat##*) }
+  state=$1
+  [ "${20}" = "$started" ]
+}
+running() { office && [ "$state" != Z ] && kill -s 0 -- "-$group" 2>/dev/null; }
 keep=
 while IFS= read -r said; do
   case $said in ended) exit 0 ;; keep) keep=1 ;; esac
 done
 if [ -n "$keep" ]; then
-  while kill -s 0 -- "-$2" 2>/dev/null; do sleep 1; done
+  while running; do sleep 1; done
 else
-  kill -s TERM -- "-$2" 2>/dev/null
+  office && kill -s TERM -- "-$group" 2>/dev/null
   n=0
-  while kill -s 0 -- "-$2" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
-  kill -s KILL -- "-$2" 2>/dev/null
+  while running && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+  office && kill -s KILL -- "-$group" 2>/dev/null
 fi
-rm -rf -- "$1"
+rm -rf -- "$folder"
 )";
 
 static QString watchPipeOf(const QString &folder) { return folder + QStringLiteral("/.watch"); }
 
-// The watchers this program started, collected once they end.
-static std::set<pid_t> &watchers() {
-  static std::set<pid_t> started;
-  return started;
+// A child that no one waits for is collected the moment it ends, by a thread
+// that waits for it alone: no ended process of this program stays behind.
+static void collectWhenEnded(pid_t child) {
+  std::thread([child] {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
 // This program's writing end of each office's watch pipe, by office folder.
@@ -1106,6 +1143,15 @@ static std::map<QString, int> &heldWatches() {
   static std::map<QString, int> held;
   return held;
 }
+
+// The offices' folders whose watchers this program told to keep the office
+// for the user.
+static std::set<QString> &keptWatches() {
+  static std::set<QString> kept;
+  return kept;
+}
+
+static bool keptForTheUser(const QString &folder) { return keptWatches().count(folder) > 0; }
 
 // Holds the watch pipe of the office working in `folder` for the rest of
 // this program's life (a pipe that no one reads any longer is not held).
@@ -1127,33 +1173,38 @@ static void tellWatch(const QString &folder, const char *word) {
   const QByteArray line = QByteArray(word) + '\n';
   if (line != "\n")
     (void)!::write(it->second, line.constData(), size_t(line.size()));
+  if (line == "keep\n")
+    keptWatches().insert(folder);
   if (line != "keep\n") {
     ::close(it->second);
     heldWatches().erase(it);
   }
 }
 
-// Starts the watcher of the office `group` working in `folder`, and holds
-// its pipe. Without a watcher the office is ended by this program alone.
-static void startWatch(pid_t group, const QString &folder) {
+// Starts the watcher of the office `group` (whose first process started at
+// `startTime`) working in `folder`, and holds its pipe. Returns the
+// watcher's process, or 0 when none could be started: the office is then
+// ended by this program alone. The watcher is collected as soon as it ends.
+pid_t startWatch(pid_t group, const QByteArray &startTime, const QString &folder) {
   const QByteArray fifo = QFile::encodeName(watchPipeOf(folder));
   if (::mkfifo(fifo.constData(), 0600) != 0)
-    return;
+    return 0;
   // The reading end is opened first, so that neither open waits for the
   // other side; the watcher takes it as its input.
   const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (reader < 0)
-    return;
+    return 0;
   holdWatch(folder);
   ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
   const QByteArray folderArg = QFile::encodeName(folder), groupArg = QByteArray::number(group);
   const char *argv[] = {"/bin/sh", "-c", kWatchScript, "tovu-office-watch", folderArg.constData(),
-                        groupArg.constData(), nullptr};
+                        groupArg.constData(), startTime.constData(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, reader, 0);
   for (int fd : {1, 2})
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
@@ -1164,10 +1215,13 @@ static void startWatch(pid_t group, const QString &folder) {
   ::close(reader);
   if (rc != 0) {
     tellWatch(folder, "ended");
-    return;
+    return 0;
   }
-  watchers().insert(watcher);
+  collectWhenEnded(watcher);
+  return watcher;
 }
+
+void letGoOfWatch(const QString &folder) { tellWatch(folder, ""); }
 
 // The temporary folder of the office whose process `pid` runs: the TMPDIR
 // it was started with, when that is one of our offices' folders.
@@ -1251,6 +1305,9 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
   posix_spawn_file_actions_init(&actions);
   for (int fd : {0, 1, 2})
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  // It gets nothing else of this program's: a descriptor inherited without
+  // close-on-exec (the end of a pipe another program waits on) stays here.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
@@ -1271,6 +1328,35 @@ static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, 
 
 static int waitExit(pid_t pid, int timeoutMs);
 static void stopProcess(pid_t pid);
+
+// How long something has been found stopped, look after look: 0 until it is,
+// and again once it is no longer.
+class StoppedFor {
+public:
+  qint64 note(bool stoppedNow) {
+    if (!stoppedNow) {
+      since_.invalidate();
+      return 0;
+    }
+    if (!since_.isValid())
+      since_.start();
+    return std::max<qint64>(since_.elapsed(), 1);
+  }
+
+private:
+  QElapsedTimer since_;
+};
+
+// Ends an office (the group `pid`) found stopped from outside while it
+// started, and says so: a stopped office is seen as stopped while it starts
+// as while it works, not waited for until its start limit.
+[[noreturn]] static void endStoppedStart(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  waitExit(pid, 10000);
+  throw OfficeGone(QStringLiteral("The office was found stopped from outside while it started (by a signal, a "
+                                  "debugger or a frozen control group), so it was ended"),
+                   false, false, false, true);
+}
 
 // The office's version, as its installation names it ("7.4"), or empty.
 static QString installedOfficeVersion(const OfficeOptions &options) {
@@ -1338,7 +1424,13 @@ static void prepareProfile(const OfficeOptions &options, const QString &profile)
     if (!scratch.isValid())
       throw Error(QStringLiteral("Could not make a temporary folder for the office: %1").arg(scratch.errorString()));
     const pid_t pid = spawnProgram(options, profile, QString(), true, scratch.path());
-    if (waitExit(pid, options.startTimeoutMs) == -1) {
+    QElapsedTimer waited;
+    waited.start();
+    StoppedFor stopped;
+    while (waitExit(pid, 100) == -1 && waited.elapsed() < options.startTimeoutMs)
+      if (stopped.note(groupStopped(pid)) >= options.stoppedLimitMs)
+        endStoppedStart(pid);
+    if (waited.elapsed() >= options.startTimeoutMs) {
       stopProcess(pid);
       throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
                       .arg(profile)
@@ -1396,7 +1488,7 @@ static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
   }
   writeOwner(folder, pid);
   officeFolders()[pid] = folder;
-  startWatch(pid, folder);
+  startWatch(pid, processStartTime(pid), folder);
   return pid;
 }
 
@@ -1460,6 +1552,7 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     case Reached::Yes: listener = l.pid; return true;
     case Reached::NotListening:
     case Reached::Dropped: return false;
+    case Reached::FoundStopped: endStoppedStart(pid);
     case Reached::NoAnswer:
       stopProcess(pid);
       throw Error(QStringLiteral("The office started on the pipe %1 did not answer within %2 seconds and was ended")
@@ -1476,9 +1569,12 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     const pid_t group = listener > 0 ? ::getpgid(listener) : -1;
     return group < 0 || group == pid;
   };
+  StoppedFor stopped;
   for (;;) {
     if (reach())
       return startedIt() ? pid : 0;
+    if (stopped.note(groupStopped(pid)) >= options.stoppedLimitMs)
+      endStoppedStart(pid);
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       removeOfficeFolder(pid);
@@ -1497,6 +1593,69 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     }
     QThread::msleep(100);
   }
+}
+
+// The processes other than this one that hold the pipe `fifo` open for
+// writing, and whether any process reads it.
+struct FifoHolders {
+  bool read = false;
+  bool writtenByOthers = false;
+};
+
+static FifoHolders holdersOf(const QString &fifo) {
+  FifoHolders found;
+  const QByteArray wanted = QFile::encodeName(fifo);
+  const QString me = QString::number(::getpid());
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!entry.at(0).isDigit())
+      continue;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(entry);
+    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+      char target[4096] = {};
+      const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target - 1);
+      if (n <= 0 || QByteArray(target, static_cast<int>(n)) != wanted)
+        continue;
+      QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(entry, fd));
+      int mode = -1;
+      if (info.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : info.readAll().split('\n'))
+          if (line.startsWith("flags:"))
+            mode = int(line.mid(6).trimmed().toUInt(nullptr, 8) & O_ACCMODE);
+      if (mode == O_RDONLY)
+        found.read = true;
+      else if (mode >= 0 && entry != me)
+        found.writtenByOthers = true;
+    }
+  }
+  return found;
+}
+
+// Ends an office of ours (on the profile `profileUrl`, listening on `pipe`)
+// that takes each connection and drops it, when that costs no one anything:
+// its watcher still reads its watch pipe (no one kept it for the user, to
+// whom it shows nothing then) and no other running program holds that pipe.
+// True once it has gone.
+static bool endUnusedOffice(pid_t listener, const QString &profileUrl, const QString &pipe) {
+  if (listener <= 0 || !isOffice(listener) || !officesOn(profileUrl).count(listener))
+    return false;
+  const QString folder = officeFolderOf(listener);
+  if (folder.isEmpty() || keptForTheUser(folder))
+    return false;
+  const FifoHolders holders = holdersOf(watchPipeOf(folder));
+  if (!holders.read || holders.writtenByOthers)
+    return false;
+  const pid_t group = officeGroup(listener);
+  ::kill(group > 0 ? -group : listener, SIGKILL);
+  if (auto started = startedOffices().find(pipe); started != startedOffices().end()) {
+    waitExit(started->second, 10000);
+    startedOffices().erase(started);
+  }
+  QElapsedTimer t;
+  t.start();
+  while (!processGone(listener) && t.elapsed() < 10000)
+    QThread::msleep(20);
+  tellWatch(folder, "");
+  return processGone(listener);
 }
 
 // A pipe name made at random, for an office whose usual name is taken.
@@ -1547,8 +1706,18 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
       const bool officeListens = l.pid > 0 && isOffice(l.pid);
       const pid_t group = officeGroup(l.pid);
       reached = tryConnect(options, s->pipe, c, l.pid);
-      if (drops.note(reached, l.pid))
-        throw drops.error(s->pipe);
+      if (drops.note(reached, l.pid)) {
+        // One that costs no one anything to end is ended, and another
+        // started in its place.
+        if (!mayStart || !endUnusedOffice(l.pid, profileUrl, s->pipe))
+          throw drops.error(s->pipe);
+        drops = Drops(options.callTimeoutMs);
+        reached = Reached::NotListening;
+        l = probe(s->pipe);
+        continue;
+      }
+      if (reached == Reached::FoundStopped)
+        reached = Reached::NoAnswer; // ended all the same: it is waited for to go
       if (reached == Reached::NoAnswer) {
         if (officeListens) {
           // Ended for not answering: wait until it has gone.

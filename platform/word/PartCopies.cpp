@@ -282,6 +282,11 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
     Session *s = nullptr;
     try {
       s = &converterFor(compiling);
+    } catch (const OfficeGone &e) {
+      if (e.stoppedFromOutside())
+        return {QString(), QStringLiteral("the office that copies parts was stopped from outside while it started, "
+                                          "so it was ended")};
+      return {}; // no converter: the part goes in as it is
     } catch (const Error &) {
       return {}; // no converter: the part goes in as it is
     }

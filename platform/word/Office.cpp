@@ -835,6 +835,13 @@ static QString installedOfficeVersion(const OfficeOptions &options) {
 // version as the last one used; it records it only when it opens a window
 // of its own, which ours never does. So the profile records it here (the
 // office keeps the entry from then on).
+//
+// And an office of ours has no start window: when the user closes the last
+// document it shows (a manual left for viewing) while no program is
+// connected to it, the office ends instead of showing its start window,
+// which would keep it for good. (While a program of ours is connected, it
+// only closes that window, and the program ends the office once nothing is
+// left in it.)
 static void recordOfficeVersion(const OfficeOptions &options, const QString &settings) {
   QFile f(settings);
   if (!f.open(QIODevice::ReadOnly))
@@ -843,11 +850,21 @@ static void recordOfficeVersion(const OfficeOptions &options, const QString &set
   f.close();
   const QString version = installedOfficeVersion(options);
   const qsizetype end = xml.lastIndexOf("</oor:items>");
-  if (version.isEmpty() || end < 0 || xml.contains("\"ooSetupLastVersion\""))
+  if (end < 0)
     return;
-  xml.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-                  "oor:op=\"fuse\"><value>" +
-                      version.toHtmlEscaped().toUtf8() + "</value></prop></item>\n");
+  QByteArray added;
+  if (!version.isEmpty() && !xml.contains("\"ooSetupLastVersion\""))
+    added += "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+             "oor:op=\"fuse\"><value>" +
+             version.toHtmlEscaped().toUtf8() + "</value></prop></item>\n";
+  static const QByteArray noStartWindow =
+      "<item oor:path=\"/org.openoffice.Setup/Office/Factories\"><node "
+      "oor:name=\"com.sun.star.frame.StartModule\" oor:op=\"remove\"/></item>\n";
+  if (!xml.contains("\"com.sun.star.frame.StartModule\" oor:op=\"remove\""))
+    added += noStartWindow;
+  if (added.isEmpty())
+    return;
+  xml.insert(end, added);
   QSaveFile out(settings);
   if (out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size())
     out.commit();

@@ -137,7 +137,49 @@ QString OfficeOptions::findProgram(const QString &program) {
   return QString();
 }
 
+// What each cause of an office's going costs. An office that stopped
+// answering, crashed or lost its connection on a piece of work went by that
+// work (a crash may be the office's own: that work is tried once more); one
+// found stopped, closed or ended from outside blames no work.
+static const OfficeGoneCost kGoneCosts[] = {
+    {OfficeGoneCause::StoppedAnswering, "the office stopped answering and was ended",
+     "the office stopped answering while %1 it", true, false},
+    {OfficeGoneCause::FoundStopped,
+     "the office was found stopped from outside (by a signal, a debugger or a frozen control group) and was ended",
+     "the office was stopped from outside while %1 it, so it was ended", false, false},
+    {OfficeGoneCause::Crashed, "the office has closed", "the office closed while %1 it", true, true},
+    {OfficeGoneCause::ConnectionLost, "the connection to the office was lost, so the office was ended",
+     "the connection to the office was lost while %1 it", true, false},
+    {OfficeGoneCause::Closed, "the office has closed", "the office was ended from outside while %1 it", false, false},
+};
+
+const OfficeGoneCost &goneCost(OfficeGoneCause cause) {
+  for (const OfficeGoneCost &c : kGoneCosts)
+    if (c.cause == cause)
+      return c;
+  return kGoneCosts[std::size(kGoneCosts) - 1];
+}
+
+OfficeGoneCause goneCause(bool stoppedAnswering, bool crashed, bool connectionLost, bool stoppedFromOutside) {
+  if (stoppedFromOutside)
+    return OfficeGoneCause::FoundStopped;
+  if (stoppedAnswering)
+    return OfficeGoneCause::StoppedAnswering;
+  if (crashed)
+    return OfficeGoneCause::Crashed;
+  if (connectionLost)
+    return OfficeGoneCause::ConnectionLost;
+  return OfficeGoneCause::Closed;
+}
+
 namespace detail {
+
+// ---------------------------------------------------------------- the offices' state
+
+OfficesState &officesState() {
+  static OfficesState *state = new OfficesState; // never destroyed: threads may outlive main()
+  return *state;
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -276,17 +318,9 @@ OfficeGone Session::gone(const QString &what, bool connectionLost) {
       ended = true;
     }
   }
-  if (goneReason.isEmpty()) {
-    if (foundStopped->load())
-      goneReason = QStringLiteral("the office was found stopped from outside (by a signal, a debugger or a frozen "
-                                  "control group) and was ended");
-    else if (stoppedAnswering->load())
-      goneReason = QStringLiteral("the office stopped answering and was ended");
-    else if (ended)
-      goneReason = QStringLiteral("the connection to the office was lost, so the office was ended");
-    else
-      goneReason = QStringLiteral("the office has closed");
-  }
+  if (goneReason.isEmpty())
+    goneReason = QString::fromUtf8(
+        goneCost(goneCause(stoppedAnswering->load(), crashed, ended, foundStopped->load())).reason);
   connected = false;
   lost = lost || ended;
   return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load() && !foundStopped->load(),

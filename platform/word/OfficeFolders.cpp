@@ -140,10 +140,7 @@ QString temporaryFolder(const OfficeOptions &options, const QString &profile) {
 // while no program of ours looked, is removed at the next start.
 static const QString kOfficeFolderPrefix = QStringLiteral("tovu-office-");
 
-std::map<pid_t, QString> &officeFolders() {
-  static std::map<pid_t, QString> folders;
-  return folders;
-}
+std::map<pid_t, QString> &officeFolders() { return officesState().folders; }
 
 void writeOwner(const QString &folder, qint64 pid) {
   QSaveFile f(folder + QStringLiteral("/.owner"));
@@ -229,17 +226,11 @@ static void collectWhenEnded(pid_t child) {
 }
 
 // This program's writing end of each office's watch pipe, by office folder.
-static std::map<QString, int> &heldWatches() {
-  static std::map<QString, int> held;
-  return held;
-}
+static std::map<QString, int> &heldWatches() { return officesState().heldWatches; }
 
 // The offices' folders whose watchers this program told to keep the office
 // for the user.
-static std::set<QString> &keptWatches() {
-  static std::set<QString> kept;
-  return kept;
-}
+static std::set<QString> &keptWatches() { return officesState().keptWatches; }
 
 bool keptForTheUser(const QString &folder) { return keptWatches().count(folder) > 0; }
 

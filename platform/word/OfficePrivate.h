@@ -26,6 +26,21 @@ UserEntry userEntry(uid_t uid);
 
 namespace word::detail {
 
+// ---- the offices' state (Office.cpp)
+
+// What this program knows of the offices, every registry in one place, so
+// that when an office and its folder are gone can be read in one place.
+// Each file reaches its own through the accessors below.
+struct OfficesState {
+  std::map<QString, pid_t> started;           // offices started here, by pipe
+  std::map<pid_t, int> held;                  // of those, the ones connections of this program hold, and how many
+  std::map<QString, std::set<qint64>> ending; // offices ended here, by profile URL, perhaps still on their way out
+  std::map<pid_t, QString> folders;           // the temporary folder of each office started here, by process
+  std::map<QString, int> heldWatches;         // this program's writing end of each office's watch pipe, by folder
+  std::set<QString> keptWatches;              // the folders whose watchers were told to keep the office for the user
+};
+OfficesState &officesState();
+
 // ---- processes (OfficeProcesses.cpp)
 
 // Whether the process `pid` has ended (or waits, ended, to be collected).

@@ -64,25 +64,16 @@ namespace word::detail {
 
 // Offices started by this program, by pipe, so that a later attach knows the
 // process and an ended one is reaped.
-std::map<QString, pid_t> &startedOffices() {
-  static std::map<QString, pid_t> offices;
-  return offices;
-}
+std::map<QString, pid_t> &startedOffices() { return officesState().started; }
 
 // Offices started here that a connection of this program holds, by process:
 // how each of those ends is looked at by that connection.
-std::map<pid_t, int> &heldOffices() {
-  static std::map<pid_t, int> held;
-  return held;
-}
+std::map<pid_t, int> &heldOffices() { return officesState().held; }
 
 // The office processes, by profile URL, that this program has ended and
 // that may still be on their way out: an attach does not take one of them
 // for an office starting.
-std::map<QString, std::set<qint64>> &endingOffices() {
-  static std::map<QString, std::set<qint64>> ending;
-  return ending;
-}
+std::map<QString, std::set<qint64>> &endingOffices() { return officesState().ending; }
 
 // Collects the offices started here that have ended, and removes the
 // temporary folder of each. With `evenHeld` false, offices that a connection

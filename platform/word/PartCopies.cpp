@@ -307,8 +307,9 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
       if (e.stoppedFromOutside())
         return {QString(), QStringLiteral("the office that copies parts was stopped from outside while reading it, "
                                           "so it was ended")};
-      if (e.stoppedAnswering())
-        return {QString(), QStringLiteral("the office stopped answering while reading it")};
+      if (e.cause() == OfficeGoneCause::StoppedAnswering)
+        return {QString(),
+                QString::fromUtf8(goneCost(OfficeGoneCause::StoppedAnswering).whileOn).arg(QStringLiteral("reading"))};
       // It closed: by a fault of its own or ended from outside (as the
       // system ends a program when memory runs out). Tried once more with a
       // new one; only a part that makes it close by itself each time is

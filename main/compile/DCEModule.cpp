@@ -409,7 +409,8 @@ void Compile(const QStringList &files, const QString &outputName) {
         return;
       }
       const QString replacing = std::exchange(gGoneReplacing, QString());
-      const bool ownFault = e.crashed() || e.stoppedAnswering() || e.connectionLost();
+      const word::OfficeGoneCost &price = word::goneCost(e.cause());
+      const bool ownFault = price.blamesTheWork;
       // What the office went on (a topic going in, a SmartField being
       // replaced) costs it once when it crashed: the manual is built again.
       // Should the office go on it again, or stop answering or lose the
@@ -418,13 +419,10 @@ void Compile(const QStringList &files, const QString &outputName) {
                               const QString &doing) {
         if (what.isEmpty() || !ownFault || cost.contains(what))
           return false;
-        if (e.crashed() && !crashedOn.contains(what))
+        if (price.triedAgain && !crashedOn.contains(what))
           crashedOn.insert(what);
         else
-          cost.insert(what, e.crashed()            ? QStringLiteral("the office closed while %1 it").arg(doing)
-                            : e.stoppedAnswering() ? QStringLiteral("the office stopped answering while %1 it").arg(doing)
-                                                   : QStringLiteral("the connection to the office was lost while %1 it")
-                                                         .arg(doing));
+          cost.insert(what, QString::fromUtf8(price.whileOn).arg(doing));
         return true;
       };
       if (goneOn(replacing, gReplaceCostTheOffice, replaceCrashedOnce, QStringLiteral("replacing")) ||

@@ -33,6 +33,9 @@ public:
   bool crashed() const { return crashed_; }
   // The connection to it was lost while it ran on, and it was ended for that.
   bool connectionLost() const { return connectionLost_; }
+  word::OfficeGoneCause cause() const {
+    return word::goneCause(stoppedAnswering_, crashed_, connectionLost_, stoppedFromOutside_);
+  }
 
 private:
   bool stoppedAnswering_;

@@ -1,7 +1,17 @@
-// Reaching the office: finding and starting soffice on our pipe (waiting for
-// one of ours that answers late), each office's temporary folder, the UNO
-// bridge to it, and ending it cleanly.
+// Sessions with the office: attaching to one of ours on our pipe (waiting for
+// one that answers late) or starting one, letting go of it and ending it
+// cleanly, and what a call that fails says of an office that has gone.
+// The rest is by concern, each in a file of its own:
+//   OfficePipe.cpp       who listens on a pipe, one attempt to connect, and
+//                        offices that drop every connection
+//   OfficeSpawn.cpp      starting office processes and collecting them
+//   OfficeProfile.cpp    the office's profile folder
+//   OfficeFolders.cpp    each office's temporary folder and its watcher
+//   OfficeProcesses.cpp  the system's tables of processes, and the time
+//                        limit of each call (the watchdog)
+// OfficePrivate.h declares what they share.
 #include "platform/word/WordPrivate.h"
+#include "platform/word/OfficePrivate.h"
 #include "platform/files/Process.h"
 
 #include <com/sun/star/bridge/BridgeFactory.hpp>
@@ -69,14 +79,7 @@ Error::Error(const QString &message) : std::runtime_error(message.toStdString())
 
 QString OfficeOptions::defaultPipeName() { return QStringLiteral("tovu-office-%1").arg(::getuid()); }
 
-// A user's entry in the user database: whether there is one, and its name
-// (the id itself when there is none) and home folder.
-struct UserEntry {
-  bool listed = false;
-  QString name, home;
-};
-
-static UserEntry userEntry(uid_t uid) {
+UserEntry userEntry(uid_t uid) {
   const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(hint > 0 ? size_t(hint) : 16384);
   for (;;) {
@@ -134,7 +137,49 @@ QString OfficeOptions::findProgram(const QString &program) {
   return QString();
 }
 
+// What each cause of an office's going costs. An office that stopped
+// answering, crashed or lost its connection on a piece of work went by that
+// work (a crash may be the office's own: that work is tried once more); one
+// found stopped, closed or ended from outside blames no work.
+static const OfficeGoneCost kGoneCosts[] = {
+    {OfficeGoneCause::StoppedAnswering, "the office stopped answering and was ended",
+     "the office stopped answering while %1 it", true, false},
+    {OfficeGoneCause::FoundStopped,
+     "the office was found stopped from outside (by a signal, a debugger or a frozen control group) and was ended",
+     "the office was stopped from outside while %1 it, so it was ended", false, false},
+    {OfficeGoneCause::Crashed, "the office has closed", "the office closed while %1 it", true, true},
+    {OfficeGoneCause::ConnectionLost, "the connection to the office was lost, so the office was ended",
+     "the connection to the office was lost while %1 it", true, false},
+    {OfficeGoneCause::Closed, "the office has closed", "the office was ended from outside while %1 it", false, false},
+};
+
+const OfficeGoneCost &goneCost(OfficeGoneCause cause) {
+  for (const OfficeGoneCost &c : kGoneCosts)
+    if (c.cause == cause)
+      return c;
+  return kGoneCosts[std::size(kGoneCosts) - 1];
+}
+
+OfficeGoneCause goneCause(bool stoppedAnswering, bool crashed, bool connectionLost, bool stoppedFromOutside) {
+  if (stoppedFromOutside)
+    return OfficeGoneCause::FoundStopped;
+  if (stoppedAnswering)
+    return OfficeGoneCause::StoppedAnswering;
+  if (crashed)
+    return OfficeGoneCause::Crashed;
+  if (connectionLost)
+    return OfficeGoneCause::ConnectionLost;
+  return OfficeGoneCause::Closed;
+}
+
 namespace detail {
+
+// ---------------------------------------------------------------- the offices' state
+
+OfficesState &officesState() {
+  static OfficesState *state = new OfficesState; // never destroyed: threads may outlive main()
+  return *state;
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -187,225 +232,6 @@ uno::Sequence<uno::Any> propertyValues(const Reference<beans::XMultiPropertySet>
   return values;
 }
 
-// ---------------------------------------------------------------- processes
-
-QByteArray processStartTime(qint64 pid) {
-  const auto stat = files::processStat(pid);
-  return stat ? QByteArray::number(stat->start) : QByteArray();
-}
-
-// Whether an office process on this machine runs on the profile `url` (an
-// office started without a profile of its own counts for the usual one).
-std::set<qint64> officesOn(const QString &url) {
-  std::set<qint64> found;
-  const QByteArray wanted = "-env:UserInstallation=" + url.toUtf8();
-  QString home;
-  try {
-    home = OfficeOptions::homeFolder();
-  } catch (const Error &) {
-  }
-  const QString usual = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
-  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (!pid.at(0).isDigit())
-      continue;
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-      continue;
-    const QList<QByteArray> args = f.readAll().split('\0');
-    if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
-      continue;
-    const bool ownProfile =
-        std::any_of(args.begin(), args.end(), [](const QByteArray &a) { return a.startsWith("-env:UserInstallation="); });
-    if (args.contains(wanted) || (!ownProfile && url == usual))
-      found.insert(pid.toLongLong());
-  }
-  return found;
-}
-
-bool officeRunsOn(const QString &url) { return !officesOn(url).empty(); }
-
-// ---------------------------------------------------------------- time limits
-
-namespace {
-
-// Whether the control group of a process is frozen: its freezer state (a
-// first-version hierarchy) or its events (the unified one) say so.
-bool groupFrozen(pid_t pid) {
-  QFile groups(QStringLiteral("/proc/%1/cgroup").arg(pid));
-  if (!groups.open(QIODevice::ReadOnly))
-    return false;
-  for (const QByteArray &line : groups.readAll().split('\n')) {
-    const QList<QByteArray> fields = line.split(':');
-    if (fields.size() < 3)
-      continue;
-    const QString path = QString::fromLocal8Bit(fields.mid(2).join(':'));
-    if (fields[0] == "0" && fields[1].isEmpty()) {
-      QFile events(QStringLiteral("/sys/fs/cgroup") + path + QStringLiteral("/cgroup.events"));
-      if (events.open(QIODevice::ReadOnly) && events.readAll().contains("\nfrozen 1"))
-        return true;
-    } else if (fields[1].split(',').contains("freezer")) {
-      QFile state(QStringLiteral("/sys/fs/cgroup/freezer") + path + QStringLiteral("/freezer.state"));
-      if (state.open(QIODevice::ReadOnly) && state.readAll().trimmed() == "FROZEN")
-        return true;
-    }
-  }
-  return false;
-}
-
-// Whether a process is stopped from outside: by a signal, a tracer or a
-// frozen control group.
-bool processStopped(pid_t pid) {
-  const auto stat = files::processStat(pid);
-  return stat && (stat->state == 'T' || stat->state == 't' || groupFrozen(pid));
-}
-
-// One thread for the whole program watches the call under way, if any.
-// Arming and disarming only note the call: the thread looks at it on a tick
-// of its own, every 100 ms while calls come and asleep once none has come
-// for a while, so that a call costs no wake-up of the thread. The office
-// process is looked at only for a call that has lasted a tick.
-class Watchdog {
-public:
-  static Watchdog &instance() {
-    static Watchdog *w = new Watchdog; // never destroyed: its thread runs to the end
-    return *w;
-  }
-
-  void arm(Session *s, int timeoutMs) {
-    std::lock_guard<std::mutex> lock(m_);
-    armed_ = true;
-    ++generation_;
-    lastArmed_ = std::chrono::steady_clock::now();
-    deadline_ = lastArmed_ + std::chrono::milliseconds(std::max(timeoutMs, 1));
-    stoppedLimitMs_ = s->options.stoppedLimitMs;
-    watched_ = static_cast<pid_t>(s->listenerPid);
-    toEnd_ = s->pid > 0 ? -static_cast<pid_t>(s->pid) : static_cast<pid_t>(s->listenerPid);
-    connection_ = s->connection;
-    fired_ = s->stoppedAnswering;
-    foundStopped_ = s->foundStopped;
-    if (!thread_.joinable())
-      thread_ = std::thread([this] { run(); });
-    else if (asleep_)
-      cv_.notify_all();
-  }
-
-  // A connection made while the limit runs (attaching).
-  void watchConnection(const Reference<connection::XConnection> &c, pid_t listener) {
-    std::lock_guard<std::mutex> lock(m_);
-    connection_ = c;
-    if (listener > 0 && watched_ <= 0)
-      watched_ = listener;
-  }
-
-  void disarm() {
-    std::lock_guard<std::mutex> lock(m_);
-    armed_ = false;
-    connection_.clear();
-    fired_.reset();
-    foundStopped_.reset();
-  }
-
-private:
-  static constexpr std::chrono::milliseconds kTick{100};
-  static constexpr std::chrono::milliseconds kAwake{2000}; // ticking on after the last call
-
-  void run() {
-    std::unique_lock<std::mutex> lock(m_);
-    unsigned seen = 0;
-    bool stopped = false;
-    std::chrono::steady_clock::time_point stoppedSince{};
-    for (;;) {
-      if (!armed_ && std::chrono::steady_clock::now() - lastArmed_ > kAwake) {
-        asleep_ = true;
-        cv_.wait(lock, [this] { return armed_; });
-        asleep_ = false;
-      }
-      cv_.wait_for(lock, kTick);
-      if (!armed_)
-        continue;
-      const auto now = std::chrono::steady_clock::now();
-      if (generation_ != seen) {
-        // A call that began since the last tick: only its time limit counts
-        // yet.
-        seen = generation_;
-        stopped = false;
-      } else if (watched_ > 0 && processStopped(watched_)) {
-        if (!stopped)
-          stoppedSince = now;
-        stopped = true;
-      } else {
-        stopped = false;
-      }
-      const bool stoppedTooLong = stopped && now - stoppedSince >= std::chrono::milliseconds(stoppedLimitMs_);
-      if (now < deadline_ && !stoppedTooLong)
-        continue;
-      // The office does not answer: end it (a stopped process is ended too),
-      // and close the connection, so that the waiting call returns. One
-      // found stopped is said to be so, whichever limit came first: no call
-      // of its own kept it.
-      armed_ = false;
-      const pid_t toEnd = toEnd_, watched = watched_;
-      Reference<connection::XConnection> connection = connection_;
-      std::shared_ptr<std::atomic<bool>> fired = fired_, foundStopped = foundStopped_;
-      connection_.clear();
-      lock.unlock();
-      if (foundStopped && (stopped || (watched > 0 && processStopped(watched))))
-        foundStopped->store(true);
-      if (fired)
-        fired->store(true);
-      if (toEnd != 0)
-        ::kill(toEnd, SIGKILL);
-      if (connection.is()) {
-        try {
-          connection->close();
-        } catch (const uno::Exception &) {
-        }
-      }
-      connection.clear();
-      lock.lock();
-    }
-  }
-
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::thread thread_;
-  bool armed_ = false;
-  bool asleep_ = false;
-  unsigned generation_ = 0;
-  std::chrono::steady_clock::time_point lastArmed_, deadline_;
-  int stoppedLimitMs_ = 3000;
-  pid_t watched_ = 0, toEnd_ = 0;
-  Reference<connection::XConnection> connection_;
-  std::shared_ptr<std::atomic<bool>> fired_, foundStopped_;
-};
-
-thread_local int callDepth = 0;
-
-} // namespace
-
-CallLimit::CallLimit(Session *s) {
-  if (!s || callDepth++ > 0)
-    return;
-  Watchdog::instance().arm(s, s->options.callTimeoutMs);
-  armed_ = true;
-}
-
-CallLimit::~CallLimit() {
-  if (callDepth > 0)
-    --callDepth;
-  if (armed_)
-    Watchdog::instance().disarm();
-}
-
-static bool processGone(qint64 pid) {
-  if (pid <= 0)
-    return false;
-  if (::kill(static_cast<pid_t>(pid), 0) != 0)
-    return errno == ESRCH;
-  const auto stat = files::processStat(pid);
-  return stat && stat->state == 'Z';
-}
-
 // Whether the office answers a call on the connection.
 static bool officeAnswers(Session &s) {
   if (!s.desktop.is())
@@ -455,14 +281,6 @@ void guarded(Session *s, const QString &what, const std::function<void()> &f) {
   }
 }
 
-static int waitExit(pid_t pid, int timeoutMs);
-static std::map<QString, pid_t> &startedOffices();
-static void removeOfficeFolder(pid_t pid);
-static std::set<pid_t> &watchers();
-static std::map<pid_t, QString> &officeFolders();
-static void holdWatch(const QString &folder);
-static void tellWatch(const QString &folder, const char *word);
-static QString officeFolderOf(qint64 pid);
 
 OfficeGone Session::gone(const QString &what, bool connectionLost) {
   bool ended = false; // ended here, its connection lost while it ran on
@@ -500,932 +318,13 @@ OfficeGone Session::gone(const QString &what, bool connectionLost) {
       ended = true;
     }
   }
-  if (goneReason.isEmpty()) {
-    if (foundStopped->load())
-      goneReason = QStringLiteral("the office was found stopped from outside (by a signal, a debugger or a frozen "
-                                  "control group) and was ended");
-    else if (stoppedAnswering->load())
-      goneReason = QStringLiteral("the office stopped answering and was ended");
-    else if (ended)
-      goneReason = QStringLiteral("the connection to the office was lost, so the office was ended");
-    else
-      goneReason = QStringLiteral("the office has closed");
-  }
+  if (goneReason.isEmpty())
+    goneReason = QString::fromUtf8(
+        goneCost(goneCause(stoppedAnswering->load(), crashed, ended, foundStopped->load())).reason);
   connected = false;
   lost = lost || ended;
   return OfficeGone(what + QStringLiteral(": ") + goneReason, stoppedAnswering->load() && !foundStopped->load(),
                     crashed, lost, foundStopped->load());
-}
-
-// ---------------------------------------------------------------- the local UNO side
-
-static QString programDir(const OfficeOptions &options) {
-  const QString program = OfficeOptions::findProgram(options.program);
-  if (!program.isEmpty()) {
-    const QString dir = QFileInfo(QFileInfo(program).canonicalFilePath()).absolutePath();
-    if (QFileInfo::exists(dir + QStringLiteral("/fundamentalrc")))
-      return dir;
-  }
-  return QStringLiteral(TOVU_OFFICE_PROGRAM_DIR);
-}
-
-// The UNO runtime of this process, made once and kept to the end (tearing it
-// down while a bridge thread still runs is what makes clients crash at exit).
-static Reference<uno::XComponentContext> localContext(const OfficeOptions &options) {
-  static Reference<uno::XComponentContext> *context = nullptr;
-  if (!context) {
-    const QString dir = programDir(options);
-    if (!QFileInfo::exists(dir + QStringLiteral("/fundamentalrc")))
-      throw Error(QStringLiteral("The office's UNO runtime was not found in %1").arg(dir));
-    rtl::Bootstrap::set("URE_BOOTSTRAP", ou(QStringLiteral("vnd.sun.star.pathname:") + dir +
-                                            QStringLiteral("/fundamentalrc")));
-    Reference<uno::XComponentContext> made;
-    guarded(nullptr, QStringLiteral("Could not start the UNO runtime"),
-            [&] { made = cppu::defaultBootstrap_InitialComponentContext(); });
-    // A write to the pipe of an office that has just gone must fail as an
-    // error, not end this program.
-    struct sigaction old {};
-    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
-      std::signal(SIGPIPE, SIG_IGN);
-    context = new Reference<uno::XComponentContext>(made);
-  }
-  return *context;
-}
-
-struct Connection {
-  Reference<connection::XConnection> connection;
-  Reference<lang::XComponent> bridge;
-  Reference<uno::XComponentContext> context;
-  Reference<frame::XDesktop2> desktop;
-};
-
-// ---------------------------------------------------------------- our pipe
-
-// Whether the user database knows the user this program runs as. An id
-// with no entry (a container started with a numeric user, a directory
-// service that is down) is a user all the same.
-static bool userListed() { return userEntry(::getuid()).listed; }
-
-// The socket file behind a pipe name, where the office's runtime makes it
-// (and where this program's runtime looks when it connects): named for the
-// user id and the pipe, or for the pipe alone when the user database has no
-// entry for the user.
-static QString pipePath(const QString &pipe) {
-  const char *dir = ::access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
-  if (!userListed())
-    return QStringLiteral("%1/OSL_PIPE_%2").arg(QLatin1String(dir), pipe);
-  return QStringLiteral("%1/OSL_PIPE_%2_%3").arg(QLatin1String(dir)).arg(::getuid()).arg(pipe);
-}
-
-struct Listener {
-  enum Kind {
-    Nobody,  // nothing listens there (no file, or a stale one of ours)
-    Ours,    // a socket of our own user, listened on by a process of ours
-    Foreign, // another user's file or listener: never connected to
-  } kind = Nobody;
-  pid_t pid = 0; // the listening process, when ours
-};
-
-// The listening sockets bound to the file `path`, by inode.
-static std::set<quint64> listeningSockets(const QByteArray &path) {
-  std::set<quint64> found;
-  QFile f(QStringLiteral("/proc/net/unix"));
-  if (!f.open(QIODevice::ReadOnly))
-    return found;
-  // "Num RefCount Protocol Flags Type St Inode Path": a listening socket
-  // has the accepting flag (0x10000) among its flags.
-  for (const QByteArray &line : f.readAll().split('\n')) {
-    if (!line.endsWith(path))
-      continue;
-    const QList<QByteArray> fields = line.simplified().split(' ');
-    if (fields.size() < 8 || fields.mid(7).join(' ') != path)
-      continue;
-    bool ok = false;
-    const quint64 flags = fields[3].toULongLong(&ok, 16);
-    const quint64 inode = fields[6].toULongLong();
-    if (ok && (flags & 0x10000) && inode > 0)
-      found.insert(inode);
-  }
-  return found;
-}
-
-// The process of this user that holds one of the sockets `inodes`, offices
-// looked at first; 0 when none can be seen.
-static pid_t holderOf(const std::set<quint64> &inodes) {
-  std::set<QByteArray> wanted;
-  for (quint64 inode : inodes)
-    wanted.insert("socket:[" + QByteArray::number(inode) + "]");
-  std::vector<pid_t> offices, others;
-  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool ok = false;
-    const pid_t pid = static_cast<pid_t>(entry.toInt(&ok));
-    struct stat st {};
-    if (!ok || ::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &st) != 0 ||
-        st.st_uid != ::getuid())
-      continue;
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
-    (name.startsWith("soffice") || name == "oosplash" ? offices : others).push_back(pid);
-  }
-  for (const auto *list : {&offices, &others})
-    for (pid_t pid : *list) {
-      const QByteArray fds = QFile::encodeName(QStringLiteral("/proc/%1/fd").arg(pid));
-      for (const QString &fd : QDir(QString::fromLocal8Bit(fds)).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char target[64] = {};
-        const QByteArray link = fds + '/' + QFile::encodeName(fd);
-        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
-        if (n > 0 && wanted.count(QByteArray(target, static_cast<int>(n))))
-          return pid;
-      }
-    }
-  return 0;
-}
-
-// Looks at a pipe without talking to it: who made its file and who listens.
-static Listener probe(const QString &pipe) {
-  const QByteArray path = QFile::encodeName(pipePath(pipe));
-  struct stat st {};
-  if (::lstat(path.constData(), &st) != 0)
-    return {};
-  if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
-    return {Listener::Foreign};
-  // Who listens is read from the system's tables, never by connecting: an
-  // office takes even a connection that was closed at once, later, when it
-  // gets to it, and one of those has been seen to cost a call under way on
-  // another connection of the same office.
-  const std::set<quint64> listening = listeningSockets(path);
-  if (listening.empty())
-    return {};
-  return {Listener::Ours, holderOf(listening)};
-}
-
-// Whether `pid` runs the office program (or the starter that runs it).
-static bool isOffice(pid_t pid) {
-  const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-  const QString name = QFileInfo(exe).fileName();
-  return name.startsWith(QStringLiteral("soffice")) || name == QStringLiteral("oosplash");
-}
-
-// The process group of an office listener, when the whole group is the
-// office's (it was started in a session of its own).
-static pid_t officeGroup(pid_t listener) {
-  const pid_t group = listener > 0 ? ::getpgid(listener) : -1;
-  return group > 0 && group != ::getpgrp() && isOffice(group) ? group : 0;
-}
-
-// The pipe name kept in a profile for an office that could not use the
-// usual name.
-static QString rememberedPipeFile(const QString &profile) { return profile + QStringLiteral("/tovu-pipe-name"); }
-
-static QString rememberedPipe(const QString &profile) {
-  QFile f(rememberedPipeFile(profile));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
-enum class Reached {
-  Yes,
-  NotListening,
-  NoAnswer, // it did not answer within the limit, and was ended
-  Dropped,  // it took the connection and dropped it at once
-};
-
-// One attempt to reach the office on `pipe`, within the connect limit.
-static Reached tryConnect(const OfficeOptions &options, const QString &pipe, Connection &out, pid_t listener = 0) {
-  Reference<uno::XComponentContext> local = localContext(options);
-  Session limits; // carries the limit and the process to watch for this attempt
-  limits.options = options;
-  limits.listenerPid = listener > 0 && isOffice(listener) ? listener : 0;
-  limits.pid = officeGroup(limits.listenerPid); // ended as a whole when it does not answer
-  Reference<bridge::XBridge> bridge;
-  Reference<connection::XConnection> conn;
-  bool dropped = false, noContextYet = false;
-  {
-    CallLimit limit(&limits);
-    try {
-      conn = connection::Connector::create(local)->connect(ou(QStringLiteral("pipe,name=") + pipe));
-      Watchdog::instance().watchConnection(conn, listener);
-      bridge = bridge::BridgeFactory::create(local)->createBridge(rtl::OUString(), "urp", conn, nullptr);
-      Reference<uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
-      // An office still starting has no context to give yet: asked again on
-      // the same connection for a while, rather than left at once, since an
-      // office that takes a connection closed at once has been seen to cost
-      // a call under way on another connection of its own.
-      for (int asked = 1; !remote.is() && asked < 20 && !limits.stoppedAnswering->load(); ++asked) {
-        QThread::msleep(100);
-        remote.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
-      }
-      if (!remote.is()) {
-        noContextYet = true;
-        throw uno::RuntimeException("no component context yet");
-      }
-      out.desktop = frame::Desktop::create(remote);
-      out.context = remote;
-      out.bridge.set(bridge, UNO_QUERY);
-      out.connection = conn;
-      return Reached::Yes;
-    } catch (const connection::NoConnectException &) {
-    } catch (const uno::Exception &) {
-      // The connection was made and went before the first answer.
-      dropped = conn.is() && !noContextYet;
-    }
-  }
-  if (bridge.is()) {
-    try {
-      Reference<lang::XComponent>(bridge, UNO_QUERY_THROW)->dispose();
-    } catch (const uno::Exception &) {
-    }
-  }
-  out = Connection();
-  if (limits.stoppedAnswering->load())
-    return Reached::NoAnswer;
-  return dropped ? Reached::Dropped : Reached::NotListening;
-}
-
-// Counts the connections an office of ours took and dropped at once, one
-// after the other. An office that is starting either does not take a
-// connection yet or holds it until it can answer, and one that is ending
-// goes within moments; either is at work meanwhile, however slowly a busy
-// machine lets it. An office that still drops them after a few tries over
-// three seconds in which it did nothing else, and does not end within a few
-// seconds more, does so for good and is not waited for; one at work is
-// waited for up to the call limit.
-class Drops {
-public:
-  // How long an office found dropping connections is given to end.
-  static constexpr int kEndingGraceMs = 10000;
-  explicit Drops(int limitMs) : limitMs_(limitMs) {}
-  // Notes how an attempt went; true once the office has dropped enough
-  // connections in a row to be said to drop them all.
-  bool note(Reached reached, pid_t listener) {
-    if (reached != Reached::Dropped || listener != listener_) {
-      count_ = reached == Reached::Dropped ? 1 : 0;
-      listener_ = listener;
-      cpuMark_ = cpuOf(listener);
-      since_.start();
-      idleSince_.start();
-      return false;
-    }
-    // Taking and dropping a connection costs an office next to nothing: a
-    // tenth of a second of work since the count began is an office starting
-    // or ending, not one that is stuck, and the count begins again.
-    const long ticks = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
-    if (const quint64 cpu = cpuOf(listener); cpu - cpuMark_ > quint64(ticks / 10)) {
-      cpuMark_ = cpu;
-      count_ = 0;
-      idleSince_.start();
-    }
-    if ((++count_ < 5 || idleSince_.elapsed() < 3000) && since_.elapsed() < limitMs_)
-      return false;
-    // One that is being ended (by its watcher, say, once the last program
-    // using it has gone) is idle too: it goes within a few seconds, and the
-    // office is then started afresh.
-    QElapsedTimer ending;
-    ending.start();
-    while (ending.elapsed() < kEndingGraceMs) {
-      if (processGone(listener)) {
-        listener_ = -1;
-        return false;
-      }
-      QThread::msleep(50);
-    }
-    return true;
-  }
-  Error error(const QString &pipe) const {
-    return Error(QStringLiteral("The office on the pipe %1 (process %2) takes each connection and drops it at once, "
-                                "so it cannot be used: end that office (or wait until it has ended) and try again")
-                     .arg(pipe)
-                     .arg(listener_));
-  }
-
-private:
-  static quint64 cpuOf(pid_t pid) {
-    const auto stat = files::processStat(pid);
-    return stat ? stat->cpu : 0;
-  }
-  int limitMs_;
-  int count_ = 0;
-  pid_t listener_ = -1;
-  quint64 cpuMark_ = 0;
-  QElapsedTimer since_, idleSince_;
-};
-
-// ---------------------------------------------------------------- office processes
-
-// Offices started by this program, by pipe, so that a later attach knows the
-// process and an ended one is reaped.
-static std::map<QString, pid_t> &startedOffices() {
-  static std::map<QString, pid_t> offices;
-  return offices;
-}
-
-// Offices started here that a connection of this program holds, by process:
-// how each of those ends is looked at by that connection.
-static std::map<pid_t, int> &heldOffices() {
-  static std::map<pid_t, int> held;
-  return held;
-}
-
-// The office processes, by profile URL, that this program has ended and
-// that may still be on their way out: an attach does not take one of them
-// for an office starting.
-static std::map<QString, std::set<qint64>> &endingOffices() {
-  static std::map<QString, std::set<qint64>> ending;
-  return ending;
-}
-
-// Collects the offices started here that have ended, and removes the
-// temporary folder of each. With `evenHeld` false, offices that a connection
-// of this program holds are left to that connection, which looks at how they
-// ended. True when one that was looked at still runs.
-static bool reapEnded(bool evenHeld = true) {
-  std::erase_if(watchers(), [](pid_t w) { return ::waitpid(w, nullptr, WNOHANG) != 0; });
-  bool running = false;
-  auto &offices = startedOffices();
-  for (auto it = offices.begin(); it != offices.end();) {
-    if (!evenHeld && heldOffices().count(it->second)) {
-      ++it;
-      continue;
-    }
-    int status = 0;
-    const pid_t r = ::waitpid(it->second, &status, WNOHANG);
-    if (r == it->second || (r < 0 && errno == ECHILD)) {
-      removeOfficeFolder(it->second);
-      it = offices.erase(it);
-    } else {
-      running = true;
-      ++it;
-    }
-  }
-  return running;
-}
-
-// An office started here and let go of (a manual left open for viewing)
-// ends when the user closes its last window: it is collected then, while
-// the program runs on, so that no ended process stays behind it.
-static void reapReleasedLater() {
-  static bool scheduled = false;
-  if (scheduled || !QCoreApplication::instance())
-    return;
-  scheduled = true;
-  QTimer::singleShot(1000, QCoreApplication::instance(), [] {
-    scheduled = false;
-    if (reapEnded(false))
-      reapReleasedLater();
-  });
-}
-
-static bool haveDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-static bool headlessFor(const OfficeOptions &options) {
-  switch (options.display) {
-  case OfficeOptions::Display::Automatic: return !haveDisplay();
-  case OfficeOptions::Display::Headless: return true;
-  case OfficeOptions::Display::Invisible: return false;
-  }
-  return true;
-}
-
-// The codeset of a locale, or empty when the system has no such locale.
-static QByteArray codesetOf(const QByteArray &locale) {
-  const locale_t l = ::newlocale(LC_CTYPE_MASK, locale.constData(), locale_t(nullptr));
-  if (!l)
-    return {};
-  const QByteArray codeset = ::nl_langinfo_l(CODESET, l);
-  ::freelocale(l);
-  return codeset;
-}
-
-static bool isUtf8(const QByteArray &codeset) {
-  return codeset.toLower().replace('-', QByteArray()) == "utf8";
-}
-
-// The office's environment: this program's own, with a UTF-8 locale for the
-// office's characters whatever the user's. The office turns file names into
-// bytes by its locale, and an account reached by su, ssh or cron often has
-// none (the POSIX locale), under which a name in another script is written
-// wrongly or not at all. The user's language stays: its UTF-8 form where the
-// system has one, else C.UTF-8.
-static std::vector<QByteArray> officeEnvironment(const QString &tempFolder) {
-  std::vector<QByteArray> env;
-  for (char **e = environ; *e; ++e)
-    env.emplace_back(*e);
-  // A home folder and a temporary folder it can write: without them the
-  // office fails later with messages that name neither.
-  const auto set = [&](const QByteArray &name, const QByteArray &value) {
-    std::erase_if(env, [&](const QByteArray &e) { return e.startsWith(name + '='); });
-    env.push_back(name + '=' + value);
-  };
-  if (qEnvironmentVariableIsEmpty("HOME"))
-    set("HOME", QFile::encodeName(OfficeOptions::homeFolder()));
-  set("TMPDIR", QFile::encodeName(tempFolder));
-  const QByteArray all = qgetenv("LC_ALL");
-  QByteArray ctype = all;
-  if (ctype.isEmpty())
-    ctype = qgetenv("LC_CTYPE");
-  if (ctype.isEmpty())
-    ctype = qgetenv("LANG");
-  if (ctype.isEmpty())
-    ctype = "C";
-  if (isUtf8(codesetOf(ctype)))
-    return env;
-  QByteArray language = ctype;
-  for (char cut : {'@', '.'})
-    if (const qsizetype at = language.indexOf(cut); at >= 0)
-      language.truncate(at);
-  QList<QByteArray> candidates;
-  if (!language.isEmpty() && language != "C" && language != "POSIX")
-    candidates << language + ".UTF-8";
-  candidates << "C.UTF-8" << "en_US.UTF-8";
-  for (const QByteArray &candidate : candidates) {
-    if (!isUtf8(codesetOf(candidate)))
-      continue;
-    // LC_ALL, when set, decides every category; else LC_CTYPE decides the
-    // characters alone.
-    set(all.isEmpty() ? "LC_CTYPE" : "LC_ALL", candidate);
-    break;
-  }
-  return env;
-}
-
-static bool writableFolder(const QString &path) {
-  return !path.isEmpty() && QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
-}
-
-// The room an office needs in its temporary folder before it starts: its
-// own files, and a copy of a long manual while it is written. An office
-// whose folder is full does not fail: it keeps trying, at full processor, so
-// a full folder is found here, before the office needs it.
-static constexpr qint64 kTemporaryRoom = 32ll << 20;
-
-static qint64 roomIn(const OfficeOptions &options, const QString &folder) {
-  if (options.freeSpace)
-    return options.freeSpace(folder);
-  struct statvfs st {};
-  if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
-    return -1;
-  if (st.f_files > 0 && (::geteuid() == 0 ? st.f_ffree : st.f_favail) < 64)
-    return 0; // no file can be made there
-  return qint64(::geteuid() == 0 ? st.f_bfree : st.f_bavail) * qint64(st.f_frsize);
-}
-
-// Where an office's temporary folder may be made, in the order they are
-// tried: TMPDIR (empty when it is not set), /tmp, /var/tmp, and last a
-// folder beside the office's profile.
-static QStringList temporaryFolderCandidates(const QString &profile) {
-  return {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
-          QFileInfo(profile).absolutePath() + QStringLiteral("/tmp")};
-}
-
-// The folder in which the office's own temporary folder is made: the first
-// of the candidates this program may write in that has room. Throws, naming
-// each and what is wrong with it, when none can be used.
-static QString temporaryFolder(const OfficeOptions &options, const QString &profile) {
-  const QStringList candidates = temporaryFolderCandidates(profile);
-  const QString tmpdir = candidates.first(), own = candidates.last();
-  QStringList refused;
-  if (tmpdir.isEmpty())
-    refused << QStringLiteral("TMPDIR is not set");
-  for (const QString &candidate : candidates) {
-    if (candidate.isEmpty())
-      continue;
-    const QString name = candidate == tmpdir ? QStringLiteral("TMPDIR (%1)").arg(tmpdir) : candidate;
-    if (candidate == own && !QDir().mkpath(own)) {
-      refused << QStringLiteral("%1 cannot be made").arg(own);
-      continue;
-    }
-    if (!QFileInfo(candidate).isDir()) {
-      refused << QStringLiteral("%1 %2").arg(name, QFileInfo::exists(candidate) ? QStringLiteral("is not a folder")
-                                                                                : QStringLiteral("does not exist"));
-      continue;
-    }
-    if (!writableFolder(candidate)) {
-      refused << QStringLiteral("%1 cannot be written").arg(name);
-      continue;
-    }
-    const qint64 room = roomIn(options, candidate);
-    if (room >= 0 && room < kTemporaryRoom) {
-      refused << QStringLiteral("%1 is full (%2 MB free)").arg(name).arg(room >> 20);
-      continue;
-    }
-    return candidate;
-  }
-  throw Error(QStringLiteral("There is no folder for temporary files that the office can use: %1. Free some room "
-                             "in one of them, or set TMPDIR to a folder that has room.")
-                  .arg(refused.join(QStringLiteral("; "))));
-}
-
-// ---------------------------------------------------------------- each office's temporary folder
-
-// Each office started here works in a temporary folder of its own,
-// "tovu-office-XXXXXX" in the temporary folder, which goes when the office
-// ends: whatever the office leaves there (its own folders of temporary
-// files, kept when it is killed) goes with it. The folder's ".owner" file
-// names the office's process and when it started (this program's, until
-// the office runs), so that a folder whose office has gone, killed or ended
-// while no program of ours looked, is removed at the next start.
-static const QString kOfficeFolderPrefix = QStringLiteral("tovu-office-");
-
-static std::map<pid_t, QString> &officeFolders() {
-  static std::map<pid_t, QString> folders;
-  return folders;
-}
-
-static void writeOwner(const QString &folder, qint64 pid) {
-  QSaveFile f(folder + QStringLiteral("/.owner"));
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write(QByteArray::number(pid) + ':' + processStartTime(pid));
-    f.commit();
-  }
-}
-
-// Whether the process an owner file names still runs: the same process (its
-// id not used again by another) or one of its process group.
-static bool ownerRuns(const QString &folder) {
-  QFile f(folder + QStringLiteral("/.owner"));
-  if (!f.open(QIODevice::ReadOnly))
-    return QFileInfo(folder).lastModified().secsTo(QDateTime::currentDateTime()) < 60; // being made
-  const QList<QByteArray> fields = f.readAll().trimmed().split(':');
-  bool ok = false;
-  const pid_t pid = fields.value(0).toInt(&ok);
-  if (!ok || pid <= 0)
-    return false;
-  const QByteArray started = processStartTime(pid);
-  return (!started.isEmpty() && started == fields.value(1)) || (pid > 1 && ::kill(-pid, 0) == 0);
-}
-
-static QString makeOfficeFolder(const OfficeOptions &options, const QString &profile) {
-  QTemporaryDir dir(temporaryFolder(options, profile) + QLatin1Char('/') + kOfficeFolderPrefix +
-                    QStringLiteral("XXXXXX"));
-  if (!dir.isValid())
-    throw Error(QStringLiteral("Could not make a temporary folder for the office: %1").arg(dir.errorString()));
-  dir.setAutoRemove(false);
-  writeOwner(dir.path(), ::getpid());
-  return dir.path();
-}
-
-// ---------------------------------------------------------------- no office outlives the programs using it
-
-// Each office started here is watched by a small process of its own, a
-// shell in a session of its own (nothing sent to this program's terminal
-// reaches it), that reads the named pipe ".watch" in the office's temporary
-// folder. Every program of ours that uses the office holds that pipe open
-// for writing from its first use of the office to its own end, however it
-// ends (the system closes it for a program that was killed). Once none
-// holds it, the office is ended, all of it, and its folder removed. A
-// program that says "keep" (the office shows the user a window: it is the
-// user's now) leaves the office to end when the user closes it, and its
-// folder goes then; one that says "ended" has ended the office itself.
-static const char kWatchScript[] = R"(trap '' HUP INT TERM
-keep=
-while IFS= read -r said; do
-  case $said in ended) exit 0 ;; keep) keep=1 ;; esac
-done
-if [ -n "$keep" ]; then
-  while kill -s 0 -- "-$2" 2>/dev/null; do sleep 1; done
-else
-  kill -s TERM -- "-$2" 2>/dev/null
-  n=0
-  while kill -s 0 -- "-$2" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
-  kill -s KILL -- "-$2" 2>/dev/null
-fi
-rm -rf -- "$1"
-)";
-
-static QString watchPipeOf(const QString &folder) { return folder + QStringLiteral("/.watch"); }
-
-// The watchers this program started, collected once they end.
-static std::set<pid_t> &watchers() {
-  static std::set<pid_t> started;
-  return started;
-}
-
-// This program's writing end of each office's watch pipe, by office folder.
-static std::map<QString, int> &heldWatches() {
-  static std::map<QString, int> held;
-  return held;
-}
-
-// Holds the watch pipe of the office working in `folder` for the rest of
-// this program's life (a pipe that no one reads any longer is not held).
-static void holdWatch(const QString &folder) {
-  if (folder.isEmpty() || heldWatches().count(folder))
-    return;
-  const int fd = ::open(QFile::encodeName(watchPipeOf(folder)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0)
-    heldWatches()[folder] = fd;
-}
-
-// Tells the watcher of the office in `folder` `word`: "keep" (the pipe is
-// held on), "ended" (this program ended and collected the office, and lets
-// go of the pipe), or nothing (it lets go of the pipe alone).
-static void tellWatch(const QString &folder, const char *word) {
-  auto it = heldWatches().find(folder);
-  if (it == heldWatches().end())
-    return;
-  const QByteArray line = QByteArray(word) + '\n';
-  if (line != "\n")
-    (void)!::write(it->second, line.constData(), size_t(line.size()));
-  if (line != "keep\n") {
-    ::close(it->second);
-    heldWatches().erase(it);
-  }
-}
-
-// Starts the watcher of the office `group` working in `folder`, and holds
-// its pipe. Without a watcher the office is ended by this program alone.
-static void startWatch(pid_t group, const QString &folder) {
-  const QByteArray fifo = QFile::encodeName(watchPipeOf(folder));
-  if (::mkfifo(fifo.constData(), 0600) != 0)
-    return;
-  // The reading end is opened first, so that neither open waits for the
-  // other side; the watcher takes it as its input.
-  const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (reader < 0)
-    return;
-  holdWatch(folder);
-  ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
-  const QByteArray folderArg = QFile::encodeName(folder), groupArg = QByteArray::number(group);
-  const char *argv[] = {"/bin/sh", "-c", kWatchScript, "tovu-office-watch", folderArg.constData(),
-                        groupArg.constData(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, reader, 0);
-  for (int fd : {1, 2})
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t watcher = 0;
-  const int rc = ::posix_spawn(&watcher, argv[0], &actions, &attr, const_cast<char **>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(reader);
-  if (rc != 0) {
-    tellWatch(folder, "ended");
-    return;
-  }
-  watchers().insert(watcher);
-}
-
-// The temporary folder of the office whose process `pid` runs: the TMPDIR
-// it was started with, when that is one of our offices' folders.
-static QString officeFolderOf(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
-  if (pid <= 0 || !f.open(QIODevice::ReadOnly))
-    return QString();
-  for (const QByteArray &entry : f.readAll().split('\0'))
-    if (entry.startsWith("TMPDIR=")) {
-      const QString folder = QFile::decodeName(entry.mid(7));
-      return QFileInfo(folder).fileName().startsWith(kOfficeFolderPrefix) ? folder : QString();
-    }
-  return QString();
-}
-
-static void removeOfficeFolder(pid_t pid) {
-  auto it = officeFolders().find(pid);
-  if (it == officeFolders().end())
-    return;
-  tellWatch(it->second, "ended");
-  QDir(it->second).removeRecursively();
-  officeFolders().erase(it);
-}
-
-QString fullTemporaryFolder(const OfficeOptions &options, qint64 pid) {
-  const auto it = officeFolders().find(static_cast<pid_t>(pid));
-  if (it == officeFolders().end())
-    return QString();
-  const qint64 room = roomIn(options, it->second);
-  return room >= 0 && room < kTemporaryRoom ? it->second : QString();
-}
-
-// Removes the temporary folders of our offices that have gone.
-static void sweepOfficeFolders(const QString &profile) {
-  std::set<QString> seen;
-  for (const QString &base : temporaryFolderCandidates(profile)) {
-    if (base.isEmpty() || !seen.insert(QFileInfo(base).canonicalFilePath()).second)
-      continue;
-    const QDir dir(base);
-    for (const QFileInfo &fi : dir.entryInfoList({kOfficeFolderPrefix + QLatin1Char('*')},
-                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-      if (fi.ownerId() != ::getuid() || ownerRuns(fi.filePath()))
-        continue;
-      bool ours = false;
-      for (const auto &[pid, folder] : officeFolders())
-        ours = ours || folder == fi.filePath();
-      if (!ours)
-        QDir(fi.filePath()).removeRecursively();
-    }
-  }
-}
-
-// Starts the office program in a session of its own: it outlives this
-// program (a manual left open for viewing) and takes no signals meant for
-// this program's terminal. With an empty `pipe` it listens nowhere.
-static pid_t spawnProgram(const OfficeOptions &options, const QString &profile, const QString &pipe,
-                          bool terminateAfterInit, const QString &tempFolder) {
-  const QString program = OfficeOptions::findProgram(options.program);
-  if (program.isEmpty())
-    throw Error(options.program.isEmpty()
-                    ? QStringLiteral("The office program (soffice) is not installed")
-                    : QStringLiteral("The office program %1 was not found").arg(options.program));
-  QList<QByteArray> args = {
-      QFile::encodeName(program),
-      headlessFor(options) ? QByteArray("--headless") : QByteArray("--invisible"),
-      "--norestore",
-      "--nologo",
-      "--nodefault",
-      "-env:UserInstallation=" + qs(fileUrl(profile)).toUtf8(),
-  };
-  if (!pipe.isEmpty())
-    args << "--accept=pipe,name=" + pipe.toUtf8() + ";urp;";
-  if (terminateAfterInit)
-    args << "--terminate_after_init";
-  std::vector<char *> argv;
-  for (const QByteArray &a : args)
-    argv.push_back(const_cast<char *>(a.constData()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd : {0, 1, 2})
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  const std::vector<QByteArray> env = officeEnvironment(tempFolder);
-  std::vector<char *> envp;
-  for (const QByteArray &e : env)
-    envp.push_back(const_cast<char *>(e.constData()));
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0)
-    throw Error(QStringLiteral("Could not start the office program %1: %2")
-                    .arg(program, QString::fromLocal8Bit(std::strerror(rc))));
-  return pid;
-}
-
-static int waitExit(pid_t pid, int timeoutMs);
-static void stopProcess(pid_t pid);
-
-// The office's version, as its installation names it ("7.4"), or empty.
-static QString installedOfficeVersion(const OfficeOptions &options) {
-  static std::map<QString, QString> known;
-  const QString dir = programDir(options);
-  if (auto it = known.find(dir); it != known.end())
-    return it->second;
-  QFile f(dir + QStringLiteral("/../share/registry/main.xcd"));
-  QString version;
-  if (f.open(QIODevice::ReadOnly)) {
-    static const QRegularExpression setupVersion(
-        QStringLiteral("oor:name=\"ooSetupVersion\"[^>]*>\\s*<value>([0-9][^<]*)</value>"));
-    version = setupVersion.match(QString::fromUtf8(f.readAll())).captured(1);
-  }
-  known[dir] = version;
-  return version;
-}
-
-// The office runs a round of graphics self-tests, seconds of work ahead of
-// any call, at every start on a profile that has not recorded the office's
-// version as the last one used; it records it only when it opens a window
-// of its own, which ours never does. So the profile records it here (the
-// office keeps the entry from then on).
-static void recordOfficeVersion(const OfficeOptions &options, const QString &settings) {
-  QFile f(settings);
-  if (!f.open(QIODevice::ReadOnly))
-    return;
-  QByteArray xml = f.readAll();
-  f.close();
-  const QString version = installedOfficeVersion(options);
-  const qsizetype end = xml.lastIndexOf("</oor:items>");
-  if (version.isEmpty() || end < 0 || xml.contains("\"ooSetupLastVersion\""))
-    return;
-  xml.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-                  "oor:op=\"fuse\"><value>" +
-                      version.toHtmlEscaped().toUtf8() + "</value></prop></item>\n");
-  QSaveFile out(settings);
-  if (out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size())
-    out.commit();
-}
-
-// A new profile is made by the office's first start, which then starts the
-// office a second time: an office started to listen on a new profile would
-// listen twice, the first time for a moment only. So a new profile is made
-// first, by a run that ends once the office is ready.
-static QString ourProfileMark(const QString &profile) { return profile + QStringLiteral("/tovu-profile"); }
-
-bool isOurOfficeProfile(const QString &profile) {
-  struct stat st {};
-  return !profile.isEmpty() && ::lstat(QFile::encodeName(ourProfileMark(profile)).constData(), &st) == 0 &&
-         S_ISREG(st.st_mode) && st.st_uid == ::getuid();
-}
-
-static void prepareProfile(const OfficeOptions &options, const QString &profile) {
-  if (!isOurOfficeProfile(profile)) {
-    QFile mark(ourProfileMark(profile));
-    if (QDir().mkpath(profile) && mark.open(QIODevice::WriteOnly))
-      mark.write("Offices of Tovu run on this profile.\n");
-  }
-  const QString settings = profile + QStringLiteral("/user/registrymodifications.xcu");
-  if (!QFileInfo::exists(settings)) {
-    // That run leaves its folder of temporary files behind when it ends:
-    // it gets one of its own, which goes with it.
-    QTemporaryDir scratch(temporaryFolder(options, profile) + QStringLiteral("/tovu-profile-XXXXXX"));
-    if (!scratch.isValid())
-      throw Error(QStringLiteral("Could not make a temporary folder for the office: %1").arg(scratch.errorString()));
-    const pid_t pid = spawnProgram(options, profile, QString(), true, scratch.path());
-    if (waitExit(pid, options.startTimeoutMs) == -1) {
-      stopProcess(pid);
-      throw Error(QStringLiteral("The office did not make its profile in %1 within %2 seconds")
-                      .arg(profile)
-                      .arg(options.startTimeoutMs / 1000));
-    }
-  }
-  recordOfficeVersion(options, settings);
-}
-
-// Why the office could not use its profile folder (make it, or write its
-// settings there), or empty. An office on a folder it cannot write never
-// gets ready: this is asked first, so that the user hears of it at once.
-static QString profileProblem(const QString &profile) {
-  if (!QDir().mkpath(profile)) {
-    QString ancestor = QFileInfo(profile).absolutePath();
-    while (!QFileInfo::exists(ancestor) && ancestor != QStringLiteral("/"))
-      ancestor = QFileInfo(ancestor).absolutePath();
-    return QStringLiteral("the folder %1 cannot be made: %2")
-        .arg(profile, QFileInfo(ancestor).isDir() ? QStringLiteral("there is no right to write in %1").arg(ancestor)
-                                                  : QStringLiteral("%1 is not a folder").arg(ancestor));
-  }
-  // A profile once used with another user's rights (run with sudo) holds
-  // files of that user: each part the office writes must be ours.
-  for (const QString &path : {profile, profile + QStringLiteral("/user"),
-                              profile + QStringLiteral("/user/registrymodifications.xcu")}) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-      continue;
-    const bool folder = S_ISDIR(st.st_mode);
-    const QString kind = folder ? QStringLiteral("the folder") : QStringLiteral("the file");
-    const QString me = userEntry(::getuid()).name;
-    if (st.st_uid != ::getuid())
-      return QStringLiteral("%1 %2 belongs to %3, not to %4 who runs the office; give it back to %4 (or remove it) "
-                            "and try again")
-          .arg(kind, path, userEntry(st.st_uid).name, me);
-    if (::access(QFile::encodeName(path).constData(), folder ? (W_OK | X_OK) : W_OK) != 0 || !(st.st_mode & S_IWUSR))
-      return QStringLiteral("%1 %2 cannot be written by %3; allow %3 to write it (or remove it) and try again")
-          .arg(kind, path, me);
-  }
-  return QString();
-}
-
-static pid_t spawnOffice(const OfficeOptions &options, const QString &pipe) {
-  const QString profile = options.profileFolder();
-  if (const QString why = profileProblem(profile); !why.isEmpty())
-    throw Error(QStringLiteral("The office cannot use its profile folder: %1").arg(why));
-  prepareProfile(options, profile);
-  const QString folder = makeOfficeFolder(options, profile);
-  pid_t pid = 0;
-  try {
-    pid = spawnProgram(options, profile, pipe, false, folder);
-  } catch (const Error &) {
-    QDir(folder).removeRecursively();
-    throw;
-  }
-  writeOwner(folder, pid);
-  officeFolders()[pid] = folder;
-  startWatch(pid, folder);
-  return pid;
-}
-
-// Waits up to `timeoutMs` for `pid` to exit; returns its wait status, or -1
-// when it is still running.
-static int waitExit(pid_t pid, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  for (;;) {
-    int status = 0;
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid || r < 0)
-      removeOfficeFolder(pid);
-    if (r == pid)
-      return status;
-    if (r < 0)
-      return 0; // already collected elsewhere
-    if (timer.elapsed() > timeoutMs)
-      return -1;
-    QThread::msleep(20);
-  }
-}
-
-static void stopProcess(pid_t pid) {
-  ::kill(-pid, SIGTERM);
-  if (waitExit(pid, 5000) == -1) {
-    ::kill(-pid, SIGKILL);
-    waitExit(pid, 5000);
-  }
 }
 
 // An office that ended before it could be reached.
@@ -1460,6 +359,7 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     case Reached::Yes: listener = l.pid; return true;
     case Reached::NotListening:
     case Reached::Dropped: return false;
+    case Reached::FoundStopped: endStoppedStart(pid);
     case Reached::NoAnswer:
       stopProcess(pid);
       throw Error(QStringLiteral("The office started on the pipe %1 did not answer within %2 seconds and was ended")
@@ -1476,9 +376,12 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     const pid_t group = listener > 0 ? ::getpgid(listener) : -1;
     return group < 0 || group == pid;
   };
+  StoppedFor stopped;
   for (;;) {
     if (reach())
       return startedIt() ? pid : 0;
+    if (stopped.note(groupStopped(pid)) >= options.stoppedLimitMs)
+      endStoppedStart(pid);
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       removeOfficeFolder(pid);
@@ -1497,6 +400,34 @@ static pid_t startAndConnect(const OfficeOptions &options, const QString &pipe, 
     }
     QThread::msleep(100);
   }
+}
+
+// Ends an office of ours (on the profile `profileUrl`, listening on `pipe`)
+// that takes each connection and drops it, when that costs no one anything:
+// its watcher still reads its watch pipe (no one kept it for the user, to
+// whom it shows nothing then) and no other running program holds that pipe.
+// True once it has gone.
+static bool endUnusedOffice(pid_t listener, const QString &profileUrl, const QString &pipe) {
+  if (listener <= 0 || !isOffice(listener) || !officesOn(profileUrl).count(listener))
+    return false;
+  const QString folder = officeFolderOf(listener);
+  if (folder.isEmpty() || keptForTheUser(folder))
+    return false;
+  const FifoHolders holders = holdersOf(watchPipeOf(folder));
+  if (!holders.read || holders.writtenByOthers)
+    return false;
+  const pid_t group = officeGroup(listener);
+  ::kill(group > 0 ? -group : listener, SIGKILL);
+  if (auto started = startedOffices().find(pipe); started != startedOffices().end()) {
+    waitExit(started->second, 10000);
+    startedOffices().erase(started);
+  }
+  QElapsedTimer t;
+  t.start();
+  while (!processGone(listener) && t.elapsed() < 10000)
+    QThread::msleep(20);
+  tellWatch(folder, "");
+  return processGone(listener);
 }
 
 // A pipe name made at random, for an office whose usual name is taken.
@@ -1547,8 +478,18 @@ std::shared_ptr<Session> openSession(const OfficeOptions &options, bool mayStart
       const bool officeListens = l.pid > 0 && isOffice(l.pid);
       const pid_t group = officeGroup(l.pid);
       reached = tryConnect(options, s->pipe, c, l.pid);
-      if (drops.note(reached, l.pid))
-        throw drops.error(s->pipe);
+      if (drops.note(reached, l.pid)) {
+        // One that costs no one anything to end is ended, and another
+        // started in its place.
+        if (!mayStart || !endUnusedOffice(l.pid, profileUrl, s->pipe))
+          throw drops.error(s->pipe);
+        drops = Drops(options.callTimeoutMs);
+        reached = Reached::NotListening;
+        l = probe(s->pipe);
+        continue;
+      }
+      if (reached == Reached::FoundStopped)
+        reached = Reached::NoAnswer; // ended all the same: it is waited for to go
       if (reached == Reached::NoAnswer) {
         if (officeListens) {
           // Ended for not answering: wait until it has gone.

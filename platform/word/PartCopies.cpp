@@ -498,6 +498,11 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
     Session *s = nullptr;
     try {
       s = &converterFor(compiling);
+    } catch (const OfficeGone &e) {
+      if (e.stoppedFromOutside())
+        return {QString(), QStringLiteral("the office that copies parts was stopped from outside while it started, "
+                                          "so it was ended")};
+      return {}; // no converter: the part goes in as it is
     } catch (const Error &) {
       return {}; // no converter: the part goes in as it is
     }
@@ -536,8 +541,9 @@ PartCopy word97CopyOf(const Session &compiling, const QString &path, const QStri
                                           "so it was ended")};
       if (const QString full = noRoom(); !full.isEmpty())
         return {QString(), full};
-      if (e.stoppedAnswering())
-        return {QString(), QStringLiteral("the office stopped answering while reading it")};
+      if (e.cause() == OfficeGoneCause::StoppedAnswering)
+        return {QString(),
+                QString::fromUtf8(goneCost(OfficeGoneCause::StoppedAnswering).whileOn).arg(QStringLiteral("reading"))};
       // It closed: by a fault of its own or ended from outside (as the
       // system ends a program when memory runs out). Tried once more with a
       // new one; only a part that makes it close by itself each time is

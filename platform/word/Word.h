@@ -146,6 +146,27 @@ private:
   QString message_;
 };
 
+// Why an office went, each cause once, with what it costs the work it was
+// on (a topic going in, a SmartField replaced, a part being copied). The
+// one table the compile and the part converter both go by.
+enum class OfficeGoneCause {
+  StoppedAnswering, // a call went past its limit, and the office was ended
+  FoundStopped,     // found stopped from outside (a signal, a debugger, a frozen control group), and ended
+  Crashed,          // it ended by a fault of its own
+  ConnectionLost,   // its connection was lost while it ran on, and it was ended
+  Closed,           // it closed, or was ended from outside
+};
+struct OfficeGoneCost {
+  OfficeGoneCause cause;
+  const char *reason;  // why the office is no longer reached, as the end of a sentence
+  const char *whileOn; // said of the work it went on; %1 the step ("inserting", "reading")
+  bool blamesTheWork;  // the work it was on is to blame for it
+  bool triedAgain;     // that work is tried once more before it is blamed
+};
+const OfficeGoneCost &goneCost(OfficeGoneCause cause);
+// The cause, from what an OfficeGone (or the compile's copy of it) says.
+OfficeGoneCause goneCause(bool stoppedAnswering, bool crashed, bool connectionLost, bool stoppedFromOutside);
+
 // The office has gone: it ended or crashed, or it stopped answering and was
 // ended. Every later call on the same Application fails the same way.
 class OfficeGone : public Error {
@@ -167,6 +188,7 @@ public:
   // True when the connection to an office of ours was lost while the office
   // itself kept running: it was ended then, with what it held.
   bool connectionLost() const { return connectionLost_; }
+  OfficeGoneCause cause() const { return goneCause(stoppedAnswering_, crashed_, connectionLost_, stoppedFromOutside_); }
 
 private:
   bool stoppedAnswering_;

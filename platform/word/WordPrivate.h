@@ -353,6 +353,23 @@ bool officeRunsOn(const QString &url);
 // The office processes running on that profile.
 std::set<qint64> officesOn(const QString &url);
 
+// Whether a process is stopped from outside: by a signal, a tracer, or a
+// frozen control group (as the control group file system under `cgroupRoot`
+// says).
+bool processStopped(qint64 pid, const QString &cgroupRoot = QStringLiteral("/sys/fs/cgroup"));
+// Whether the control groups named by `cgroupLines` (as /proc/PID/cgroup
+// gives them) are frozen, as the control group file system under `root`
+// (/sys/fs/cgroup) says.
+bool frozenByControlGroups(const QByteArray &cgroupLines, const QString &root);
+// Starts the watcher of the office whose process group is `group` (its
+// first process started at `startTime`, as processStartTime gives it),
+// working in `folder`, and holds its watch pipe: once no program of ours
+// holds that pipe, the watcher ends the group (while it is still that
+// office's) and removes the folder. Returns the watcher's process, or 0.
+pid_t startWatch(pid_t group, const QByteArray &startTime, const QString &folder);
+// Lets go of the watch pipe of the office working in `folder`.
+void letGoOfWatch(const QString &folder);
+
 // What a thing in the file system that is not a file is, as the end of a
 // sentence about it; empty for a file (or nothing there).
 QString notAFile(const QString &path);

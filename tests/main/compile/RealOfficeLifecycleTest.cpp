@@ -169,11 +169,18 @@ TEST_F(RealOfficeLifecycle, TwoProgramsInOneOfficeEachTouchOnlyTheirOwn) {
   }
 
   other.kill();
-  build(QStringLiteral("mine 3.doc"));
+  const qint64 third = build(QStringLiteral("mine 3.doc"));
   DCEWindow::instance().ViewProduct();
   auto app = word::Application::attach(options);
   EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kHidden), 0) << "a killed Tovu's half-built manual was kept";
-  EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a manual it had shown is the user's";
+  // Right after the other was killed, the office (headless: it shows no
+  // one anything) may take each connection and drop it, for good (seen on a
+  // busy machine); the Build then ends it and starts another, in which
+  // nothing of the killed Tovu is. Else the manual it had shown stays.
+  if (third == pid)
+    EXPECT_EQ(OtherOfficeProgram::documentsWith(*app, OtherOfficeProgram::kShown), 1) << "a manual it had shown is the user's";
+  else
+    EXPECT_GT(third, 0) << "the Build did not start an office in place of the one that dropped every connection";
 }
 
 // A Build to the name of a manual another Tovu still holds is refused

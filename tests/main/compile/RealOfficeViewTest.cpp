@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 // Last: the X11 headers define macros that clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -149,6 +153,108 @@ TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
   DCEModule::setDriverFactory(nullptr);
   MainWindow::setProgramEnder(nullptr);
   XCloseDisplay(display);
+}
+
+// The shown window titled `title`, or 0.
+Window shownWindow(Display *d, Window w, const QString &title) {
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+    XTextProperty p{};
+    if (XGetWMName(d, w, &p) && p.value) {
+      const bool titled = QString::fromUtf8(reinterpret_cast<const char *>(p.value), int(p.nitems)).contains(title);
+      XFree(p.value);
+      if (titled)
+        return w;
+    }
+  }
+  Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned int n = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && !found; ++i)
+      found = shownWindow(d, children[i], title);
+    if (children)
+      XFree(children);
+  }
+  return found;
+}
+
+// After View, once this Tovu no longer uses the office, the user closes the
+// viewed manual in the office's window (File, Close): the office, showing
+// nothing, ends, and does not stay with its start window.
+TEST(RealOfficeView, ClosingTheViewedManualEndsTheOffice) {
+  REQUIRE_OFFICE_ON_DISPLAY();
+  Display *display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  TempRegistry store;
+  dialogs::Script script;
+  QTemporaryDir profile, out;
+  ASSERT_TRUE(reg::importSettingsFile(QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs")).ok);
+  word::OfficeOptions options = testOptions(QStringLiteral("closed"), profile.path());
+  options.display = word::OfficeOptions::Display::Invisible;
+  DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
+  MainWindow::setProgramEnder([] {});
+  const auto cleanUp = qScopeGuard([&] {
+    DCEModule::setDriverFactory(nullptr);
+    MainWindow::setProgramEnder(nullptr);
+    XCloseDisplay(display);
+  });
+
+  MainWindow w;
+  ASSERT_TRUE(w.Load());
+  w.Check[0]->click();
+  w.Check[1]->click();
+  w.OutputDocument->setText(out.filePath(QStringLiteral("Closed Manual.doc")));
+  DCEWindow &compiling = DCEWindow::instance();
+  compiling.show();
+  compiling.initDCEModule();
+  ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
+  ASSERT_TRUE(driver && driver->application());
+  const pid_t office = static_cast<pid_t>(driver->application()->processId());
+  ASSERT_GT(office, 0);
+  const auto endOffice = qScopeGuard([office] { ::kill(-office, SIGKILL); });
+  compiling.ViewProduct();
+  Window shown = 0;
+  QElapsedTimer t;
+  t.start();
+  while (!(shown = shownWindow(display, DefaultRootWindow(display), QStringLiteral("Closed Manual.doc"))) &&
+         t.elapsed() < 30000)
+    QThread::msleep(200);
+  ASSERT_NE(shown, 0u) << "the manual was not shown";
+  // This Tovu no longer uses the office; the user closes the manual a
+  // little later (the office lets go of a connection closed a moment ago
+  // only when it gets to it).
+  DCEModule::WordApp.reset();
+  QThread::sleep(2);
+
+  // File, Close (Ctrl+F4), as keys pressed in that window.
+  XRaiseWindow(display, shown);
+  XSetInputFocus(display, shown, RevertToParent, CurrentTime);
+  XSync(display, False);
+  QThread::msleep(500);
+  XKeyEvent key{};
+  key.display = display;
+  key.window = shown;
+  key.root = DefaultRootWindow(display);
+  key.time = CurrentTime;
+  key.same_screen = True;
+  key.keycode = XKeysymToKeycode(display, XK_F4);
+  key.state = ControlMask;
+  for (const int type : {KeyPress, KeyRelease}) {
+    key.type = type;
+    XSendEvent(display, shown, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&key));
+  }
+  XFlush(display);
+  t.restart();
+  while (::kill(office, 0) == 0 && t.elapsed() < 30000) {
+    QCoreApplication::processEvents();
+    QThread::msleep(100);
+  }
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(office));
+  const QByteArray state = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+  EXPECT_NE(::kill(office, 0), 0) << "the office stayed after its last document was closed (" << state.toStdString()
+                                  << "); shown: "
+                                   << shownTitles(display, DefaultRootWindow(display)).join(QStringLiteral(" | ")).toStdString();
 }
 
 // Tovu's office runs invisible on a display; there, centring the cover's

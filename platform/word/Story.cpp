@@ -320,6 +320,41 @@ QString detail::wholeText(const Reference<text::XText> &text) {
 
 namespace {
 
+// A drawing shape's text (never a table) is read whole and replaced through
+// a cursor of its own: the paragraph and portion objects the office makes
+// for such a text may not be let go of once the text has changed under them
+// (the office fails on that, now and then, and closes).
+QString shapeText(const Reference<text::XText> &text) { return qs(text->getString()); }
+
+int replaceInShapeText(const Reference<text::XText> &text, const QString &findText, const QString &replacement,
+                       MatchCase matchCase) {
+  const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const QString whole = shapeText(text);
+  std::vector<int> found;
+  for (int at = whole.indexOf(findText, 0, cs); at >= 0; at = whole.indexOf(findText, at + findText.size(), cs))
+    found.push_back(at);
+  const rtl::OUString with = ou(replacement);
+  const auto goRight = [](const Reference<text::XTextCursor> &c, int steps, bool expand) {
+    for (; steps > 0; steps -= SAL_MAX_INT16)
+      c->goRight(static_cast<sal_Int16>(std::min<int>(steps, SAL_MAX_INT16)), expand);
+  };
+  int count = 0;
+  // From the last to the first, so that the earlier ones stay in place; a
+  // place whose text is not the search text (the text counts some character
+  // otherwise than the cursor) is left for the look for what is left.
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    Reference<text::XTextCursor> c = text->createTextCursor();
+    c->gotoStart(false);
+    goRight(c, *it, false);
+    goRight(c, int(findText.size()), true);
+    if (qs(c->getString()).compare(findText, cs) != 0)
+      continue;
+    c->setString(with);
+    ++count;
+  }
+  return count;
+}
+
 // Literal replace in a text the office's search may not reach (a header or
 // footer not on any page yet), its tables included.
 int replaceInText(const Reference<text::XText> &text, const QString &findText, const QString &replacement,
@@ -434,7 +469,10 @@ std::vector<DocumentData::WatchedText> watchedTexts(DocumentData &d, const Sessi
       if (std::any_of(texts.begin(), texts.end(), [&](const auto &w) { return w.id == id; }))
         continue;
       const auto k = known.find(id.get());
-      texts.push_back({id, t, type, k != known.end() ? k->second : wholeText(t)});
+      texts.push_back({id, t, type,
+                       k != known.end()                  ? k->second
+                       : type == StoryType::TextFrame ? shapeText(t)
+                                                         : wholeText(t)});
     }
   };
   for (const auto &[type, list] : everyHeaderAndFooter(d))
@@ -536,9 +574,11 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
       // apart.
       const bool selfContaining = replacement.contains(findText, cs);
       for (const auto &p : pending) {
-        const QString now = wholeText(p.text);
+        const bool shape = texts[p.at].type == StoryType::TextFrame;
+        const QString now = shape ? shapeText(p.text) : wholeText(p.text);
         if (selfContaining ? now == p.before : now.contains(findText, cs)) {
-          count += replaceInText(p.text, findText, replacement, matchCase);
+          count += shape ? replaceInShapeText(p.text, findText, replacement, matchCase)
+                         : replaceInText(p.text, findText, replacement, matchCase);
           texts[p.at].id.clear(); // read again next time
         } else {
           texts[p.at].now = now;
@@ -613,8 +653,10 @@ QString Story::text() const {
   Session *s = liveSession(d_->sessionRef);
   return guardedValue<QString>(s, QStringLiteral("Could not read a story"), [&] {
     QStringList parts;
-    for (const auto &t : d_->texts)
-      parts << (d_->type == StoryType::MainText ? qs(t->getString()) : wholeText(t));
+    for (size_t i = 0; i < d_->texts.size(); ++i) {
+      const Reference<text::XText> &t = d_->texts[i];
+      parts << (d_->type == StoryType::MainText || i >= d_->searched ? qs(t->getString()) : wholeText(t));
+    }
     return parts.join(QLatin1Char('\n'));
   });
 }
@@ -638,7 +680,7 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
       if (i < d_->searched)
         mine.push_back(identity(d_->texts[i]));
       else
-        count += replaceInText(d_->texts[i], findText, replacement, matchCase);
+        count += replaceInShapeText(d_->texts[i], findText, replacement, matchCase);
     }
     DocumentData d;
     d.model = d_->model;

@@ -247,3 +247,23 @@ TEST(WordFindReplace, AHeaderAloneAndACommentReplacedTwice) {
     EXPECT_TRUE(doc->storiesHolding(QString::fromUtf8(token)).empty()) << token;
   doc->close();
 }
+
+// The texts of drawing shapes are read anew after every insert and let go of
+// again, many times over in one document: the office stays up throughout and
+// every shape's token is replaced each time.
+TEST(WordFindReplace, ShapeTextsReadAndLetGoOfAgainAndAgainKeepTheOfficeUp) {
+  REQUIRE_OFFICE();
+  word::Application &app = Office::instance().app();
+  QTemporaryDir dir;
+  const QString part = dir.filePath(QStringLiteral("shapes.fodt"));
+  writeFile(part, fodtXml(framesAndShapes(QStringLiteral("Body"), QStringLiteral("<!Name!>")), QString(), QString(), QString()));
+  auto doc = app.documents().add();
+  for (int round = 1; round <= 25; ++round) {
+    SCOPED_TRACE(round);
+    doc->selection().collapse(word::CollapseDirection::End);
+    doc->selection().insertFile(part);
+    ASSERT_EQ(doc->storiesHolding(QStringLiteral("<!Name!>")), std::vector<word::StoryType>{word::StoryType::TextFrame});
+    ASSERT_EQ(doc->replaceAll(QStringLiteral("<!Name!>"), QStringLiteral("Acme")), 4);
+  }
+  doc->close();
+}

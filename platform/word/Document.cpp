@@ -25,6 +25,7 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -172,9 +173,15 @@ int layoutPages(const Reference<frame::XModel> &model) {
   return pages;
 }
 
-// The height of the letters (in points) of the first page number among the
-// paragraphs of a text; none when it holds no page number.
-std::optional<float> pageNumberHeight(const Reference<text::XText> &text) {
+// The page numbers among the paragraphs of a text, and the height of the
+// letters (in points) of the first.
+struct PageNumbers {
+  std::vector<Reference<beans::XPropertySet>> fields;
+  float height = 12;
+};
+
+PageNumbers pageNumbersIn(const Reference<text::XText> &text) {
+  PageNumbers found;
   const Reference<container::XEnumeration> paragraphs =
       Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
   while (paragraphs->hasMoreElements()) {
@@ -191,12 +198,13 @@ std::optional<float> pageNumberHeight(const Reference<text::XText> &text) {
       const Reference<lang::XServiceInfo> info(portion->getPropertyValue("TextField"), UNO_QUERY);
       if (!info.is() || !info->supportsService("com.sun.star.text.textfield.PageNumber"))
         continue;
-      float height = 12;
-      portion->getPropertyValue("CharHeight") >>= height;
-      return height;
+      if (found.fields.empty())
+        portion->getPropertyValue("CharHeight") >>= found.height;
+      found.fields.emplace_back(info, UNO_QUERY);
     }
   }
-  return std::nullopt;
+  std::erase_if(found.fields, [](const auto &f) { return !f.is(); });
+  return found;
 }
 
 } // namespace detail
@@ -209,7 +217,7 @@ void detail::fitGrowingFieldFrames(DocumentData &d) {
     return;
   struct Fitted {
     Reference<beans::XPropertySet> frame;
-    float height; // of the letters of its first page number, in points
+    PageNumbers numbers;
   };
   std::vector<Fitted> fitted;
   for (const auto &name : names) {
@@ -227,29 +235,58 @@ void detail::fitGrowingFieldFrames(DocumentData &d) {
     const Reference<lang::XServiceInfo> anchoredIn(frame->getAnchor()->getText(), UNO_QUERY);
     if (!anchoredIn.is() || anchoredIn->getImplementationName() != "SwXHeadFootText")
       continue;
-    if (const std::optional<float> height = pageNumberHeight(frame->getText()))
-      fitted.push_back({p, *height});
+    if (PageNumbers numbers = pageNumbersIn(frame->getText()); !numbers.fields.empty())
+      fitted.push_back({p, std::move(numbers)});
   }
   if (fitted.empty())
     return;
   // A frame is laid out on every page of its header or footer, each with
-  // that page's number, and its size is told of one of them, not which: it
-  // may show a number of one digit. It is made as wide as that and what the
-  // digits the last page's number has beyond one need, a digit being at
-  // most six tenths of the letters' height wide (in 1/100 mm: a point is
-  // 2540 / 72 of them). It is never too narrow, and too wide by no more
-  // than the digits it showed beyond one.
-  const int moreDigits = int(QString::number(std::max(layoutPages(d.model), 1)).size()) - 1;
-  for (const auto &f : fitted) {
+  // that page's number, and its size is told of one of them, not which. So
+  // it is laid out once more as narrow as its text lets it be, its page
+  // numbers showing nothing, and made as wide as what it showed or that and
+  // the room the last page's number needs, a digit being at most six tenths
+  // of the letters' height wide (in 1/100 mm: a point is 2540 / 72 of
+  // them): never too narrow, and too wide by less than one digit.
+  const int lastDigits = int(QString::number(std::max(layoutPages(d.model), 1)).size());
+  struct Shown {
+    sal_Int32 width = 0;              // as laid out, on one of its pages
+    sal_Int32 least = 0;              // its least width
+    std::vector<sal_Int16> numbering; // of each page number
+  };
+  std::vector<Shown> shown(fitted.size());
+  for (size_t i = 0; i < fitted.size(); ++i) {
+    const Fitted &f = fitted[i];
     awt::Size laidOut;
     f.frame->getPropertyValue("LayoutSize") >>= laidOut;
-    if (laidOut.Width <= 0)
-      continue; // on no page
-    sal_Int32 width = 0;
-    f.frame->getPropertyValue("Width") >>= width;
-    const sal_Int32 digit = sal_Int32(f.height * 0.6f * 2540 / 72 + 0.5f);
+    shown[i].width = laidOut.Width;
+    // (the layout may have raised it to what the frame shows)
+    f.frame->getPropertyValue("Width") >>= shown[i].least;
+    if (laidOut.Width <= 0 || lastDigits == 1)
+      continue; // on no page, or each page's number of one digit as the one shown
+    f.frame->setPropertyValue("Width", Any(sal_Int32(10)));
+    for (const auto &field : f.numbers.fields) {
+      sal_Int16 numbering = style::NumberingType::PAGE_DESCRIPTOR;
+      field->getPropertyValue("NumberingType") >>= numbering;
+      shown[i].numbering.push_back(numbering);
+      field->setPropertyValue("NumberingType", Any(sal_Int16(style::NumberingType::NUMBER_NONE)));
+    }
+  }
+  if (lastDigits > 1)
+    layoutPages(d.model);
+  for (size_t i = 0; i < fitted.size(); ++i) {
+    const Fitted &f = fitted[i];
+    if (shown[i].width <= 0)
+      continue;
+    sal_Int32 needed = 0;
+    if (lastDigits > 1) {
+      awt::Size bare;
+      f.frame->getPropertyValue("LayoutSize") >>= bare;
+      for (size_t k = 0; k < shown[i].numbering.size(); ++k)
+        f.numbers.fields[k]->setPropertyValue("NumberingType", Any(shown[i].numbering[k]));
+      needed = bare.Width + sal_Int32(lastDigits * 0.6f * f.numbers.height * 2540 / 72 + 0.5f);
+    }
     f.frame->setPropertyValue("WidthType", Any(text::SizeType::FIX));
-    f.frame->setPropertyValue("Width", Any(std::max(width, laidOut.Width + moreDigits * digit)));
+    f.frame->setPropertyValue("Width", Any(std::max({shown[i].least, shown[i].width, needed})));
   }
 }
 

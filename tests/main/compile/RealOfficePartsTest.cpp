@@ -450,7 +450,9 @@ QByteArray notesTopic() {
 
 // Every SmartField in the notes of a long topic is replaced, in a first
 // Build and in a repeated one, whether the office has laid out the note's
-// page or not, and the Build has nothing to say.
+// page or not, and the Build has nothing to say. In the repeated Build (the
+// topic's copy made already) the office's search reaches none of the notes
+// when the replace runs: only the look at every note replaces them there.
 TEST_F(RealOfficeParts, SmartFieldsAreReplacedInEveryNote) {
   const QString topic = path("notes.docx"), first = path("first.rtf");
   writeFile(topic, notesTopic());

@@ -197,9 +197,8 @@ TEST(TopicPages, AFramedPageNumberShowsAllItsDigits) {
 // A footer frame that holds words and a page number grows at the save by what
 // the last page's number needs beyond the first page's, and its paragraph
 // keeps the alignment its author gave it: in a manual of two-digit page
-// numbers the frame's width as saved is within two digits' room of its width
-// in one of one-digit numbers (the office tells its size on one of its pages,
-// not which: it is grown from that as from one digit).
+// numbers the frame's width as saved is within one more digit's room of its
+// width in one of one-digit numbers.
 TEST(TopicPages, AFramedPageNumberGrowsByWhatItsDigitsNeed) {
   REQUIRE_OFFICE();
   word::Application &app = Office::instance().app();
@@ -250,7 +249,7 @@ TEST(TopicPages, AFramedPageNumberGrowsByWhatItsDigitsNeed) {
   EXPECT_LT(width(alone), 60);
   EXPECT_NEAR(width(shortOne), width(alone), 0.5);
   EXPECT_GT(width(longOne), width(alone));
-  EXPECT_LE(width(longOne), width(alone) + 2 * oneDigit + 0.1);
+  EXPECT_LE(width(longOne), width(alone) + oneDigit + 0.1) << width(longOne) << " " << width(alone);
   for (const QString &saved : {alone, shortOne, longOne})
     EXPECT_TRUE(alignment(saved) == "start" || alignment(saved) == "left") << alignment(saved).toStdString();
 }

@@ -514,26 +514,14 @@ bool officeRunsOnProfile(const QString &profile) {
   const bool tovus = isOurOfficeProfile(wanted) ||
                      (QFileInfo(wanted).fileName() == QLatin1String("part-converter") &&
                       isOurOfficeProfile(QFileInfo(wanted).absolutePath()));
-  for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    if (!pid.at(0).isDigit())
-      continue;
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-      continue;
-    const QList<QByteArray> args = f.readAll().split('\0');
-    if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
-      continue;
-    bool ownProfile = false;
-    for (const QByteArray &arg : args)
-      if (arg.startsWith("-env:UserInstallation=")) {
-        ownProfile = true;
-        if (QDir::cleanPath(QUrl(QString::fromUtf8(arg.mid(22))).toLocalFile()) == wanted)
-          return true;
-      }
-    if (ownProfile || tovus)
+  for (const OfficeProcess &p : officeProcesses()) {
+    const QByteArray url = p.profileUrl();
+    if (!url.isEmpty() && QDir::cleanPath(QUrl(QString::fromUtf8(url)).toLocalFile()) == wanted)
+      return true;
+    if (!url.isEmpty() || tovus)
       continue;
     struct stat st {};
-    if (::stat(QFile::encodeName(QStringLiteral("/proc/") + pid).constData(), &st) == 0 &&
+    if (::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(p.pid)).constData(), &st) == 0 &&
         (st.st_uid == ::getuid() || st.st_uid == 0))
       return true;
   }

@@ -78,19 +78,32 @@ std::set<qint64> officesOn(const QString &url) {
   } catch (const Error &) {
   }
   const QString usual = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
+  for (const OfficeProcess &p : officeProcesses())
+    if (p.args.contains(wanted) || (p.profileUrl().isEmpty() && url == usual))
+      found.insert(p.pid);
+  return found;
+}
+
+QByteArray OfficeProcess::profileUrl() const {
+  static const QByteArray option = "-env:UserInstallation=";
+  for (const QByteArray &a : args)
+    if (a.startsWith(option))
+      return a.mid(option.size());
+  return QByteArray();
+}
+
+std::vector<OfficeProcess> officeProcesses() {
+  std::vector<OfficeProcess> found;
   for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (!pid.at(0).isDigit())
       continue;
     QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
       continue;
-    const QList<QByteArray> args = f.readAll().split('\0');
+    QList<QByteArray> args = f.readAll().split('\0');
     if (args.isEmpty() || !args.first().endsWith("soffice.bin"))
       continue;
-    const bool ownProfile =
-        std::any_of(args.begin(), args.end(), [](const QByteArray &a) { return a.startsWith("-env:UserInstallation="); });
-    if (args.contains(wanted) || (!ownProfile && url == usual))
-      found.insert(pid.toLongLong());
+    found.push_back({pid.toLongLong(), std::move(args)});
   }
   return found;
 }

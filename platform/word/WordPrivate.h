@@ -352,6 +352,15 @@ QByteArray processStartTime(qint64 pid);
 bool officeRunsOn(const QString &url);
 // The office processes running on that profile.
 std::set<qint64> officesOn(const QString &url);
+// Every office process on this machine (soffice.bin), with its arguments.
+struct OfficeProcess {
+  qint64 pid = 0;
+  QList<QByteArray> args;
+  // The profile it was started with (its -env:UserInstallation= URL), or
+  // empty when it runs on its user's usual one.
+  QByteArray profileUrl() const;
+};
+std::vector<OfficeProcess> officeProcesses();
 
 // Whether a process is stopped from outside: by a signal, a tracer, or a
 // frozen control group (as the control group file system under `cgroupRoot`

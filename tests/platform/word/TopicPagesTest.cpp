@@ -68,47 +68,44 @@ QByteArray firstPageTopic() {
                      headerFooter("footer", 3, QStringLiteral("Second first footer"))});
 }
 
-// A topic whose first section, of `pages` pages, has a footer holding its
-// page number in a frame as word processors make it (no width given), and
-// a second section after it.
-QByteArray framedNumberTopic(int pages) {
+// A topic whose first section, of `pages` pages each saying `label` and its
+// number, has a footer with a centred frame in which `inFrame` goes before a
+// page number field, its paragraph as `paragraph` sets it, then a paragraph
+// `after`; and a second section after it.
+QByteArray framedFooterTopic(int pages, const QString &label, const QByteArray &paragraph, const QByteArray &inFrame,
+                             const QString &after) {
   QByteArray body;
   for (int k = 1; k < pages; ++k)
-    body += "<w:p>" + wRun(QStringLiteral("Framed page %1").arg(k)) + "<w:r><w:br w:type=\"page\"/></w:r></w:p>";
+    body += "<w:p>" + wRun(QStringLiteral("%1 %2").arg(label).arg(k)) + "<w:r><w:br w:type=\"page\"/></w:r></w:p>";
   body += "<w:p><w:pPr><w:sectPr>" + reference("footer", "default", 1) +
           "<w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>" +
-          wRun(QStringLiteral("Framed page %1").arg(pages)) + "</w:p>";
+          wRun(QStringLiteral("%1 %2").arg(label).arg(pages)) + "</w:p>";
   body += wParagraph(QStringLiteral("After the framed section.")) +
           "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
   const QByteArray footer =
       "<w:p><w:pPr><w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"center\" "
-      "w:y=\"1\"/></w:pPr><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+      "w:y=\"1\"/>" + paragraph + "</w:pPr>" + inFrame +
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
       "PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r>"
       "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
-      wParagraph(QStringLiteral("Framed footer"));
+      wParagraph(after);
   return docx(body, {{"footer", 1, footer}});
+}
+
+// A topic whose first section, of `pages` pages, has a footer holding its
+// page number in a frame as word processors make it (no width given), and
+// a second section after it.
+QByteArray framedNumberTopic(int pages) {
+  return framedFooterTopic(pages, QStringLiteral("Framed page"), QByteArray(), QByteArray(),
+                           QStringLiteral("Framed footer"));
 }
 
 // A topic whose first section, of `pages` pages, has a footer with a centred
 // frame holding words and a page number, its paragraph aligned as its author
 // left it (to the left), and a second section after it.
 QByteArray wordsAndNumberFrameTopic(int pages) {
-  QByteArray body;
-  for (int k = 1; k < pages; ++k)
-    body += "<w:p>" + wRun(QStringLiteral("Page %1").arg(k)) + "<w:r><w:br w:type=\"page\"/></w:r></w:p>";
-  body += "<w:p><w:pPr><w:sectPr>" + reference("footer", "default", 1) +
-          "<w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>" +
-          wRun(QStringLiteral("Page %1").arg(pages)) + "</w:p>";
-  body += wParagraph(QStringLiteral("After the framed section.")) +
-          "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
-  const QByteArray footer =
-      "<w:p><w:pPr><w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"center\" "
-      "w:y=\"1\"/><w:jc w:val=\"left\"/></w:pPr>" + wRun(QStringLiteral("Operator Manual, page ")) +
-      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
-      "PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r>"
-      "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
-      wParagraph(QStringLiteral("Footer words"));
-  return docx(body, {{"footer", 1, footer}});
+  return framedFooterTopic(pages, QStringLiteral("Page"), "<w:jc w:val=\"left\"/>",
+                           wRun(QStringLiteral("Operator Manual, page ")), QStringLiteral("Footer words"));
 }
 
 // Another office's copy of `document` as a file of the kind `ext`, in

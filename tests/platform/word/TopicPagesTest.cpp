@@ -120,9 +120,9 @@ QString officeCopy(const QString &document, const QString &ext, const QString &s
   return scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QLatin1Char('.') + ext;
 }
 
-// The pages of `parts` inserted one after the other into a new manual from
-// `templatePath`, each followed by a new-page section break, as printed.
-QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, const QStringList &parts) {
+// A new manual from `templatePath` with `parts` inserted one after the
+// other, each followed by a new-page section break, saved in `dir`.
+QString savedManual(const QTemporaryDir &dir, const QString &templatePath, const QStringList &parts) {
   auto doc = Office::instance().app().documents().add(templatePath);
   word::Selection &sel = doc->selection();
   for (const QString &part : parts) {
@@ -134,7 +134,12 @@ QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, c
   const QString manual = dir.filePath(QStringLiteral("manual.doc"));
   doc->saveAs(manual);
   doc->close();
-  return printedPages(manual, dir.path());
+  return manual;
+}
+
+// The pages of that manual, as printed.
+QStringList manualPages(const QTemporaryDir &dir, const QString &templatePath, const QStringList &parts) {
+  return printedPages(savedManual(dir, templatePath, parts), dir.path());
 }
 
 // A first page of its own stays one page, however the manual's styles let the
@@ -300,18 +305,8 @@ TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
       const QString topic = kind == QLatin1String("fodt")
                                 ? small
                                 : convert(app, dir.path(), QStringLiteral("small"), smallPageTopic(lastLine), kind);
-      auto doc = app.documents().add(templatePath);
-      word::Selection &sel = doc->selection();
       // (Once at the start of the manual, once behind another topic.)
-      for (const QString &part : {topic, later, topic, later}) {
-        sel.collapse();
-        sel.insertFile(part);
-        sel.collapse();
-        sel.insertBreak(word::BreakType::SectionNextPage);
-      }
-      const QString manual = dir.filePath(QStringLiteral("manual.doc"));
-      doc->saveAs(manual);
-      doc->close();
+      const QString manual = savedManual(dir, templatePath, {topic, later, topic, later});
       auto back = app.documents().open(manual, true);
       const std::vector<word::Document::Page> pages = back->pages();
       back->close();

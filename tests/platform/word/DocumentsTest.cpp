@@ -440,6 +440,9 @@ TEST(WordDocuments, ANameTheOfficesLocaleCannotWriteIsSavedAndOtherFilesStay) {
   EXPECT_EQ(everythingIn(out.path()), expected);
   EXPECT_EQ(readRawName(out.path(), before), "another program's file");
   manual->close();
+  // Names that are not UTF-8 are beyond the temporary folder's own removal.
+  for (const QByteArray &raw : {before, during})
+    ::unlink((QFile::encodeName(out.path()) + '/' + raw).constData());
 }
 
 // A save that cannot be completed (the disk fills up while it is written;

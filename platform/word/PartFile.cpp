@@ -379,7 +379,15 @@ PartFirstPage partFirstPage(const QString &path) {
     // page style goes on into another.
     const OdfSections sections = odfSections(content, styles);
     const QString first = sections.pageStyles.first(), next = sections.nextOf.value(first);
-    return {int(sections.pageStyles.size()), !next.isEmpty() && next != first};
+    // A paragraph that names the page style its section is in, one whose
+    // pages go on in it, starts a page, not a section.
+    int count = 1;
+    for (qsizetype i = 1; i < sections.pageStyles.size(); ++i) {
+      const QString &style = sections.pageStyles[i];
+      const QString goesOn = sections.nextOf.value(style, style);
+      count += style != sections.pageStyles[i - 1] || goesOn != style;
+    }
+    return {count, !next.isEmpty() && next != first};
   }
   const qsizetype at = xml.indexOf("<w:sectPr");
   if (at < 0)

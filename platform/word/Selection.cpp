@@ -531,6 +531,12 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
   if (last < 1)
     return;
   const rtl::OUString lastStyle = "Convert " + rtl::OUString::number(last);
+  // A part that is of one section by its own bytes (an OpenDocument text
+  // whose one page style a paragraph starts again, which the copy made a
+  // section of its own) goes in in the section of the place, as a part of
+  // one section does: a page starts where the copy's sections did.
+  const bool oneSection = first && origin.sections == 1 && !origin.ownFirstPage;
+  std::vector<Reference<beans::XPropertySet>> starts; // of the copy's sections after the first, as found
   const SectionStart place = sectionAt(d, partStart);
   if (!d.searchable.is())
     d.searchable.set(d.model, UNO_QUERY_THROW);
@@ -558,6 +564,8 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
     paragraph->getPropertyValue("PageDescName") >>= style;
     if (style == lastStyle)
       lastStart = paragraph;
+    else if (oneSection && convertedStyleName(style) && style != "Convert 0")
+      starts.push_back(paragraph);
     at = found;
   }
   // The office's search for an attribute passes empty paragraphs by: a last
@@ -610,6 +618,17 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
   }
   if (!lastStart.is())
     return;
+  if (oneSection) {
+    starts.push_back(lastStart);
+    for (const auto &start : starts) {
+      // (The office takes an empty name as no page style; a reset to the
+      // default it passes by.)
+      start->setPropertyValue("PageDescName", Any(rtl::OUString()));
+      Reference<beans::XPropertyState>(start, UNO_QUERY_THROW)->setPropertyToDefault("PageNumberOffset");
+      start->setPropertyValue("BreakType", Any(style::BreakType_PAGE_BEFORE));
+    }
+    return;
+  }
   lastStart->setPropertyValue("PageDescName", Any(place.style));
   // Nor does the page numbering start again there: that too is the place's.
   Reference<beans::XPropertyState> numbering(lastStart, UNO_QUERY);

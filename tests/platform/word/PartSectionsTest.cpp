@@ -88,7 +88,8 @@ QByteArray rtf(const QByteArray &sections) {
 
 // Each kind of part, told by its own bytes: OpenDocument sections are
 // counted from the body's paragraphs (and tables) that use a style naming a
-// page style, the first one used being the first section's; the first
+// page style, the first one used being the first section's, and one that
+// starts again the page style its pages go on in starts no section; the first
 // section's own first page is told by its page style, by the first section's
 // settings of an RTF or Word 2007 document.
 TEST(PartSections, AreToldFromThePartsOwnBytes) {
@@ -110,6 +111,8 @@ TEST(PartSections, AreToldFromThePartsOwnBytes) {
   // A first page of its own, going on into the default page style.
   const Odf firstPage{startsPage(QStringLiteral("P1"), QStringLiteral("First")), kMasters,
                       styled(QStringLiteral("P1"), QStringLiteral("Title")) + para(QStringLiteral("Text"))};
+  // The same, whose last paragraph starts that first page again.
+  const Odf firstPageAgain{firstPage.automatic, kMasters, firstPage.body + styled(QStringLiteral("P1"))};
   // A first-page style that names itself as its next: every page is alike.
   const Odf selfNext{startsPage(QStringLiteral("P1"), QStringLiteral("Self")), kMasters,
                      styled(QStringLiteral("P1"), QStringLiteral("Title")) + para(QStringLiteral("Text"))};
@@ -121,8 +124,9 @@ TEST(PartSections, AreToldFromThePartsOwnBytes) {
   const QList<Case> cases = {
       {"later landscape section, flat", "fodt", laterLandscape.flat(), PartSections::Lost, 2, false},
       {"later landscape section, package", "odt", laterLandscape.package(), PartSections::Lost, 2, false},
-      {"page style started again, flat", "fodt", startedAgain.flat(), PartSections::Lost, 2, false},
-      {"page style started again, package", "odt", startedAgain.package(), PartSections::Lost, 2, false},
+      {"page style started again, flat", "fodt", startedAgain.flat(), PartSections::Lost, 1, false},
+      {"page style started again, package", "odt", startedAgain.package(), PartSections::Lost, 1, false},
+      {"first page of its own started again", "fodt", firstPageAgain.flat(), PartSections::Lost, 2, true},
       {"own first page, flat", "fodt", firstPage.flat(), PartSections::OneOwnStyle, 1, true},
       {"own first page, package", "odt", firstPage.package(), PartSections::OneOwnStyle, 1, true},
       {"first-page style that is its own next", "fodt", selfNext.flat(), PartSections::OneOwnStyle, 1, false},

@@ -286,8 +286,9 @@ QByteArray smallPageTopic(const QString &lastLine) {
 // What a topic's last section brings ends with the topic: the section break
 // behind it and every page of the topic after it keep the manual's page
 // size, header and footer, whatever starts that section, as the flat ODF,
-// the .odt and the Word 97 document; read back page by page from the saved
-// manual.
+// the .odt and the Word 97 document; and a topic whose one page style its
+// last paragraph starts again is a topic of one section, whose pages are the
+// manual's. Read back page by page from the saved manual.
 TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
   REQUIRE_OFFICE();
   QTemporaryDir dir;
@@ -310,12 +311,14 @@ TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
       auto back = app.documents().open(manual, true);
       const std::vector<word::Document::Page> pages = back->pages();
       back->close();
-      // Each time the topic's first section (its own, as any topic's first
-      // sections are), then its last one and the later topic's three pages,
-      // and the page behind the last break: all the manual's.
+      // Each time the topic's two pages, then the later topic's three, and
+      // the page behind the last break: all the manual's. The OpenDocument
+      // topic is of one section, its page style started again; the Word 97
+      // one is of two sections, the first of which keeps its own page, as
+      // any topic's first sections do.
       ASSERT_EQ(pages.size(), 11u);
       for (size_t p = 0; p < pages.size(); ++p) {
-        if (p == 0 || p == 5)
+        if (kind == QLatin1String("doc") && (p == 0 || p == 5))
           continue;
         SCOPED_TRACE(p + 1);
         EXPECT_NEAR(pages[p].width, 21000, 5); // (hundredths of a millimetre)

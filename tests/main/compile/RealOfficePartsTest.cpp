@@ -505,7 +505,9 @@ QByteArray framesAndShapesTopic(const QString &token) {
   };
   return wordtest::fodtXml(
              anchored(QStringLiteral("Body"), QStringLiteral(" text:style-name=\"P1\"")) +
-                 QStringLiteral("<text:p text:style-name=\"P2\">Second section</text:p><text:p>Topic ends"
+                 QStringLiteral("<text:p text:style-name=\"P2\">Second section</text:p>"
+                                "<text:section text:name=\"Locked\" text:protected=\"true\"><text:p>Locked "
+                                "&lt;!Site!&gt;</text:p></text:section><text:p>Topic ends"
                                 "<text:bookmark text:name=\"End\"/></text:p>"),
              QString(), QString(),
              QStringLiteral("<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Own\"/>"
@@ -520,7 +522,9 @@ QByteArray framesAndShapesTopic(const QString &token) {
 
 // SmartFields in the text frames, drawing shapes and grouped shapes of an
 // OpenDocument topic, in its body and in its header, are replaced in a first
-// Build and in a repeated one, and the Build has nothing to say.
+// Build and in a repeated one, and the Build says nothing of them; of a
+// SmartField in a section its author protected, which no replace changes, it
+// says where it is still.
 TEST_F(RealOfficeParts, SmartFieldsAreReplacedInFramesAndShapes) {
   const QString topic = path("shapes.fodt"), first = path("first.rtf");
   writeFile(topic, framesAndShapesTopic(QStringLiteral("<!Customer Name!>")));
@@ -529,17 +533,21 @@ TEST_F(RealOfficeParts, SmartFieldsAreReplacedInFramesAndShapes) {
     SCOPED_TRACE(round);
     chooseTopics(*w, {first, topic});
     w->SmartFieldChk->setChecked(true);
-    SmartFieldModule::Fields = {{QStringLiteral("<!Customer Name!>"), QStringLiteral("ACME Coffee")}};
+    SmartFieldModule::Fields = {{QStringLiteral("<!Customer Name!>"), QStringLiteral("ACME Coffee")},
+                                {QStringLiteral("<!Site!>"), QStringLiteral("Plant 7")}};
     const QString manual = path(QStringLiteral("manual-%1.doc").arg(round));
     build(*w, manual);
     ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
-    EXPECT_TRUE(DCEModule::LastOutcome.leftOut.isEmpty()) << DCEModule::LastOutcome.leftOut.join('\n').toStdString();
+    EXPECT_EQ(DCEModule::LastOutcome.leftOut,
+              QStringList{QStringLiteral("The SmartField <!Site!> is still in the text of the manual: it could not be "
+                                         "replaced there.")});
     DCEWindow::instance().CloseAndReturn();
 
     auto app = word::Application::attachOrStart(options);
     const QuitAtTheEnd quit{app.get()};
     const ReadBack back = readBack(*app, manual);
     EXPECT_FALSE(back.all().contains(QStringLiteral("<!Customer Name!>"))) << back.all().toStdString();
+    EXPECT_TRUE(back.all().contains(QStringLiteral("Locked <!Site!>"))) << back.all().toStdString();
     for (const char *where : {"Body", "Header"})
       for (const char *what : {"frame", "shape", "grouped", "second grouped"}) {
         const QString said = QStringLiteral("%1 %2 ACME Coffee").arg(QLatin1String(where), QLatin1String(what));

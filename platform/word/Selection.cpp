@@ -624,16 +624,16 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
       // (The office takes an empty name as no page style; a reset to the
       // default it passes by.)
       start->setPropertyValue("PageDescName", Any(rtl::OUString()));
-      Reference<beans::XPropertyState>(start, UNO_QUERY_THROW)->setPropertyToDefault("PageNumberOffset");
+      start->setPropertyValue("PageNumberOffset", Any());
       start->setPropertyValue("BreakType", Any(style::BreakType_PAGE_BEFORE));
     }
     return;
   }
   lastStart->setPropertyValue("PageDescName", Any(place.style));
   // Nor does the page numbering start again there: that too is the place's.
-  Reference<beans::XPropertyState> numbering(lastStart, UNO_QUERY);
-  if (numbering.is())
-    numbering->setPropertyToDefault("PageNumberOffset");
+  // (A void number takes the restart away; a reset to the default the office
+  // passes by where the paragraph is empty.)
+  lastStart->setPropertyValue("PageNumberOffset", Any());
   // (In the middle of a paragraph, the part's first section takes in the text
   // in front of it, as it does in a word processor.)
   if (first)
@@ -651,9 +651,8 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
     rtl::OUString next;
     secondStart->getPropertyValue("PageDescName") >>= next;
     firstStyle->setPropertyValue("FollowStyle", Any(next));
-    Reference<beans::XPropertyState> state(secondStart, UNO_QUERY_THROW);
-    state->setPropertyToDefault("PageDescName");
-    state->setPropertyToDefault("PageNumberOffset");
+    Reference<beans::XPropertyState>(secondStart, UNO_QUERY_THROW)->setPropertyToDefault("PageDescName");
+    secondStart->setPropertyValue("PageNumberOffset", Any());
   }
 }
 

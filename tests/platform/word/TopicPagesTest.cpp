@@ -330,4 +330,68 @@ TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
   }
 }
 
+// A topic on a small page of its own whose last paragraph, empty, starts the
+// page numbering again at 7 with a page style: the one it is in
+// (`ownFirst` false: a topic of one page style) or the default one after a
+// first paragraph in a page style of its own.
+QByteArray restartingTopic(bool ownFirst) {
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+             "<office:automatic-styles>"
+             "<style:style style:name=\"P0\" style:family=\"paragraph\" style:master-page-name=\"Small\"/>"
+             "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\">"
+             "<style:paragraph-properties style:page-number=\"7\"/></style:style>"
+             "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"10cm\" "
+             "fo:page-height=\"15cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" "
+             "fo:margin-right=\"1cm\"/></style:page-layout>"
+             "</office:automatic-styles>"
+             "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+             "<style:master-page style:name=\"Small\" style:page-layout-name=\"pm1\"/></office:master-styles>"
+             "<office:body><office:text>"
+             "<text:p%1>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>"
+             "</office:text></office:body></office:document>\n")
+      .arg(ownFirst ? QStringLiteral(" text:style-name=\"P0\"") : QString())
+      .toUtf8();
+}
+
+// The manual's page numbers run on through a topic whose last section starts
+// them again, also where that section starts with an empty paragraph: as a
+// topic of one page style started again and of two, flat ODF and Word 97.
+TEST(TopicPages, PageNumbersRunOnThroughATopicThatStartsThemAgain) {
+  REQUIRE_OFFICE();
+  REQUIRE_PDFTOTEXT();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString templatePath =
+      convert(app, dir.path(), QStringLiteral("template"),
+              fodtXml(para(QStringLiteral("Manual start")), QString(),
+                      QStringLiteral("<text:p>Manual page <text:page-number text:select-page=\"current\">1"
+                                     "</text:page-number></text:p>")),
+              QStringLiteral("dot"));
+  const QString later = dir.filePath(QStringLiteral("later.rtf"));
+  writeFile(later, "{\\rtf1\\ansi Later page 1\\page Later page 2\\page Later page 3\\par}");
+  for (bool ownFirst : {false, true})
+    for (const QString kind : {QStringLiteral("fodt"), QStringLiteral("doc")}) {
+      SCOPED_TRACE((kind + (ownFirst ? QStringLiteral(", a first page style of its own") : QString())).toStdString());
+      QString topic = dir.filePath(QStringLiteral("restarting.fodt"));
+      writeFile(topic, restartingTopic(ownFirst));
+      if (kind == QLatin1String("doc"))
+        topic = convert(app, dir.path(), QStringLiteral("restarting"), restartingTopic(ownFirst), kind);
+      QTemporaryDir out;
+      const QStringList pages = manualPages(out, templatePath, {topic, later, topic, later});
+      SCOPED_TRACE(pages.join(QLatin1Char('\n')).toStdString());
+      ASSERT_EQ(pages.size(), 11);
+      // (A topic's first section in a page style of its own shows no number.)
+      for (int p = 0; p < pages.size(); ++p)
+        if (pages[p].contains(QStringLiteral("Manual page")))
+          EXPECT_TRUE(pages[p].endsWith(QStringLiteral("Manual page %1").arg(p + 1))) << pages[p].toStdString();
+      EXPECT_EQ(pages.filter(QStringLiteral("Manual page")).size(), kind == QLatin1String("fodt") && !ownFirst ? 11 : 9);
+    }
+}
+
 } // namespace

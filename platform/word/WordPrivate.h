@@ -446,8 +446,9 @@ QString fullTemporaryFolder(const OfficeOptions &options, qint64 pid);
 void pruneUnusedCopies(const QString &folder);
 
 // Of a Word 2007, RTF or OpenDocument part, told by its own bytes: how many
-// sections it has, and whether its first one has a first page of its own (0
-// and false when it cannot be told).
+// sections it has (in OpenDocument a paragraph that starts again the page
+// style its pages go on in starts none), and whether its first one has a
+// first page of its own (0 and false when it cannot be told).
 struct PartFirstPage {
   int sections = 0;
   bool ownFirstPage = false;

@@ -612,9 +612,10 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
     return;
   lastStart->setPropertyValue("PageDescName", Any(place.style));
   // Nor does the page numbering start again there: that too is the place's.
-  Reference<beans::XPropertyState> numbering(lastStart, UNO_QUERY);
-  if (numbering.is())
-    numbering->setPropertyToDefault("PageNumberOffset");
+  // (A paragraph's page style and its restart are one setting, which a reset
+  // to default leaves alone while the paragraph names a page style: the
+  // restart is set to none.)
+  lastStart->setPropertyValue("PageNumberOffset", Any());
   // (In the middle of a paragraph, the part's first section takes in the text
   // in front of it, as it does in a word processor.)
   if (first)
@@ -632,9 +633,9 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
     rtl::OUString next;
     secondStart->getPropertyValue("PageDescName") >>= next;
     firstStyle->setPropertyValue("FollowStyle", Any(next));
-    Reference<beans::XPropertyState> state(secondStart, UNO_QUERY_THROW);
-    state->setPropertyToDefault("PageDescName");
-    state->setPropertyToDefault("PageNumberOffset");
+    // No page style there: no break, and no restart of the page numbering
+    // (both go with the page style; a reset to default would leave them).
+    secondStart->setPropertyValue("PageDescName", Any(rtl::OUString()));
   }
 }
 

@@ -932,13 +932,12 @@ QStringList Selection::insertFile(const QString &path) {
     if (framesBefore)
       letFieldFramesGrow(*d_, *framesBefore);
     if (placeStyle) {
+      // (None where the place names none: a reset to default would leave the
+      // part's page style there.)
       const Reference<text::XTextCursor> first = d_->body()->createTextCursorByRange(at->getStart());
       rtl::OUString style;
       *placeStyle >>= style;
-      if (style.isEmpty())
-        Reference<beans::XPropertyState>(first, UNO_QUERY_THROW)->setPropertyToDefault("PageDescName");
-      else
-        Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->setPropertyValue("PageDescName", *placeStyle);
+      Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->setPropertyValue("PageDescName", Any(style));
     }
     d_->cursor = at;
     d_->selectionMoved();

@@ -621,18 +621,18 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
   if (oneSection) {
     starts.push_back(lastStart);
     for (const auto &start : starts) {
-      // (The office takes an empty name as no page style; a reset to the
-      // default it passes by.)
+      // (No page style, and with it no restart of the page numbering: a
+      // reset to default would leave both.)
       start->setPropertyValue("PageDescName", Any(rtl::OUString()));
-      start->setPropertyValue("PageNumberOffset", Any());
       start->setPropertyValue("BreakType", Any(style::BreakType_PAGE_BEFORE));
     }
     return;
   }
   lastStart->setPropertyValue("PageDescName", Any(place.style));
   // Nor does the page numbering start again there: that too is the place's.
-  // (A void number takes the restart away; a reset to the default the office
-  // passes by where the paragraph is empty.)
+  // (A paragraph's page style and its restart are one setting, which a reset
+  // to default leaves alone while the paragraph names a page style: the
+  // restart is set to none.)
   lastStart->setPropertyValue("PageNumberOffset", Any());
   // (In the middle of a paragraph, the part's first section takes in the text
   // in front of it, as it does in a word processor.)
@@ -651,8 +651,9 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
     rtl::OUString next;
     secondStart->getPropertyValue("PageDescName") >>= next;
     firstStyle->setPropertyValue("FollowStyle", Any(next));
-    Reference<beans::XPropertyState>(secondStart, UNO_QUERY_THROW)->setPropertyToDefault("PageDescName");
-    secondStart->setPropertyValue("PageNumberOffset", Any());
+    // No page style there: no break, and no restart of the page numbering
+    // (both go with the page style; a reset to default would leave them).
+    secondStart->setPropertyValue("PageDescName", Any(rtl::OUString()));
   }
 }
 
@@ -949,13 +950,12 @@ QStringList Selection::insertFile(const QString &path) {
     if (framesBefore)
       letFieldFramesGrow(*d_, *framesBefore);
     if (placeStyle) {
+      // (None where the place names none: a reset to default would leave the
+      // part's page style there.)
       const Reference<text::XTextCursor> first = d_->body()->createTextCursorByRange(at->getStart());
       rtl::OUString style;
       *placeStyle >>= style;
-      if (style.isEmpty())
-        Reference<beans::XPropertyState>(first, UNO_QUERY_THROW)->setPropertyToDefault("PageDescName");
-      else
-        Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->setPropertyValue("PageDescName", *placeStyle);
+      Reference<beans::XPropertySet>(first, UNO_QUERY_THROW)->setPropertyValue("PageDescName", Any(style));
     }
     d_->cursor = at;
     d_->selectionMoved();

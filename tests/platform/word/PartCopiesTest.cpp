@@ -912,3 +912,57 @@ TEST(PartCopies, AFullCopiesFolderCostsThePartSecondsAndLeavesNothing) {
   EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
+
+// A part that goes in without a Word 97 copy (the copies folder is no
+// folder), of one section whose first paragraph names the part's own small
+// page style, at the start of the manual, where the place names none: the
+// part goes in in the manual's section, and every page of the manual, the
+// part's and the later topic's, keeps the manual's page, header and footer.
+TEST(PartCopies, WithoutACopyAPartsOwnPageStyleGivesWayToAPlaceThatNamesNone) {
+  REQUIRE_OFFICE();
+  QTemporaryDir dir;
+  const QString profile = dir.filePath(QStringLiteral("profile"));
+  ASSERT_TRUE(QDir().mkpath(profile));
+  writeFile(profile + QStringLiteral("/part-copies"), "no folder");
+  auto app = word::Application::attachOrStart(testOptions(QStringLiteral("nocopies"), profile));
+  const QuitAtTheEnd quit{app.get()};
+  const QString templatePath = convert(*app, dir.path(), QStringLiteral("template"),
+                                       fodt(para(QStringLiteral("Manual start")), QStringLiteral("Manual header"),
+                                            QStringLiteral("Manual footer")),
+                                       QStringLiteral("dot"));
+  const QString smallStyles =
+      QStringLiteral("<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Small\"/>"
+                     "<style:page-layout style:name=\"small\"><style:page-layout-properties fo:page-width=\"10cm\" "
+                     "fo:page-height=\"15cm\"/></style:page-layout>");
+  const QByteArray smallTopic =
+      fodtXml(QStringLiteral("<text:p text:style-name=\"P1\">Small topic</text:p><text:p>Second line</text:p>"),
+              QString(), QString(), smallStyles)
+          .replace("</office:master-styles>",
+                   "<style:master-page style:name=\"Small\" style:page-layout-name=\"small\"/></office:master-styles>");
+  const QString small = convert(*app, dir.path(), QStringLiteral("small"), smallTopic, QStringLiteral("odt"));
+  const QString later = dir.filePath(QStringLiteral("later.rtf"));
+  writeFile(later, "{\\rtf1\\ansi Later page 1\\page Later page 2\\par}");
+  auto doc = app->documents().add(templatePath);
+  word::Selection &sel = doc->selection();
+  for (const QString &part : {small, later}) {
+    sel.collapse();
+    sel.insertFile(part);
+    sel.collapse();
+    sel.insertBreak(word::BreakType::SectionNextPage);
+  }
+  const QString manual = dir.filePath(QStringLiteral("manual.doc"));
+  doc->saveAs(manual);
+  doc->close();
+  auto back = app->documents().open(manual, true);
+  const std::vector<word::Document::Page> pages = back->pages();
+  back->close();
+  ASSERT_EQ(pages.size(), 4u);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    EXPECT_NEAR(pages[p].width, 21000, 5); // (hundredths of a millimetre)
+    EXPECT_NEAR(pages[p].height, 29700, 5);
+    EXPECT_EQ(pages[p].header.trimmed(), QStringLiteral("Manual header"));
+    EXPECT_EQ(pages[p].footer.trimmed(), QStringLiteral("Manual footer"));
+  }
+  word::endPartConverter();
+}

@@ -1,5 +1,6 @@
 // What the pages of a topic show in the manual, read back page by page from
-// the saved manual: a first page of its own stays one page, a page number in
+// the saved manual: a first page of its own stays one page, the page numbers
+// run on through a topic whose sections start them again, a page number in
 // a footer frame shows all its digits, and a page style that a topic's last
 // paragraph starts again ends with the topic.
 #include "tests/platform/word/WordTestSupport.h"
@@ -22,8 +23,9 @@ QByteArray reference(const QByteArray &kind, const QByteArray &type, int n) {
 }
 
 // A template whose text is larger than the office's default, so that a
-// topic's text takes more room in the manual than on its own.
-QByteArray largeTextTemplate() {
+// topic's text takes more room in the manual than on its own; with
+// `numbered`, a footer "Manual page" and the page's number.
+QByteArray largeTextTemplate(bool numbered = false) {
   return QStringLiteral(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -34,9 +36,14 @@ QByteArray largeTextTemplate() {
              "<office:styles><style:default-style style:family=\"paragraph\"><style:paragraph-properties "
              "fo:margin-bottom=\"0.1in\"/><style:text-properties fo:font-size=\"15pt\"/></style:default-style>"
              "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:text-properties "
-             "fo:font-size=\"15pt\"/></style:style></office:styles>"
+             "fo:font-size=\"15pt\"/></style:style></office:styles>%1"
              "<office:body><office:text><text:p text:style-name=\"Standard\">Manual start</text:p></office:text>"
              "</office:body></office:document>\n")
+      .arg(numbered ? QStringLiteral("<office:master-styles><style:master-page style:name=\"Standard\"><style:footer>"
+                                     "<text:p>Manual page <text:page-number text:select-page=\"current\">1"
+                                     "</text:page-number></text:p></style:footer></style:master-page>"
+                                     "</office:master-styles>")
+                    : QString())
       .toUtf8();
 }
 
@@ -66,6 +73,51 @@ QByteArray firstPageTopic() {
                      headerFooter("footer", 1, QStringLiteral("Running footer")),
                      headerFooter("footer", 2, QStringLiteral("First footer")),
                      headerFooter("footer", 3, QStringLiteral("Second first footer"))});
+}
+
+// An OpenDocument topic of two sections, each page showing its number in
+// its footer: the first starts on a "First Page" style with margins of its
+// own that goes on into the default one, over several pages of short lines;
+// the second, on a wide page, starts the page numbering again at 20.
+QByteArray firstPageAndRestartTopic() {
+  QString lines;
+  for (int k = 1; k < 80; ++k)
+    lines += QStringLiteral("<text:p%1>Line %2.</text:p>")
+                 .arg(k == 1 ? QStringLiteral(" text:style-name=\"P1\"") : QString())
+                 .arg(k);
+  const auto footer = [](const QString &words) {
+    return QStringLiteral("<style:footer><text:p>%1 <text:page-number text:select-page=\"current\">1"
+                          "</text:page-number></text:p></style:footer>")
+        .arg(words);
+  };
+  const auto layout = [](const char *name, const char *width, const char *height, const char *top) {
+    return QStringLiteral("<style:page-layout style:name=\"%1\"><style:page-layout-properties fo:page-width=\"%2\" "
+                          "fo:page-height=\"%3\" fo:margin-top=\"%4\" fo:margin-bottom=\"2cm\" "
+                          "fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/></style:page-layout>")
+        .arg(QLatin1String(name), QLatin1String(width), QLatin1String(height), QLatin1String(top));
+  };
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+             "<office:automatic-styles>%1%2%3"
+             "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"First_20_Page\"/>"
+             "<style:style style:name=\"P2\" style:family=\"paragraph\" style:master-page-name=\"Wide\">"
+             "<style:paragraph-properties style:page-number=\"20\"/></style:style>"
+             "</office:automatic-styles><office:master-styles>"
+             "<style:master-page style:name=\"Standard\" style:page-layout-name=\"running\">%4</style:master-page>"
+             "<style:master-page style:name=\"First_20_Page\" style:display-name=\"First Page\" "
+             "style:page-layout-name=\"first\" style:next-style-name=\"Standard\">%5</style:master-page>"
+             "<style:master-page style:name=\"Wide\" style:page-layout-name=\"wide\">%6</style:master-page>"
+             "</office:master-styles><office:body><office:text>%7"
+             "<text:p text:style-name=\"P2\">Wide text.</text:p></office:text></office:body></office:document>\n")
+      .arg(layout("first", "21cm", "29.7cm", "6cm"), layout("running", "21cm", "29.7cm", "2cm"),
+           layout("wide", "29.7cm", "21cm", "2cm"), footer(QStringLiteral("Topic page")),
+           footer(QStringLiteral("First page")), footer(QStringLiteral("Wide page")), lines)
+      .toUtf8();
 }
 
 // A topic whose first section, of `pages` pages each saying `label` and its
@@ -175,6 +227,40 @@ TEST(TopicPages, AFirstPageOfItsOwnStaysOnePage) {
       EXPECT_TRUE(pages[p].endsWith(QStringLiteral(" Running footer"))) << p;
     }
   }
+}
+
+// A first page that the topic's Word 97 copy made a section of its own is
+// merged back: the rest of the topic's first section runs on from it, with
+// no break where the copy's second page began, whatever the manual's styles
+// make of the text; and the topic's last section, which starts the page
+// numbering again, gives way to the manual's: every page of the manual, the
+// topic's and the later topic's, shows its own number.
+TEST(TopicPages, PageNumbersRunOnPastAMergedFirstPageAndARestartingLastSection) {
+  REQUIRE_OFFICE();
+  REQUIRE_PDFTOTEXT();
+  QTemporaryDir dir;
+  word::Application &app = Office::instance().app();
+  const QString templatePath = convert(app, dir.path(), QStringLiteral("template"), largeTextTemplate(true),
+                                       QStringLiteral("dot"));
+  const QString topic = dir.filePath(QStringLiteral("restart.fodt"));
+  writeFile(topic, firstPageAndRestartTopic());
+  const QString later = dir.filePath(QStringLiteral("later.rtf"));
+  writeFile(later, "{\\rtf1\\ansi Later page 1\\page Later page 2\\par}");
+  // The line the topic's second page begins with on its own, where its copy
+  // starts a section.
+  QTemporaryDir alone;
+  const QStringList own = printedPages(topic, alone.path());
+  ASSERT_GE(own.size(), 3);
+  const QString second = own[1].section(QLatin1Char(' '), 0, 1);
+  ASSERT_TRUE(second.startsWith(QStringLiteral("Line "))) << own[1].toStdString();
+  QTemporaryDir out;
+  const QStringList pages = manualPages(out, templatePath, {topic, later});
+  SCOPED_TRACE(pages.join(QLatin1Char('\n')).toStdString());
+  ASSERT_GE(pages.size(), 5);
+  const QRegularExpression atTop(QStringLiteral("^") + QRegularExpression::escape(second) + QLatin1Char(' '));
+  EXPECT_TRUE(pages.filter(atTop).isEmpty()) << second.toStdString();
+  for (qsizetype p = 0; p < pages.size(); ++p)
+    EXPECT_TRUE(pages[p].endsWith(QStringLiteral(" page %1").arg(p + 1))) << p + 1;
 }
 
 // A page number in a footer frame of a section before the topic's last

@@ -942,17 +942,7 @@ TEST(PartCopies, WithoutACopyAPartsOwnPageStyleGivesWayToAPlaceThatNamesNone) {
   const QString small = convert(*app, dir.path(), QStringLiteral("small"), smallTopic, QStringLiteral("odt"));
   const QString later = dir.filePath(QStringLiteral("later.rtf"));
   writeFile(later, "{\\rtf1\\ansi Later page 1\\page Later page 2\\par}");
-  auto doc = app->documents().add(templatePath);
-  word::Selection &sel = doc->selection();
-  for (const QString &part : {small, later}) {
-    sel.collapse();
-    sel.insertFile(part);
-    sel.collapse();
-    sel.insertBreak(word::BreakType::SectionNextPage);
-  }
-  const QString manual = dir.filePath(QStringLiteral("manual.doc"));
-  doc->saveAs(manual);
-  doc->close();
+  const QString manual = buildManual(*app, templatePath, {small, later}, dir.filePath(QStringLiteral("manual.doc")));
   auto back = app->documents().open(manual, true);
   const std::vector<word::Document::Page> pages = back->pages();
   back->close();

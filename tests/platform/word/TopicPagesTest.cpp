@@ -22,23 +22,26 @@ QByteArray reference(const QByteArray &kind, const QByteArray &type, int n) {
   return "<w:" + kind + "Reference w:type=\"" + type + "\" r:id=\"rId" + kind + QByteArray::number(n) + "\"/>";
 }
 
+// The start of a flat OpenDocument text, up to what it holds.
+const QString kFlatOdfStart = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">");
+
 // A template whose text is larger than the office's default, so that a
 // topic's text takes more room in the manual than on its own; with
 // `numbered`, a footer "Manual page" and the page's number.
 QByteArray largeTextTemplate(bool numbered = false) {
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+  return (kFlatOdfStart + QStringLiteral(
              "<office:styles><style:default-style style:family=\"paragraph\"><style:paragraph-properties "
              "fo:margin-bottom=\"0.1in\"/><style:text-properties fo:font-size=\"15pt\"/></style:default-style>"
              "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:text-properties "
              "fo:font-size=\"15pt\"/></style:style></office:styles>%1"
              "<office:body><office:text><text:p text:style-name=\"Standard\">Manual start</text:p></office:text>"
-             "</office:body></office:document>\n")
+             "</office:body></office:document>\n"))
       .arg(numbered ? QStringLiteral("<office:master-styles><style:master-page style:name=\"Standard\"><style:footer>"
                                      "<text:p>Manual page <text:page-number text:select-page=\"current\">1"
                                      "</text:page-number></text:p></style:footer></style:master-page>"
@@ -96,13 +99,7 @@ QByteArray firstPageAndRestartTopic() {
                           "fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/></style:page-layout>")
         .arg(QLatin1String(name), QLatin1String(width), QLatin1String(height), QLatin1String(top));
   };
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+  return (kFlatOdfStart + QStringLiteral(
              "<office:automatic-styles>%1%2%3"
              "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"First_20_Page\"/>"
              "<style:style style:name=\"P2\" style:family=\"paragraph\" style:master-page-name=\"Wide\">"
@@ -113,7 +110,7 @@ QByteArray firstPageAndRestartTopic() {
              "style:page-layout-name=\"first\" style:next-style-name=\"Standard\">%5</style:master-page>"
              "<style:master-page style:name=\"Wide\" style:page-layout-name=\"wide\">%6</style:master-page>"
              "</office:master-styles><office:body><office:text>%7"
-             "<text:p text:style-name=\"P2\">Wide text.</text:p></office:text></office:body></office:document>\n")
+             "<text:p text:style-name=\"P2\">Wide text.</text:p></office:text></office:body></office:document>\n"))
       .arg(layout("first", "21cm", "29.7cm", "6cm"), layout("running", "21cm", "29.7cm", "2cm"),
            layout("wide", "29.7cm", "21cm", "2cm"), footer(QStringLiteral("Topic page")),
            footer(QStringLiteral("First page")), footer(QStringLiteral("Wide page")), lines)
@@ -172,21 +169,9 @@ QString officeCopy(const QString &document, const QString &ext, const QString &s
   return scratch + QLatin1Char('/') + QFileInfo(document).completeBaseName() + QLatin1Char('.') + ext;
 }
 
-// A new manual from `templatePath` with `parts` inserted one after the
-// other, each followed by a new-page section break, saved in `dir`.
+// That manual, made in the tests' office and saved in `dir`.
 QString savedManual(const QTemporaryDir &dir, const QString &templatePath, const QStringList &parts) {
-  auto doc = Office::instance().app().documents().add(templatePath);
-  word::Selection &sel = doc->selection();
-  for (const QString &part : parts) {
-    sel.collapse();
-    sel.insertFile(part);
-    sel.collapse();
-    sel.insertBreak(word::BreakType::SectionNextPage);
-  }
-  const QString manual = dir.filePath(QStringLiteral("manual.doc"));
-  doc->saveAs(manual);
-  doc->close();
-  return manual;
+  return buildManual(Office::instance().app(), templatePath, parts, dir.filePath(QStringLiteral("manual.doc")));
 }
 
 // The pages of that manual, as printed.
@@ -342,31 +327,32 @@ TEST(TopicPages, AFramedPageNumberGrowsByWhatItsDigitsNeed) {
     EXPECT_TRUE(alignment(saved) == "start" || alignment(saved) == "left") << alignment(saved).toStdString();
 }
 
-// A topic of one page style, the default one, on a small page of its own
-// (10 cm wide, no header or footer), which an empty paragraph, after an
-// empty one, starts again: the topic's last paragraph, or one in front of a
-// last line of text (`lastLine`).
-QByteArray smallPageTopic(const QString &lastLine) {
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-             "<office:automatic-styles>"
-             "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>"
+// A flat OpenDocument topic whose default page style is a small page (10 cm
+// wide, no header or footer), holding `styles` (automatic styles), `masters`
+// (more page styles, of that page) and `body`.
+QByteArray smallPageOdf(const QString &styles, const QString &masters, const QString &body) {
+  return (kFlatOdfStart + QStringLiteral(
+             "<office:automatic-styles>%1"
              "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"10cm\" "
              "fo:page-height=\"15cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" "
              "fo:margin-right=\"1cm\"/></style:page-layout>"
              "</office:automatic-styles>"
-             "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+             "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>%2"
              "</office:master-styles>"
-             "<office:body><office:text>"
-             "<text:p>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>%1"
-             "</office:text></office:body></office:document>\n")
-      .arg(lastLine.isEmpty() ? QString() : para(lastLine))
+             "<office:body><office:text>%3</office:text></office:body></office:document>\n"))
+      .arg(styles, masters, body)
       .toUtf8();
+}
+
+// A topic of one page style, the default one, on a small page of its own,
+// which an empty paragraph, after an empty one, starts again: the topic's
+// last paragraph, or one in front of a last line of text (`lastLine`).
+QByteArray smallPageTopic(const QString &lastLine) {
+  return smallPageOdf(
+      QStringLiteral("<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>"),
+      QString(),
+      QStringLiteral("<text:p>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>") +
+          (lastLine.isEmpty() ? QString() : para(lastLine)));
 }
 
 // What a topic's last section brings ends with the topic: the section break
@@ -421,28 +407,13 @@ TEST(TopicPages, APageStyleStartedAgainByTheLastParagraphEndsWithItsTopic) {
 // (`ownFirst` false: a topic of one page style) or the default one after a
 // first paragraph in a page style of its own.
 QByteArray restartingTopic(bool ownFirst) {
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-             "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-             "<office:automatic-styles>"
-             "<style:style style:name=\"P0\" style:family=\"paragraph\" style:master-page-name=\"Small\"/>"
-             "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\">"
-             "<style:paragraph-properties style:page-number=\"7\"/></style:style>"
-             "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"10cm\" "
-             "fo:page-height=\"15cm\" fo:margin-top=\"1cm\" fo:margin-bottom=\"1cm\" fo:margin-left=\"1cm\" "
-             "fo:margin-right=\"1cm\"/></style:page-layout>"
-             "</office:automatic-styles>"
-             "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
-             "<style:master-page style:name=\"Small\" style:page-layout-name=\"pm1\"/></office:master-styles>"
-             "<office:body><office:text>"
-             "<text:p%1>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>"
-             "</office:text></office:body></office:document>\n")
-      .arg(ownFirst ? QStringLiteral(" text:style-name=\"P0\"") : QString())
-      .toUtf8();
+  return smallPageOdf(
+      QStringLiteral("<style:style style:name=\"P0\" style:family=\"paragraph\" style:master-page-name=\"Small\"/>"
+                     "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"Standard\">"
+                     "<style:paragraph-properties style:page-number=\"7\"/></style:style>"),
+      QStringLiteral("<style:master-page style:name=\"Small\" style:page-layout-name=\"pm1\"/>"),
+      QStringLiteral("<text:p%1>Small topic</text:p><text:p/><text:p text:style-name=\"P1\"/>")
+          .arg(ownFirst ? QStringLiteral(" text:style-name=\"P0\"") : QString()));
 }
 
 // The manual's page numbers run on through a topic whose last section starts

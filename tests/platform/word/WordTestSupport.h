@@ -256,6 +256,23 @@ inline QByteArray wParagraph(const QString &text) {
   return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
 }
 
+// A new manual from `templatePath` with `parts` inserted one after the
+// other, each followed by a new-page section break, saved as `manual`.
+inline QString buildManual(word::Application &app, const QString &templatePath, const QStringList &parts,
+                           const QString &manual) {
+  auto doc = app.documents().add(templatePath);
+  word::Selection &sel = doc->selection();
+  for (const QString &part : parts) {
+    sel.collapse();
+    sel.insertFile(part);
+    sel.collapse();
+    sel.insertBreak(word::BreakType::SectionNextPage);
+  }
+  doc->saveAs(manual);
+  doc->close();
+  return manual;
+}
+
 // What each page of a document shows, as another office lays it out and
 // prints it: words separated by single spaces.
 inline QStringList printedPages(const QString &document, const QString &scratch) {

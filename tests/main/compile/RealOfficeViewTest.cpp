@@ -87,30 +87,53 @@ bool officeCanShowWindows() {
       GTEST_SKIP() << "the installed office has no X11 interface (Debian: libreoffice-writer)";          \
   } while (false)
 
-TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
-  REQUIRE_OFFICE_ON_DISPLAY();
+// A Build of the demo's first two topics on the display, its office
+// invisible while it compiles, on a profile of its own; the display, the
+// compile's office and the program's ending are given back at the end.
+struct DemoBuildOnDisplay {
   Display *display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-
   TempRegistry store;
   dialogs::Script script;
   QTemporaryDir profile, out;
-  ASSERT_TRUE(reg::importSettingsFile(QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs")).ok);
-  word::OfficeOptions options = testOptions(QStringLiteral("view"), profile.path());
-  options.display = word::OfficeOptions::Display::Invisible;
-  DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
-  MainWindow::setProgramEnder([] {});
+  word::OfficeOptions options;
+  std::unique_ptr<MainWindow> w;
 
-  MainWindow w;
-  ASSERT_TRUE(w.Load());
-  w.Check[0]->click();
-  w.Check[1]->click();
-  const QString manual = out.filePath(QStringLiteral("Viewed Manual.doc"));
-  w.OutputDocument->setText(manual);
+  ~DemoBuildOnDisplay() {
+    DCEModule::setDriverFactory(nullptr);
+    MainWindow::setProgramEnder(nullptr);
+    if (display)
+      XCloseDisplay(display);
+  }
+
+  // Builds the manual `manual` (in `out`), its office's options named `name`.
+  void build(const QString &name, const QString &manual) {
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(reg::importSettingsFile(QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs")).ok);
+    options = testOptions(name, profile.path());
+    options.display = word::OfficeOptions::Display::Invisible;
+    DCEModule::setDriverFactory([this] { return std::make_unique<OfficeDriver>(options); });
+    MainWindow::setProgramEnder([] {});
+    w = std::make_unique<MainWindow>();
+    ASSERT_TRUE(w->Load());
+    w->Check[0]->click();
+    w->Check[1]->click();
+    w->OutputDocument->setText(out.filePath(manual));
+    DCEWindow &compiling = DCEWindow::instance();
+    compiling.show();
+    compiling.initDCEModule();
+    ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  }
+};
+
+TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
+  REQUIRE_OFFICE_ON_DISPLAY();
+  DemoBuildOnDisplay b;
+  ASSERT_NO_FATAL_FAILURE(b.build(QStringLiteral("view"), QStringLiteral("Viewed Manual.doc")));
+  Display *display = b.display;
+  const word::OfficeOptions &options = b.options;
+  QTemporaryDir &out = b.out;
   DCEWindow &compiling = DCEWindow::instance();
-  compiling.show();
-  compiling.initDCEModule();
-  ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
+  const QString manual = out.filePath(QStringLiteral("Viewed Manual.doc"));
   const QString title = QStringLiteral("Viewed Manual.doc");
   // Among the windows of this test's own processes (its office's): whatever
   // else the display shows is not the office's.
@@ -150,9 +173,6 @@ TEST(RealOfficeView, ShowsTheSavedManualInAnOfficeWindow) {
     word::Application::attach(options)->quit();
   } catch (const word::Error &) {
   }
-  DCEModule::setDriverFactory(nullptr);
-  MainWindow::setProgramEnder(nullptr);
-  XCloseDisplay(display);
 }
 
 // The shown window titled `title`, or 0.
@@ -183,31 +203,10 @@ Window shownWindow(Display *d, Window w, const QString &title) {
 // nothing, ends, and does not stay with its start window.
 TEST(RealOfficeView, ClosingTheViewedManualEndsTheOffice) {
   REQUIRE_OFFICE_ON_DISPLAY();
-  Display *display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  TempRegistry store;
-  dialogs::Script script;
-  QTemporaryDir profile, out;
-  ASSERT_TRUE(reg::importSettingsFile(QStringLiteral(TOVU_BIN_DIR "/../demo/demo.gvs")).ok);
-  word::OfficeOptions options = testOptions(QStringLiteral("closed"), profile.path());
-  options.display = word::OfficeOptions::Display::Invisible;
-  DCEModule::setDriverFactory([&] { return std::make_unique<OfficeDriver>(options); });
-  MainWindow::setProgramEnder([] {});
-  const auto cleanUp = qScopeGuard([&] {
-    DCEModule::setDriverFactory(nullptr);
-    MainWindow::setProgramEnder(nullptr);
-    XCloseDisplay(display);
-  });
-
-  MainWindow w;
-  ASSERT_TRUE(w.Load());
-  w.Check[0]->click();
-  w.Check[1]->click();
-  w.OutputDocument->setText(out.filePath(QStringLiteral("Closed Manual.doc")));
+  DemoBuildOnDisplay b;
+  ASSERT_NO_FATAL_FAILURE(b.build(QStringLiteral("closed"), QStringLiteral("Closed Manual.doc")));
+  Display *display = b.display;
   DCEWindow &compiling = DCEWindow::instance();
-  compiling.show();
-  compiling.initDCEModule();
-  ASSERT_TRUE(DCEModule::LastOutcome.saved) << DCEModule::LastOutcome.error.toStdString();
   auto *driver = dynamic_cast<OfficeDriver *>(DCEModule::WordApp.get());
   ASSERT_TRUE(driver && driver->application());
   const pid_t office = static_cast<pid_t>(driver->application()->processId());

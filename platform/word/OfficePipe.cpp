@@ -109,7 +109,7 @@ static bool userListed() { return userEntry(::getuid()).listed; }
 // (and where this program's runtime looks when it connects): named for the
 // user id and the pipe, or for the pipe alone when the user database has no
 // entry for the user.
-static QString pipePath(const QString &pipe) {
+QString pipePath(const QString &pipe) {
   const char *dir = ::access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
   if (!userListed())
     return QStringLiteral("%1/OSL_PIPE_%2").arg(QLatin1String(dir), pipe);

@@ -53,6 +53,10 @@ void watchConnection(const Reference<css::connection::XConnection> &c, pid_t lis
 
 // ---- reaching an office on our pipe (OfficePipe.cpp)
 
+// The socket file behind a pipe name, where the office's runtime makes it
+// (and where this program's runtime looks when it connects).
+QString pipePath(const QString &pipe);
+
 struct Connection {
   Reference<connection::XConnection> connection;
   Reference<lang::XComponent> bridge;

@@ -3,6 +3,7 @@
 // that was killed, an office let go of that ends, and a start that cannot
 // work saying why at once.
 #include "platform/files/Process.h"
+#include "platform/word/OfficePrivate.h"
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/EnvironmentAs.h"
 #include "tests/support/OtherOfficeProgram.h"
@@ -435,10 +436,7 @@ TEST(WordOffice, AnOfficeThatDropsEveryConnectionIsSaidToDoSo) {
     // message.
     o.callTimeoutMs = 20000;
     o.startTimeoutMs = 20000;
-    const passwd *me = ::getpwuid(::getuid());
-    const QString socketFile = QStringLiteral("%1/OSL_PIPE_%2%3")
-                                   .arg(::access("/tmp", W_OK) == 0 ? QStringLiteral("/tmp") : QStringLiteral("/var/tmp"))
-                                   .arg(me ? QStringLiteral("%1_").arg(::getuid()) : QString(), o.pipeName);
+    const QString socketFile = word::detail::pipePath(o.pipeName);
     QProcess office;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOVU_TEST_DROP_SOCKET"), socketFile);

@@ -5,6 +5,7 @@
 // every connection.
 #include "platform/files/Process.h"
 #include "platform/word/WordPrivate.h"
+#include "platform/word/OfficePrivate.h"
 #include "tests/platform/word/WordTestSupport.h"
 #include "tests/support/EndsWithParent.h"
 #include "tests/support/EnvironmentAs.h"
@@ -383,10 +384,7 @@ TEST(WordOffice, AnUnusedOfficeThatDropsEveryConnectionIsEndedAndAnotherStarted)
         ::waitpid(holder, nullptr, 0);
       }
     });
-    const passwd *me = ::getpwuid(::getuid());
-    const QString socketFile = QStringLiteral("%1/OSL_PIPE_%2%3")
-                                   .arg(::access("/tmp", W_OK) == 0 ? QStringLiteral("/tmp") : QStringLiteral("/var/tmp"))
-                                   .arg(me ? QStringLiteral("%1_").arg(::getuid()) : QString(), o.pipeName);
+    const QString socketFile = word::detail::pipePath(o.pipeName);
     QProcess office;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOVU_TEST_DROP_SOCKET"), socketFile);

@@ -303,17 +303,18 @@ std::optional<QByteArray> hexBytes(const std::vector<BytesPiece> &pieces, BytesP
       if (last)
         comma = t.size();
       const QString part = t.mid(start, comma - start);
-      const int column = piece.column + columnIn(t, start) - 1;
+      // (Counted only for a fault: counting walks the line from its start.)
+      const auto column = [&] { return piece.column + columnIn(t, start) - 1; };
       if (part.isEmpty()) {
         if (!last) {
-          problem = {piece.line, QStringLiteral("a comma at column %1 has no byte before it").arg(column)};
+          problem = {piece.line, QStringLiteral("a comma at column %1 has no byte before it").arg(column())};
           return std::nullopt;
         }
         break; // the end of the piece, right after a comma or the colon
       }
       if (part.size() != 2 || !isHexDigits(part)) {
         problem = {piece.line, QStringLiteral("%1 at column %2 is not a byte of two hexadecimal digits")
-                                   .arg(quotedForMessage(part), QString::number(column))};
+                                   .arg(quotedForMessage(part), QString::number(column()))};
         return std::nullopt;
       }
       out.append(static_cast<char>(part.toUInt(nullptr, 16)));

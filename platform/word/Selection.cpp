@@ -537,7 +537,6 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
   // one section does: a page starts where the copy's sections did.
   const bool oneSection = first && origin.sections == 1 && !origin.ownFirstPage;
   std::vector<Reference<beans::XPropertySet>> starts; // of the copy's sections after the first, as found
-  const SectionStart place = sectionAt(d, partStart);
   if (!d.searchable.is())
     d.searchable.set(d.model, UNO_QUERY_THROW);
   // The part's section starts, from its first on (the office's search for a
@@ -628,6 +627,7 @@ void keepOwnSections(DocumentData &d, const Reference<text::XTextCursor> &part, 
     }
     return;
   }
+  const SectionStart place = sectionAt(d, partStart);
   lastStart->setPropertyValue("PageDescName", Any(place.style));
   // Nor does the page numbering start again there: that too is the place's.
   // (A paragraph's page style and its restart are one setting, which a reset

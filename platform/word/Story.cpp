@@ -326,10 +326,10 @@ namespace {
 // (the office fails on that, now and then, and closes).
 QString shapeText(const Reference<text::XText> &text) { return qs(text->getString()); }
 
-int replaceInShapeText(const Reference<text::XText> &text, const QString &findText, const QString &replacement,
-                       MatchCase matchCase) {
+// `whole` is the shape's text as just read.
+int replaceInShapeText(const Reference<text::XText> &text, const QString &whole, const QString &findText,
+                       const QString &replacement, MatchCase matchCase) {
   const Qt::CaseSensitivity cs = matchCase == MatchCase::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  const QString whole = shapeText(text);
   std::vector<int> found;
   for (int at = whole.indexOf(findText, 0, cs); at >= 0; at = whole.indexOf(findText, at + findText.size(), cs))
     found.push_back(at);
@@ -577,7 +577,7 @@ int Document::replaceAll(const QString &findText, const QString &replacement, Ma
         const bool shape = texts[p.at].type == StoryType::TextFrame;
         const QString now = shape ? shapeText(p.text) : wholeText(p.text);
         if (selfContaining ? now == p.before : now.contains(findText, cs)) {
-          count += shape ? replaceInShapeText(p.text, findText, replacement, matchCase)
+          count += shape ? replaceInShapeText(p.text, now, findText, replacement, matchCase)
                          : replaceInText(p.text, findText, replacement, matchCase);
           texts[p.at].id.clear(); // read again next time
         } else {
@@ -680,7 +680,7 @@ int Story::replaceAll(const QString &findText, const QString &replacement, Match
       if (i < d_->searched)
         mine.push_back(identity(d_->texts[i]));
       else
-        count += replaceInShapeText(d_->texts[i], findText, replacement, matchCase);
+        count += replaceInShapeText(d_->texts[i], shapeText(d_->texts[i]), findText, replacement, matchCase);
     }
     DocumentData d;
     d.model = d_->model;

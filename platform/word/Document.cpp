@@ -213,8 +213,6 @@ void detail::fitGrowingFieldFrames(DocumentData &d) {
   const Reference<container::XNameAccess> frames =
       Reference<text::XTextFramesSupplier>(d.model, UNO_QUERY_THROW)->getTextFrames();
   const uno::Sequence<rtl::OUString> names = frames->getElementNames();
-  if (std::all_of(names.begin(), names.end(), [&](const rtl::OUString &name) { return d.ownFrames.count(name); }))
-    return;
   struct Fitted {
     Reference<beans::XPropertySet> frame;
     PageNumbers numbers;
@@ -511,9 +509,9 @@ QString holderIn(const QStringList &fields) {
 // elsewhere). An office of another user runs on no profile of this user's.
 bool officeRunsOnProfile(const QString &profile) {
   const QString wanted = QDir::cleanPath(profile);
-  const bool tovus = isOurOfficeProfile(wanted) ||
-                     (QFileInfo(wanted).fileName() == QLatin1String("part-converter") &&
-                      isOurOfficeProfile(QFileInfo(wanted).absolutePath()));
+  const QString parent = QFileInfo(wanted).absolutePath();
+  const bool tovus =
+      isOurOfficeProfile(wanted) || (partConverterProfile(parent) == wanted && isOurOfficeProfile(parent));
   for (const OfficeProcess &p : officeProcesses()) {
     const QByteArray url = p.profileUrl();
     if (!url.isEmpty() && QDir::cleanPath(QUrl(QString::fromUtf8(url)).toLocalFile()) == wanted)

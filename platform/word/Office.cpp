@@ -307,14 +307,9 @@ OfficeGone Session::gone(const QString &what, bool connectionLost) {
   } else if (goneReason.isEmpty() && connectionLost && listenerPid > 0 && !stoppedAnswering->load()) {
     // An office of ours that an earlier run started: given a moment to go on
     // its own, else ended.
-    QElapsedTimer waited;
-    waited.start();
-    while (!processGone(listenerPid) && waited.elapsed() < 5000)
-      QThread::msleep(20);
-    if (!processGone(listenerPid)) {
+    if (!waitGone(listenerPid, 5000)) {
       ::kill(static_cast<pid_t>(listenerPid), SIGKILL);
-      while (!processGone(listenerPid) && waited.elapsed() < 15000)
-        QThread::msleep(20);
+      waitGone(listenerPid, 10000);
       ended = true;
     }
   }
@@ -422,11 +417,8 @@ static bool endUnusedOffice(pid_t listener, const QString &profileUrl, const QSt
     waitExit(started->second, 10000);
     startedOffices().erase(started);
   }
-  QElapsedTimer t;
-  t.start();
-  while (!processGone(listener) && t.elapsed() < 10000)
-    QThread::msleep(20);
-  tellWatch(folder, "");
+  waitGone(listener, 10000);
+  letGoOfWatch(folder);
   return processGone(listener);
 }
 
@@ -687,7 +679,7 @@ void quitSession(Session &s) {
   Connection c;
   // This program lets go of the office's watch: its watcher removes the
   // office's folder once it has gone.
-  const auto letGo = qScopeGuard([&] { tellWatch(folder, ""); });
+  const auto letGo = qScopeGuard([&] { letGoOfWatch(folder); });
   while (tryConnect(options, pipe, c) == Reached::Yes) {
     try {
       c.bridge->dispose();

@@ -45,6 +45,8 @@ OfficesState &officesState();
 
 // Whether the process `pid` has ended (or waits, ended, to be collected).
 bool processGone(qint64 pid);
+// Waits up to `ms` for the process `pid` to end; whether it has.
+bool waitGone(qint64 pid, int ms);
 // Whether a process of the process group `group` is stopped from outside.
 bool groupStopped(pid_t group);
 // Has the time limit under way watch a connection made while it runs
@@ -135,14 +137,9 @@ public:
     // One that is being ended (by its watcher, say, once the last program
     // using it has gone) is idle too: it goes within a few seconds, and the
     // office is then started afresh.
-    QElapsedTimer ending;
-    ending.start();
-    while (ending.elapsed() < kEndingGraceMs) {
-      if (processGone(listener)) {
-        listener_ = -1;
-        return false;
-      }
-      QThread::msleep(50);
+    if (waitGone(listener, kEndingGraceMs)) {
+      listener_ = -1;
+      return false;
     }
     return true;
   }

@@ -108,13 +108,7 @@ std::vector<OfficeProcess> officeProcesses() {
   return found;
 }
 
-bool officeRunsOn(const QString &url) { return !officesOn(url).empty(); }
-
 // ---------------------------------------------------------------- time limits
-
-namespace {
-
-} // namespace
 
 // Whether the control groups named by `cgroupLines` (a process's
 // /proc/PID/cgroup) are frozen, as the control group file system under
@@ -316,6 +310,14 @@ bool processGone(qint64 pid) {
     return errno == ESRCH;
   const auto stat = files::processStat(pid);
   return stat && stat->state == 'Z';
+}
+
+bool waitGone(qint64 pid, int ms) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!processGone(pid) && waited.elapsed() < ms)
+    QThread::msleep(20);
+  return processGone(pid);
 }
 
 

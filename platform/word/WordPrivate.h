@@ -346,11 +346,9 @@ std::vector<Reference<css::frame::XFrame>> allFrames(const Reference<css::frame:
 // or empty when there is no such process: a process id used again by
 // another process has another start time.
 QByteArray processStartTime(qint64 pid);
-// Whether an office process on this machine runs on the profile whose URL is
+// The office processes on this machine running on the profile whose URL is
 // `url` (an office started without a profile of its own counts for the
 // user's usual one).
-bool officeRunsOn(const QString &url);
-// The office processes running on that profile.
 std::set<qint64> officesOn(const QString &url);
 // Every office process on this machine (soffice.bin), with its arguments.
 struct OfficeProcess {
